@@ -1,0 +1,32 @@
+// The ranges the window accepts for each value, bounds included. The window,
+// the command line and the parameter-file loader check against these.
+#pragma once
+
+#include <cstdint>
+
+struct CountRange {
+    std::uint32_t min;
+    std::uint32_t max;
+};
+
+struct NumberRange {
+    double min;
+    double max;
+};
+
+namespace limits {
+inline constexpr CountRange kSides{3, 150};
+inline constexpr NumberRange kHeight{-5, 5};
+inline constexpr NumberRange kPerSide{0, 1000};
+inline constexpr CountRange kMeridian{1, 65000};  // the face totals
+inline constexpr CountRange kParallel{1, 65000};
+inline constexpr CountRange kMainMeridian{1, 65000};
+inline constexpr CountRange kSecondaryMeridian{0, 65000};
+inline constexpr CountRange kMainParallel{1, 65000};
+inline constexpr CountRange kSecondaryParallel{0, 65000};
+
+// The spin buttons step within narrower ranges than the fields accept.
+inline constexpr CountRange kSidesSpin{3, 150};  // wraps around
+inline constexpr CountRange kCountSpin{1, 250};
+inline constexpr CountRange kSecondarySpin{0, 250};
+}  // namespace limits

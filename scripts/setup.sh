@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what Cupolith needs from Debian's packages (only what is missing),
+# then configures and builds it. Usage: scripts/setup.sh BUILD_DIR [cmake options...]
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  povray
+  qt6-base-dev libgl-dev
+  xvfb xauth x11-apps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?build folder}
+shift
+cmake -S "$top" -B "$build" "$@"
+cmake --build "$build" -j"$(nproc)"
