@@ -19,18 +19,26 @@ struct DomeFileContents {
     bool Complete() const { return blockBytes == kDomeBlockSize; }
 };
 
-// The whole file: name line and block.
+// The whole file: name line and block. The name's bytes go out unchanged.
+// Throws std::invalid_argument for a name holding a line feed: the file
+// would end the name there and read the rest of it as parameters.
 std::string EncodeDomeFile(const CDomeShape& shape, std::string_view name);
 
-// Reads a file's bytes into the record. A field the data no longer reaches
-// keeps its value; a field cut short gets the remaining bytes over the start
-// of its previous value. No range checks; an index outside its catalogue is
-// kept as it is.
+// Reads a file's bytes into the record. The name is every byte up to the
+// first line feed (a carriage return stays part of it), or all the bytes
+// when there is none. A field the data no longer reaches keeps its value; a
+// field cut short gets the remaining bytes over the start of its previous
+// value. No range checks; an index outside its catalogue is kept as it is.
+// Bytes after the block are ignored. If the stream reports a read error
+// (badbit), throws std::ios_base::failure and leaves the record unchanged.
 DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape);
 
 // Atomic: written beside the target and renamed over it when complete.
 // Throws FileError; a failed save leaves the previous file as it was.
+// Throws std::invalid_argument, before touching any file, for a name with a
+// line feed.
 void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name);
 
-// Throws FileError when the file cannot be opened or read.
+// Throws FileError ("Cannot read ...") when the file cannot be opened or
+// read; the record is then unchanged.
 DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& shape);

@@ -1,0 +1,31 @@
+// The 24 fields of a parameter file's block, for callers that tell the user
+// what a short file left out.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "params/dome_file.h"
+
+struct DomeFileField {
+    std::string_view label;  // as the user knows the value, e.g. "Main Meridian"
+    std::size_t offset;      // from the first byte of the block
+    std::size_t size;        // 4 or 8
+};
+
+// In file order; the offsets run from 0 to 132 without gaps.
+std::span<const DomeFileField> DomeFileFields();
+
+// The labels of the fields that a block of `blockBytes` bytes does not hold
+// whole: they kept their previous value, entirely or, for the one cut short,
+// in their upper bytes. Empty for a complete block.
+std::vector<std::string_view> FieldsNotFullyRead(std::size_t blockBytes);
+
+// A one-line warning for a file that ended early, naming the file, how many
+// bytes of the block it held and which values kept their previous contents.
+// Meant for contents that are not Complete().
+std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents);

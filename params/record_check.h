@@ -1,0 +1,16 @@
+// Checks a record against the ranges the window accepts, for records that
+// come from a parameter file, which carries no checks of its own.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "geometry/dome_shape.h"
+
+// The message for the first value the window would refuse at its next
+// reading, e.g. "Sides must be an integer between 3 and 150", or nothing
+// when every value is acceptable. Values are taken in the order in which
+// the window reads its fields, so that both name the same one first. A
+// number that is not finite is refused even where no range applies: the
+// window could not show it as a number it would accept back.
+std::optional<std::string> FirstOutOfRange(const CDomeShape& shape);

@@ -1,0 +1,155 @@
+// Saving and loading real files, and what a failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "layout_table.h"
+#include "output/atomic_file.h"
+#include "output/file_error.h"
+#include "params/dome_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+class DomeFileOnDisk : public ::testing::Test {
+protected:
+    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
+
+    void ExpectUnchanged(const CDomeShape& shape, const CDomeShape& before) {
+        for (const TestField& field : kTestFields) {
+            EXPECT_EQ(field.bits(shape), field.bits(before)) << "field at offset " << field.offset;
+        }
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(DomeFileOnDisk, SaveWritesTheEncodedBytesAndNothingElse) {
+    const auto path = folder / "Dome A.DOM";
+    SaveDomeFile(path, CDomeShape(), "Dome A");
+    EXPECT_EQ(ReadBytes(path), DefaultFileBytes("Dome A"));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome A.DOM"});
+}
+
+TEST_F(DomeFileOnDisk, SaveThenLoadGivesBackNameAndEveryField) {
+    CDomeShape saved = SentinelShape();
+    saved.m_BaseIndex = 14;
+    const auto path = folder / "x.DOM";
+    SaveDomeFile(path, saved, "Pagode\r");
+    CDomeShape loaded;
+    const DomeFileContents contents = LoadDomeFile(path, loaded);
+    EXPECT_EQ(contents.name, "Pagode\r");
+    EXPECT_TRUE(contents.Complete());
+    ExpectUnchanged(loaded, saved);
+}
+
+TEST_F(DomeFileOnDisk, SaveReplacesAnExistingFile) {
+    const auto path = folder / "x.DOM";
+    WriteBytes(path, std::string(1000, 'z'));
+    SaveDomeFile(path, CDomeShape(), "");
+    EXPECT_EQ(ReadBytes(path), DefaultFileBytes());
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.DOM"});
+}
+
+TEST_F(DomeFileOnDisk, FullDiskKeepsThePreviousFileAndLeavesNoTemporary) {
+    const auto path = folder / "x.DOM";
+    const std::string previous = DefaultFileBytes("old");
+    WriteBytes(path, previous);
+    for (long long budget : {0LL, 1LL, 50LL, 142LL}) {
+        SCOPED_TRACE(budget);
+        AtomicFile::InjectFailureAfter(budget);
+        try {
+            SaveDomeFile(path, SentinelShape(), "new name");
+            ADD_FAILURE() << "the save reported success";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), path);
+            EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadBytes(path), previous);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.DOM"});
+    }
+}
+
+TEST_F(DomeFileOnDisk, SaveIntoAFolderThatCannotExistFails) {
+    WriteBytes(folder / "plain", "a regular file");
+    const std::filesystem::path targets[] = {folder / "plain" / "x.DOM", folder / "missing" / "x.DOM"};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.string());
+        try {
+            SaveDomeFile(target, CDomeShape(), "");
+            ADD_FAILURE() << "the save reported success";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), target);
+            EXPECT_FALSE(error.reason().empty());
+            EXPECT_NE(std::string(error.what()).find(target.string()), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
+}
+
+TEST_F(DomeFileOnDisk, SaveOfANameWithLineFeedTouchesNoFile) {
+    const auto path = folder / "x.DOM";
+    WriteBytes(path, "previous");
+    EXPECT_THROW(SaveDomeFile(path, CDomeShape(), "a\nb"), std::invalid_argument);
+    EXPECT_EQ(ReadBytes(path), "previous");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.DOM"});
+}
+
+TEST_F(DomeFileOnDisk, LoadOfAMissingFileNamesItAndChangesNothing) {
+    const auto path = folder / "absent.DOM";
+    CDomeShape shape = SentinelShape();
+    try {
+        LoadDomeFile(path, shape);
+        ADD_FAILURE() << "the load reported success";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), path);
+        EXPECT_EQ(std::string(error.what()), "Cannot read \"" + path.string() + "\": No such file or directory");
+    }
+    ExpectUnchanged(shape, SentinelShape());
+}
+
+TEST_F(DomeFileOnDisk, LoadOfAFolderIsAReadErrorNotAnEmptyFile) {
+    CDomeShape shape = SentinelShape();
+    try {
+        LoadDomeFile(folder.path(), shape);
+        ADD_FAILURE() << "the load reported success";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read \"" + folder.path().string() + "\": Is a directory");
+    }
+    ExpectUnchanged(shape, SentinelShape());
+}
+
+TEST_F(DomeFileOnDisk, ShortFileOnDiskLoadsAsFarAsItGoes) {
+    const auto path = folder / "short.DOM";
+    WriteBytes(path, DefaultFileBytes("s").substr(0, 2 + 20));  // ends inside Parameter
+    CDomeShape shape = SentinelShape();
+    const DomeFileContents contents = LoadDomeFile(path, shape);
+    EXPECT_EQ(contents.name, "s");
+    EXPECT_EQ(contents.blockBytes, 20u);
+    EXPECT_EQ(shape.m_BaseIndex, 4);
+    EXPECT_EQ(shape.m_Sides, 5u);
+    EXPECT_EQ(BitsOf(shape.m_Parameter) >> 32, BitsOf(SentinelShape().m_Parameter) >> 32);
+    EXPECT_EQ(BitsOf(shape.m_Parameter) & 0xFFFFFFFF, 0u);
+    EXPECT_EQ(BitsOf(shape.m_Twist), BitsOf(SentinelShape().m_Twist));
+}
+
+TEST_F(DomeFileOnDisk, NameLineOfManyMegabytesIsReadWhole) {
+    // Far longer than any buffer on the way, so the name crosses many refills.
+    std::string name(24 * 1024 * 1024 + 7, 'n');
+    name[0] = 'A';
+    name.back() = 'Z';
+    const auto path = folder / "long.DOM";
+    SaveDomeFile(path, SentinelShape(), name);
+    CDomeShape shape;
+    const DomeFileContents contents = LoadDomeFile(path, shape);
+    EXPECT_EQ(contents.name.size(), name.size());
+    EXPECT_TRUE(contents.name == name);
+    EXPECT_TRUE(contents.Complete());
+    ExpectUnchanged(shape, SentinelShape());
+}
+
+}  // namespace
