@@ -7,3 +7,24 @@ build="$top/build-test"
 "$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCUPOLITH_SANITIZE=ON
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+
+# Fuzz the parameter-file reader for a minute, in a clang build of its own.
+# Only a summary is shown; the full logs and any crashing input stay in
+# build-fuzz, never in the source tree.
+fuzz="$top/build-fuzz"
+mkdir -p "$fuzz/corpus" "$fuzz/artifacts"
+if ! { cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DCUPOLITH_FUZZ=ON -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF &&
+       cmake --build "$fuzz" --target dome_file_fuzzer -j"$(nproc)"; } >"$fuzz/build.log" 2>&1; then
+  tail -n 40 "$fuzz/build.log"
+  echo "fuzz build failed; log in $fuzz/build.log"
+  exit 1
+fi
+if ! "$fuzz/tests/fuzz/dome_file_fuzzer" -max_total_time=60 -rss_limit_mb=2048 -malloc_limit_mb=64 \
+       -max_len=8192 -timeout=10 -artifact_prefix="$fuzz/artifacts/" \
+       "$fuzz/corpus" "$top/tests/fuzz/corpus" >"$fuzz/fuzz.log" 2>&1; then
+  tail -n 60 "$fuzz/fuzz.log"
+  echo "fuzzing the parameter-file reader failed; input in $fuzz/artifacts, log in $fuzz/fuzz.log"
+  exit 1
+fi
+echo "Parameter-file fuzzing: $(grep -E '^Done ' "$fuzz/fuzz.log" | tail -n 1)"
