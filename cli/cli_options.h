@@ -1,0 +1,67 @@
+// The options of cupolith-cli: parsed from the command line into a plain
+// struct, checked against the window's ranges, then applied to a dome.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/dome_shape.h"
+
+// A bad command line: the message names the option and what it accepts.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CliOptions {
+    enum class Action { Write, List, Help, Version };
+    Action action = Action::Write;
+
+    std::string name;
+    std::optional<int> base;
+    std::optional<int> slope;
+    std::optional<int> window;
+    std::optional<std::uint32_t> sides;
+    std::optional<double> parameter;
+    std::optional<double> twist;
+    std::optional<double> height;
+    std::optional<double> perSide;
+    bool inverse = false;
+    bool smooth = false;
+    bool mainDiagonal = false;
+    bool secondaryDiagonal = false;
+    bool noFace = false;
+    bool noWire = false;
+    std::optional<std::uint32_t> mainMeridian;
+    std::optional<std::uint32_t> secondaryMeridian;
+    std::optional<std::uint32_t> mainParallel;
+    std::optional<std::uint32_t> secondaryParallel;
+    std::optional<std::uint32_t> meridian;  // a total: main = N, secondary = 0
+    std::optional<std::uint32_t> parallel;
+    std::filesystem::path outputDir;
+};
+
+// One row of the option table; --help is printed from the same rows.
+struct OptionSpec {
+    std::string_view name;      // "--sides"
+    std::string_view argument;  // "N", or empty for a switch
+    std::string_view accepts;   // what a value may be, for messages
+    std::string_view help;
+    void (*apply)(CliOptions& options, const OptionSpec& spec, std::string_view value);
+};
+
+const std::vector<OptionSpec>& OptionTable();
+
+// Throws UsageError on the first bad argument.
+CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// Sets the fields the options name, then the function slots and the totals;
+// the rest of the dome stays as it was.
+void ApplyOptions(const CliOptions& options, CDomeShape& shape);
+
+std::string UsageText();

@@ -1,0 +1,117 @@
+// cupolith-cli: the dome writer without a window, for scripts and batches.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/progress_line.h"
+#include "geometry/catalogue.h"
+#include "output/file_error.h"
+#include "output/include_writer.h"
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFileError = 1;
+constexpr int kExitUsage = 2;
+
+// Set by Ctrl-C or a kill: the writer stops at its next progress call and
+// removes its temporary file, so the previous NAME.INC stays whole.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Ends the process as the signal would have, now that nothing is left behind.
+[[noreturn]] void DieOfStopSignal() {
+    const int signal = g_stopSignal;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+void PrintCatalogues() {
+    for (Catalogue catalogue : {Catalogue::Base, Catalogue::Slope, Catalogue::Window}) {
+        for (int i = 0; i < CatalogueSize(catalogue); ++i)
+            std::cout << CatalogueName(catalogue) << '\t' << i << '\t' << *CatalogueLabel(catalogue, i) << '\n';
+    }
+}
+
+int Fail(int status, const std::string& message) {
+    std::cerr << "cupolith-cli: " << message << '\n';
+    return status;
+}
+
+int WriteDome(const CliOptions& options) {
+    CDomeShape shape;
+    ApplyOptions(options, shape);
+    if (shape.m_Face == 0 && shape.m_Wire == 0) {
+        std::cerr << "cupolith-cli: --no-face and --no-wire: nothing to write\n";
+        return kExitWritten;
+    }
+    ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
+    IncludeOptions include;
+    include.folder = options.outputDir;
+    include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
+        if (g_stopSignal != 0) return false;
+        progressLine.Show(done, total);
+        return true;
+    };
+    try {
+        const IncludeReport report = WriteIncludeFile(shape, options.name, include);
+        progressLine.End();
+        std::cout << report.path.string() << '\n';
+        if (report.leftOut > 0)
+            std::cerr << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
+                      << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
+        return kExitWritten;
+    } catch (const WriteCancelled&) {
+        progressLine.End();
+        DieOfStopSignal();
+    } catch (const GridTooLarge& error) {
+        return Fail(kExitUsage, error.what());
+    } catch (const FileError& error) {
+        progressLine.End();
+        return Fail(kExitFileError, error.what());
+    }
+}
+
+int Run(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    CliOptions options;
+    try {
+        options = ParseCommandLine(arguments);
+    } catch (const UsageError& error) {
+        return Fail(kExitUsage, error.what());
+    }
+    switch (options.action) {
+        case CliOptions::Action::Help: std::cout << UsageText(); return kExitWritten;
+        case CliOptions::Action::Version: std::cout << "cupolith-cli " CUPOLITH_VERSION "\n"; return kExitWritten;
+        case CliOptions::Action::List: PrintCatalogues(); return kExitWritten;
+        case CliOptions::Action::Write: break;
+    }
+    CatchStopSignals();
+    return WriteDome(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        return Fail(kExitFileError, error.what());
+    }
+}

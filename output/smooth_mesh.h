@@ -1,0 +1,30 @@
+// The smooth face mesh: each cell as two smooth triangles whose corner
+// normals are estimated from a twelve-point stencil around the cell.
+#pragma once
+
+#include "geometry/dome_shape.h"
+#include "output/include_sink.h"
+
+// The cell's four corners (points 0 to 3, as ComputeCorners gives them)
+// and their eight grid neighbours into m_Stencil.
+void ComputeStencil(CDomeShape& shape, double u, double v, double du, double dv);
+
+// (S[p] - S[q]) x (S[p] - S[r]) of the stencil points S.
+void CrossStencil(const CDomeShape& shape, int p, int q, int r, Point3& out);
+
+// m_Normal[k] = ((products[0] + products[1]) + products[3]) + products[2].
+void SumNormal(CDomeShape& shape, const Point3 (&products)[4], int k);
+
+// The four corner normals of the stencil into m_Normal.
+void ComputeNormals(CDomeShape& shape);
+
+// A normal POV-Ray can use: every component finite, one of them above
+// 0.00001 in absolute value.
+bool IsUsableNormal(const Point3& normal);
+
+// The triangle through corners p, q, r: smooth when all three normals are
+// usable, plain otherwise; left out, counted, when a corner is not finite.
+void WriteSmoothTriangle(const CDomeShape& shape, IncludeSink& file, int p, int q, int r);
+
+// One cell of the smooth face mesh: stencil, normals, two triangles.
+void WriteSmoothCell(CDomeShape& shape, IncludeSink& file, double u, double v, double du, double dv);
