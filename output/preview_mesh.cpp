@@ -334,18 +334,22 @@ PreviewMesh BuildPreviewMesh(const CDomeShape& shape, const PreviewOptions& opti
     const bool face = shape.m_Face != 0;
     const bool wireFits = wireColumnsFit && wireRows <= kMax32;
     const bool faceFits = faceColumns <= kMax32;
+    // The writer refuses such a record whole, so nothing is shown of it.
     mesh.tooLarge = (wire && !wireFits) || (face && !faceFits);
+    if (mesh.tooLarge) {
+        return mesh;
+    }
 
     const Strides wireStrides = ChooseStrides(wireColumns, wireRows, options.cellBudget, meridianPeriod, parallelPeriod);
-    if (face && faceFits) {
+    if (face) {
         // Under the count invariant the lattice is the face grid: sample
         // both alike so the lines lie on the drawn faces' edges.
-        const bool sameGrid = wire && wireFits && faceColumns == wireColumns && faceRows == wireRows;
+        const bool sameGrid = wire && faceColumns == wireColumns && faceRows == wireRows;
         const Strides faceStrides = sameGrid ? wireStrides : ChooseStrides(faceColumns, faceRows, options.cellBudget, 1, 1);
         BuildFaces(shape, faceColumns, faceRows, faceStrides, mesh);
         mesh.coarse = mesh.coarse || faceStrides.columns > 1 || faceStrides.rows > 1;
     }
-    if (wire && wireFits) {
+    if (wire) {
         BuildWire(shape, wireColumns, wireRows, meridianPeriod, parallelPeriod, wireStrides, mesh);
         mesh.coarse = mesh.coarse || wireStrides.columns > 1 || wireStrides.rows > 1;
     }

@@ -79,7 +79,7 @@ struct PreviewMesh {
     // Some grid was drawn from a coarser sample than the record's.
     bool coarse = false;
     // Some grid's counts do not fit in 32 bits: the include file would not
-    // be written, so nothing of that section is shown.
+    // be written, so the mesh is empty.
     bool tooLarge = false;
     // Points that are not finite were met and left out, as the writer does.
     std::uint64_t skipped = 0;

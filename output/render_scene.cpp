@@ -162,11 +162,11 @@ std::string RenderSceneText(const CDomeShape& shape, std::string_view identifier
           << "#declare DomeCenter = " << PovVector(view.center) << ";\n"
           << "#declare DomeRadius = " << Fixed(view.radius) << ";\n"
           << "#declare Aspect = image_width / image_height;\n"
-          << "#declare HalfHeightAngle = radians(" << Fixed(kViewHalfAngleDegrees) << ");\n"
-          << "#declare HalfWidthAngle = atan(tan(HalfHeightAngle) * Aspect);\n"
+          << "// The narrower side of the picture spans the view angle.\n"
+          << "#declare NarrowAngle = radians(" << Fixed(kViewHalfAngleDegrees) << ");\n"
+          << "#declare HalfWidthAngle = (Aspect >= 1 ? atan(tan(NarrowAngle) * Aspect) : NarrowAngle);\n"
           << "#declare Elevation = radians(" << Fixed(kViewElevationDegrees) << ");\n"
-          << "#declare Distance = DomeRadius * " << Fixed(kViewMargin)
-          << " / sin(min(HalfHeightAngle, HalfWidthAngle));\n"
+          << "#declare Distance = DomeRadius * " << Fixed(kViewMargin) << " / sin(NarrowAngle);\n"
           << "camera {\n"
           << "  perspective\n"
           << "  location DomeCenter + Distance * <0, sin(Elevation), -cos(Elevation)>\n"
@@ -257,7 +257,7 @@ RenderRun RunRenderCommand(const std::vector<std::string>& command, const std::f
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, folderText.c_str());
 

@@ -1,0 +1,249 @@
+#include "ui/preview/preview_pane.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+#include "output/preview_mesh.h"
+#include "ui/preview/povray_job.h"
+#include "ui/preview/preview_view.h"
+
+namespace {
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Everything the drawing depends on; the scratch arrays and the unused
+// ranges do not count.
+bool DrawsAlike(const CDomeShape& a, const CDomeShape& b) {
+    return a.m_pBaseX == b.m_pBaseX && a.m_pBaseY == b.m_pBaseY && a.m_Sides == b.m_Sides &&
+           SameBits(a.m_Parameter, b.m_Parameter) && a.m_pSlopeRadius == b.m_pSlopeRadius &&
+           a.m_pSlopeHeight == b.m_pSlopeHeight && SameBits(a.m_Twist, b.m_Twist) && a.m_pWindow == b.m_pWindow &&
+           SameBits(a.m_Height, b.m_Height) && SameBits(a.m_PerSide, b.m_PerSide) && a.m_Inverse == b.m_Inverse &&
+           a.m_Meridian == b.m_Meridian && a.m_Parallel == b.m_Parallel && a.m_Wire == b.m_Wire &&
+           a.m_MainMeridian == b.m_MainMeridian && a.m_SecondaryMeridian == b.m_SecondaryMeridian &&
+           a.m_MainParallel == b.m_MainParallel && a.m_SecondaryParallel == b.m_SecondaryParallel &&
+           SameBits(a.m_MainDiagonal, b.m_MainDiagonal) && SameBits(a.m_SecondaryDiagonal, b.m_SecondaryDiagonal) &&
+           a.m_Face == b.m_Face && a.m_Smooth == b.m_Smooth;
+}
+
+QPushButton* PaneButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    // A click may focus it, Tab never reaches it, and Enter in the dialog's
+    // fields keeps running Generate rather than this button.
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent), m_job(new PovrayJob(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    BuildLayout();
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kUpdateDelayMs);
+    connect(&m_debounce, &QTimer::timeout, this, &PreviewPane::ShowPending);
+    connect(m_job, &PovrayJob::progress, this, &PreviewPane::OnRenderProgress);
+    connect(m_job, &PovrayJob::finished, this, &PreviewPane::OnRenderFinished);
+    connect(m_job, &PovrayJob::failed, this, &PreviewPane::OnRenderFailed);
+    connect(m_job, &PovrayJob::cancelled, this, &PreviewPane::OnRenderCancelled);
+    connect(m_view, &PreviewView::pictureDismissed, this, &PreviewPane::UpdateNote);
+    SetPovrayPath({});
+}
+
+PreviewPane::~PreviewPane() = default;
+
+void PreviewPane::BuildLayout() {
+    m_view = new PreviewView(this);
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
+    m_note->setFocusPolicy(Qt::NoFocus);
+    m_note->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_renderButton = PaneButton(tr("Render"), this);
+    m_cancelButton = PaneButton(tr("Cancel"), this);
+    m_cancelButton->setToolTip(tr("Stop POV-Ray"));
+    m_progress = new QProgressBar(this);
+    m_progress->setFocusPolicy(Qt::NoFocus);
+    m_progress->setTextVisible(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_renderButton);
+    buttons->addWidget(m_progress, 1);
+    buttons->addWidget(m_cancelButton);
+    buttons->addStretch(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_note);
+    layout->addLayout(buttons);
+
+    connect(m_renderButton, &QPushButton::clicked, this, &PreviewPane::StartRender);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PreviewPane::CancelRender);
+    SetBusy(false);
+}
+
+void PreviewPane::ShowShape(const CDomeShape& shape) {
+    m_debounce.stop();
+    m_pending.reset();
+    if (m_shown && DrawsAlike(*m_shown, shape)) {
+        return;
+    }
+    m_shown = shape;
+    m_renderMessage.clear();
+    if (Rendering()) {
+        m_renderStale = true;
+    }
+    m_view->SetMesh(BuildPreviewMesh(*m_shown));
+    UpdateNote();
+    UpdateRenderButton();
+    emit shapeShown();
+}
+
+void PreviewPane::ScheduleUpdate(const CDomeShape& shape) {
+    m_pending = shape;
+    m_debounce.start();
+}
+
+void PreviewPane::ShowPending() {
+    if (m_pending) {
+        const CDomeShape shape = *m_pending;
+        ShowShape(shape);
+    }
+}
+
+void PreviewPane::SetPovrayPath(const QString& path) {
+    m_povraySetting = path;
+    m_povray = FindPovray(path.toStdString());
+    UpdateRenderButton();
+}
+
+bool PreviewPane::Rendering() const {
+    return m_job->Running();
+}
+
+QImage PreviewPane::Image() const {
+    return m_view->Shown();
+}
+
+RenderSize PreviewPane::PictureSize() const {
+    const int width = std::max(1, m_view->width());
+    const int height = std::max(1, m_view->height());
+    const double scale = std::min(1.0, static_cast<double>(kLargestPictureSide) / std::max(width, height));
+    RenderSize size;
+    size.width = std::clamp(static_cast<int>(width * scale), kMinRenderSide, kMaxRenderSide);
+    size.height = std::clamp(static_cast<int>(height * scale), kMinRenderSide, kMaxRenderSide);
+    return size;
+}
+
+void PreviewPane::StartRender() {
+    if (!m_povray || !m_shown || Rendering()) {
+        return;
+    }
+    m_renderMessage.clear();
+    m_renderStale = false;
+    SetBusy(true);
+    m_job->Start(*m_shown, m_domeName, *m_povray, PictureSize());
+}
+
+void PreviewPane::CancelRender() {
+    m_job->Cancel();
+}
+
+void PreviewPane::UpdateNote() {
+    QStringList notes;
+    const PreviewMesh& mesh = m_view->Mesh();
+    if (m_shown && m_shown->m_Face == 0 && m_shown->m_Wire == 0) {
+        notes << tr("Face and Wire are both off: Generate writes nothing.");
+    }
+    if (mesh.tooLarge) {
+        notes << tr("The grid is too large to write; the include file would not be written.");
+    }
+    if (mesh.coarse) {
+        const PreviewAxis& u = mesh.columns.lines.empty() ? mesh.meridians : mesh.columns;
+        const PreviewAxis& v = mesh.columns.lines.empty() ? mesh.parallels : mesh.rows;
+        notes << tr("Coarser preview of a %1 x %2 grid: every %3th meridian and %4th parallel drawn.")
+                     .arg(u.count)
+                     .arg(v.count)
+                     .arg(u.stride)
+                     .arg(v.stride);
+    }
+    if (mesh.skipped > 0) {
+        notes << tr("%n undefined point(s) left out.", nullptr, static_cast<int>(std::min<std::uint64_t>(mesh.skipped, 1u << 30)));
+    }
+    if (m_view->ShowsPicture()) {
+        notes << (m_renderStale ? tr("POV-Ray picture of the settings when Render was pressed; drag to go back.")
+                                : tr("POV-Ray picture; drag or double-click to go back to the live view."));
+    }
+    if (!m_renderMessage.isEmpty()) {
+        notes << m_renderMessage;
+    }
+    m_note->setText(notes.join(QLatin1Char('\n')));
+    m_note->setVisible(!notes.isEmpty());
+}
+
+void PreviewPane::UpdateRenderButton() {
+    const bool nothing = m_shown && m_shown->m_Face == 0 && m_shown->m_Wire == 0;
+    m_renderButton->setEnabled(m_povray.has_value() && !Rendering() && !nothing);
+    if (!m_povray) {
+        m_renderButton->setToolTip(
+            m_povraySetting.isEmpty()
+                ? tr("POV-Ray was not found: no program \"povray\" on the search path (PATH). Install POV-Ray "
+                     "to render the dome.")
+                : tr("POV-Ray was not found at \"%1\".").arg(m_povraySetting));
+    } else {
+        m_renderButton->setToolTip(tr("Render the dome with POV-Ray (%1)").arg(QString::fromStdString(m_povray->string())));
+    }
+}
+
+void PreviewPane::SetBusy(bool busy) {
+    m_progress->setVisible(busy);
+    m_cancelButton->setVisible(busy);
+    m_cancelButton->setEnabled(busy);
+    if (busy) {
+        m_progress->setRange(0, 0);
+        m_progress->setFormat(QString());
+    }
+    UpdateRenderButton();
+    if (busy) {
+        m_renderButton->setEnabled(false);
+    }
+}
+
+void PreviewPane::OnRenderProgress(int percent, const QString& stage) {
+    if (percent < 0) {
+        m_progress->setRange(0, 0);
+    } else {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(percent);
+    }
+    m_progress->setFormat(stage + QStringLiteral(" %p%"));
+    m_progress->setToolTip(stage);
+}
+
+void PreviewPane::OnRenderFinished(const QImage& picture) {
+    SetBusy(false);
+    m_view->ShowPicture(picture);
+    UpdateNote();
+    emit renderEnded(true);
+}
+
+void PreviewPane::OnRenderFailed(const QString& reason) {
+    SetBusy(false);
+    m_renderMessage = tr("POV-Ray could not render the dome:\n%1").arg(reason);
+    UpdateNote();
+    emit renderEnded(false);
+}
+
+void PreviewPane::OnRenderCancelled() {
+    SetBusy(false);
+    UpdateNote();
+    emit renderEnded(false);
+}

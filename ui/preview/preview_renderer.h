@@ -1,0 +1,24 @@
+// The preview's software renderer: the face mesh shaded into a z-buffer,
+// flat or smooth as the record asks, and the wire lines drawn over it,
+// hidden where the surface is in front of them.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+#include "output/preview_mesh.h"
+#include "ui/preview/orbit_camera.h"
+
+struct PreviewStyle {
+    QRgb background = qRgb(236, 239, 244);
+    QRgb surface = qRgb(204, 204, 255);  // the include file's default material
+    QRgb mainLine = qRgb(38, 40, 78);
+    QRgb secondaryLine = qRgb(112, 118, 150);
+    QRgb diagonalLine = qRgb(150, 96, 70);
+    int mainLineWidth = 2;
+    int secondaryLineWidth = 1;
+};
+
+QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize size,
+                     const PreviewStyle& style = {});
