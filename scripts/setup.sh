@@ -9,7 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   povray
   qt6-base-dev libgl-dev
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps x11-utils xdotool
+  qt6-qpa-plugins fonts-dejavu-core
 )
 
 missing=()

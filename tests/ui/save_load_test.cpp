@@ -1,0 +1,268 @@
+// Save and Load through the chooser seam: the bytes written, the round
+// trip, odd files, and the folder that the next include file goes to.
+#include <QFile>
+
+#include "output/atomic_file.h"
+#include "params/dome_file.h"
+#include "tests/ui/window_fixture.h"
+
+namespace {
+
+using SaveLoad = WindowTest;
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray FileOf(const CDomeShape& shape, std::string_view name) {
+    return QByteArray::fromStdString(EncodeDomeFile(shape, name));
+}
+
+TEST_F(SaveLoad, SavingTheDefaultsWritesTheKnownBytes) {
+    const QString path = FolderPath("Default.DOM");
+    m_prompts.answers.push_back(path);
+    Click(Button(1035));
+    ASSERT_EQ(m_prompts.asked.size(), 1u);
+    const FileChoice& choice = m_prompts.asked.front();
+    EXPECT_EQ(choice.kind, FileChoice::Kind::Save);
+    EXPECT_EQ(choice.defaultSuffix, "DOM");
+    EXPECT_EQ(choice.proposedName, "");
+    EXPECT_EQ(choice.filters, (QStringList{"Dome (*.DOM)", "All Files (*.*)"}));
+
+    const QByteArray bytes = Contents(path);
+    ASSERT_EQ(bytes.size(), 137);
+    EXPECT_EQ(bytes.left(25).toHex(' '),
+              "0a 04 00 00 00 00 00 00 00 06 00 00 00 05 00 00 00 00 00 00 00 00 00 f0 3f");
+    EXPECT_EQ(bytes.right(12).toHex(' '), "00 00 00 00 00 00 f0 3f 28 00 00 00");
+    EXPECT_TRUE(m_prompts.shown.empty());
+}
+
+TEST_F(SaveLoad, TheProposedNameIsTheDomeName) {
+    TypeInto(1031, "Kremlin");
+    Click(Button(1035));
+    Click(Button(1034));
+    ASSERT_EQ(m_prompts.asked.size(), 2u);
+    EXPECT_EQ(m_prompts.asked[0].proposedName, "Kremlin");
+    EXPECT_EQ(m_prompts.asked[1].proposedName, "Kremlin");
+    EXPECT_EQ(m_prompts.asked[1].kind, FileChoice::Kind::Open);
+    EXPECT_EQ(m_prompts.asked[1].defaultSuffix, "DOM");
+}
+
+TEST_F(SaveLoad, ARoundTripRestoresEveryControl) {
+    const QString name = QStringLiteral("D\u00f4me d'\u00e9t\u00e9");
+    TypeInto(1031, name);
+    TypeInto(1001, "7");
+    TypeInto(1003, "0.75");
+    TypeInto(1006, "12.5");
+    TypeInto(1010, "-1.25");
+    TypeInto(1012, "3");
+    TypeInto(1019, "6");
+    TypeInto(1021, "2");
+    TypeInto(1023, "9");
+    TypeInto(1025, "3");
+    for (int id : {1009, 1014, 1027}) Click(Check(id));
+    for (QComboBox* list : {List(1000), List(1005), List(1008)}) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+    }
+    const QString path = FolderPath("Trip.DOM");
+    m_prompts.answers.push_back(path);
+    Click(Button(1035));
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    struct Shown {
+        QStringList texts;
+        QList<bool> checks;
+        QStringList lists;
+    };
+    const auto shown = [this] {
+        Shown s;
+        for (int id : {1001, 1003, 1006, 1010, 1012, 1015, 1017, 1019, 1021, 1023, 1025, 1031}) s.texts << Text(id);
+        for (int id : {1009, 1014, 1027, 1028, 1032, 1033}) s.checks << Check(id)->isChecked();
+        for (int id : {1000, 1005, 1008}) s.lists << List(id)->currentText();
+        return s;
+    };
+    const Shown saved = shown();
+    EXPECT_EQ(saved.texts[5], "18");
+    EXPECT_EQ(saved.texts[6], "36");
+
+    OpenWindow();
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    const Shown loaded = shown();
+    EXPECT_EQ(loaded.texts, saved.texts);
+    EXPECT_EQ(loaded.checks, saved.checks);
+    EXPECT_EQ(loaded.lists, saved.lists);
+    EXPECT_EQ(Shape().m_Meridian, 18u);
+    EXPECT_EQ(Shape().m_Parallel, 36u);
+    EXPECT_EQ(Text(1031), name);
+    EXPECT_TRUE(m_prompts.shown.empty());
+
+    // Saving again writes the same bytes.
+    const QString again = FolderPath("Again.DOM");
+    m_prompts.answers.push_back(again);
+    Click(Button(1035));
+    EXPECT_EQ(Contents(again), Contents(path));
+}
+
+TEST_F(SaveLoad, AnIndexNoEntryCarriesIsKeptAndWrittenBack) {
+    CDomeShape shape;
+    shape.m_BaseIndex = 14;
+    const QString path = FolderPath("Fourteen.DOM");
+    WriteFile(path, FileOf(shape, "Odd"));
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_EQ(List(1000)->currentText(), "Cercle");
+    EXPECT_EQ(Shape().m_BaseIndex, 14);
+    EXPECT_EQ(Text(1031), "Odd");
+
+    const QString again = FolderPath("Again.DOM");
+    m_prompts.answers.push_back(again);
+    Click(Button(1035));
+    const QByteArray bytes = Contents(again);
+    ASSERT_EQ(bytes.size(), 4 + 136);
+    EXPECT_EQ(bytes.mid(4, 4).toHex(' '), "0e 00 00 00");
+}
+
+TEST_F(SaveLoad, DismissingAChooserReadsAndWritesNothing) {
+    const QString path = FolderPath("Other.DOM");
+    CDomeShape shape;
+    shape.m_Sides = 9;
+    WriteFile(path, FileOf(shape, "Other"));
+    Click(Button(1035));  // no answer queued: dismissed
+    Click(Button(1034));
+    EXPECT_EQ(m_prompts.asked.size(), 2u);
+    EXPECT_EQ(Text(1001), "5");
+    EXPECT_EQ(Text(1031), "");
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList{"Other.DOM"});
+    EXPECT_TRUE(m_prompts.shown.empty());
+}
+
+TEST_F(SaveLoad, AnInvalidCountStopsSaveBeforeTheChooser) {
+    TypeInto(1023, "0");
+    m_prompts.shown.clear();
+    m_prompts.answers.push_back(FolderPath("Never.DOM"));
+    Click(Button(1035));
+    EXPECT_EQ(m_prompts.Texts(), QStringList{"Please enter an integer between 1 and 65000."});
+    EXPECT_TRUE(m_prompts.asked.empty());
+    EXPECT_FALSE(QFileInfo::exists(FolderPath("Never.DOM")));
+}
+
+TEST_F(SaveLoad, LoadGoesOnAfterAFieldFailsItsCheck) {
+    TypeInto(1001, "200");
+    CDomeShape shape;
+    shape.m_Sides = 6;
+    const QString path = FolderPath("Six.DOM");
+    WriteFile(path, FileOf(shape, "Six"));
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_EQ(m_prompts.Texts(), QStringList{"Please enter an integer between 3 and 150."});
+    EXPECT_EQ(Text(1001), "6");
+}
+
+TEST_F(SaveLoad, TheNextIncludeFileGoesBesideTheParameterFile) {
+    QTemporaryDir other;
+    const QString path = QDir(other.path()).filePath("Far.DOM");
+    m_prompts.answers.push_back(path);
+    Click(Button(1035));
+    Click(Button(1));
+    EXPECT_TRUE(QFileInfo::exists(QDir(other.path()).filePath("Dome.INC")));
+    EXPECT_FALSE(QFileInfo::exists(FolderPath("Dome.INC")));
+    QDir::setCurrent(m_folder.path());
+}
+
+TEST_F(SaveLoad, AWindowsNameLoadsWithItsAccents) {
+    CDomeShape shape;
+    const QString path = FolderPath("Windows.DOM");
+    WriteFile(path, FileOf(shape, "Coupole \xE9t\xE9 \x80"));
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_EQ(Text(1031), QStringLiteral("Coupole \u00e9t\u00e9 \u20ac"));
+}
+
+TEST_F(SaveLoad, AShortFileLoadsWhatItHoldsAndWarns) {
+    CDomeShape shape;
+    shape.m_BaseIndex = 13;
+    shape.m_Sides = 12;
+    shape.m_MainMeridian = 8;
+    QByteArray bytes = FileOf(shape, "Short");
+    bytes.truncate(6 + 40);  // name line, then the block up to Per Side
+    const QString path = FolderPath("Short.DOM");
+    WriteFile(path, bytes);
+    TypeInto(1019, "3");
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_EQ(List(1000)->currentText(), "Basile");
+    EXPECT_EQ(Text(1001), "12");
+    EXPECT_EQ(Text(1019), "3");  // beyond the end: as it was
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    const PromptMessage& message = m_prompts.shown.front();
+    EXPECT_EQ(message.kind, PromptMessage::Kind::Warning);
+    EXPECT_TRUE(message.text.contains("ended early")) << message.text.toStdString();
+    EXPECT_TRUE(message.informative.contains("Main Meridian")) << message.informative.toStdString();
+    EXPECT_TRUE(message.informative.contains("40 of the 136")) << message.informative.toStdString();
+}
+
+TEST_F(SaveLoad, ALoadedWireFlagSetsWhichCountsCanBeTyped) {
+    CDomeShape shape;
+    shape.m_Wire = 0;
+    const QString path = FolderPath("NoWire.DOM");
+    WriteFile(path, FileOf(shape, ""));
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_FALSE(Check(1033)->isChecked());
+    for (int id : {1015, 1017}) EXPECT_FALSE(Field(id)->isReadOnly()) << id;
+    for (int id : {1019, 1021, 1023, 1025}) EXPECT_TRUE(Field(id)->isReadOnly()) << id;
+}
+
+TEST_F(SaveLoad, AFileThatCannotBeOpenedChangesNothing) {
+    TypeInto(1001, "9");
+    const QString missing = FolderPath("Missing.DOM");
+    m_prompts.answers.push_back(missing);
+    Click(Button(1034));
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
+    EXPECT_TRUE(m_prompts.shown.front().informative.contains(missing));
+    EXPECT_TRUE(m_prompts.shown.front().informative.contains("No such file or directory"));
+    EXPECT_EQ(Text(1001), "9");
+}
+
+TEST_F(SaveLoad, AFailedSaveKeepsThePreviousFile) {
+    const QString path = FolderPath("Kept.DOM");
+    WriteFile(path, "previous");
+    TypeInto(1001, "9");
+    AtomicFile::InjectFailureAfter(20);  // a disk that fills up mid-file
+    m_prompts.answers.push_back(path);
+    Click(Button(1035));
+    AtomicFile::InjectFailureAfter(-1);
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
+    EXPECT_TRUE(m_prompts.shown.front().informative.contains(path)) << m_prompts.shown.front().informative.toStdString();
+    EXPECT_EQ(Contents(path), "previous");
+    EXPECT_EQ(Shape().m_Sides, 5u);  // the record is as it was
+    EXPECT_EQ(Text(1001), "9");
+}
+
+TEST_F(SaveLoad, AnEmptyFileLoadsAnEmptyNameAndNothingElse) {
+    TypeInto(1031, "Before");
+    TypeInto(1001, "8");
+    const QString path = FolderPath("Empty.DOM");
+    WriteFile(path, "");
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_EQ(Text(1031), "");
+    // The record never had 8: the dialog shows the record's values.
+    EXPECT_EQ(Text(1001), "5");
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_TRUE(m_prompts.shown.front().informative.contains("Sides"));
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The About box: the picture of a dome, the program's name and version,
+// and OK. OK, Escape and the close button close it.
+#pragma once
+
+#include <QDialog>
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

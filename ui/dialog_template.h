@@ -1,0 +1,26 @@
+// The main window's controls as a table: kind, id, caption and rectangle in
+// dialog units, in the order that gives the Tab key its path.
+#pragma once
+
+#include <span>
+
+#include "ui/dialog_units.h"
+
+enum class ControlKind { List, GroupBox, Label, Field, Spin, WrappingSpin, CheckBox, LeftTextCheckBox, Button };
+
+struct ControlSpec {
+    int id;  // -1 for a control that no code addresses
+    ControlKind kind;
+    const char* caption;
+    DialogRect rect;
+    const char* name;  // object name of a control without id
+};
+
+inline constexpr int kDialogWidthUnits = 264;
+inline constexpr int kDialogHeightUnits = 221;
+
+std::span<const ControlSpec> MainDialogTemplate();
+
+// "field1019", "spin1020", "list1000", "check1032", "button1"; the given
+// name for a control without id.
+const char* ObjectNamePrefix(ControlKind kind);

@@ -1,0 +1,231 @@
+// Generate, Save, Load and the About box of the main window.
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QStringList>
+
+#include "output/file_error.h"
+#include "output/include_writer.h"
+#include "params/dome_file.h"
+#include "params/dome_file_fields.h"
+#include "ui/about_dlg.h"
+#include "ui/generator_dlg.h"
+#include "ui/name_bytes.h"
+#include "ui/user_prompts.h"
+
+namespace {
+
+// Below this many cells a dome is written in well under a second.
+constexpr std::uint64_t kCellsWorthAProgressBar = 500'000;
+constexpr int kProgressSteps = 1000;
+
+const QString kCaption = QStringLiteral("Cupolith");
+
+std::filesystem::path ToPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+
+std::uint64_t CellsToWrite(const CDomeShape& shape) {
+    const std::uint64_t sides = shape.m_Sides;
+    std::uint64_t cells = 0;
+    if (shape.m_Face) cells += std::uint64_t{shape.m_Meridian} * sides * shape.m_Parallel;
+    if (shape.m_Wire)
+        cells += std::uint64_t{shape.m_MainMeridian} * (std::uint64_t{shape.m_SecondaryMeridian} + 1) * sides *
+                 shape.m_MainParallel * (std::uint64_t{shape.m_SecondaryParallel} + 1);
+    return cells;
+}
+
+// A file's check state as a check box holds it: the double truncated toward
+// zero, and clear for values that no int holds (NaN included).
+int CheckStateOf(double flag) {
+    if (!(flag > -2147483649.0 && flag < 2147483648.0)) return 0;
+    return static_cast<int>(flag);
+}
+
+FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
+    return FileChoice{kind, name, QStringLiteral("DOM"),
+                      {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
+}
+
+void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const QString& detail) {
+    prompts.Show(owner, PromptMessage{PromptMessage::Kind::Error, kCaption, text, detail});
+}
+
+}  // namespace
+
+// The copy that Generate and Save make. The catalogue indices and the
+// totals are not copied: the record holds them already.
+void CGeneratorDlg::CopyDialogToRecord(CDomeShape& shape) const {
+    shape.m_Sides = m_Sides;
+    shape.m_Parameter = m_Parameter;
+    shape.SelectFunctions();
+    shape.m_Twist = m_Twist;
+    shape.m_Height = m_Height;
+    shape.m_PerSide = m_PerSide;
+    shape.m_Wire = m_Wire;
+    shape.m_Inverse = m_Inverse;
+    shape.m_MainParallel = m_MainParallel;
+    shape.m_SecondaryMeridian = m_SecondaryMeridian;
+    shape.m_MainMeridian = m_MainMeridian;
+    shape.m_SecondaryParallel = m_SecondaryParallel;
+    shape.m_MainDiagonal = m_MainDiagonal != 0 ? 1.0 : 0.0;
+    shape.m_SecondaryDiagonal = m_SecondaryDiagonal != 0 ? 1.0 : 0.0;
+    shape.m_Face = m_Face;
+    shape.m_Smooth = m_Smooth;
+}
+
+// The copy after a load: values only, no handler, no Face and Wire rule.
+void CGeneratorDlg::CopyRecordToDialog() {
+    m_Sides = m_Shape.m_Sides;
+    m_Parameter = m_Shape.m_Parameter;
+    m_Shape.SelectFunctions();
+    m_Twist = m_Shape.m_Twist;
+    m_Height = m_Shape.m_Height;
+    m_PerSide = m_Shape.m_PerSide;
+    m_Inverse = m_Shape.m_Inverse;
+    m_Wire = m_Shape.m_Wire;
+    m_MainMeridian = m_Shape.m_MainMeridian;
+    m_SecondaryMeridian = m_Shape.m_SecondaryMeridian;
+    m_MainParallel = m_Shape.m_MainParallel;
+    m_SecondaryParallel = m_Shape.m_SecondaryParallel;
+    m_MainDiagonal = CheckStateOf(m_Shape.m_MainDiagonal);
+    m_SecondaryDiagonal = CheckStateOf(m_Shape.m_SecondaryDiagonal);
+    m_Face = m_Shape.m_Face;
+    m_Smooth = m_Shape.m_Smooth;
+    m_Meridian = m_Shape.m_Meridian;
+    m_Parallel = m_Shape.m_Parallel;
+}
+
+void CGeneratorDlg::OnOK() {
+    if (!UpdateData(true)) return;
+    CopyDialogToRecord(m_Shape);
+    WriteDome();
+}
+
+void CGeneratorDlg::WriteDome() {
+    IncludeOptions options;
+    options.folder = ToPath(QDir::currentPath());
+    const std::uint64_t cells = CellsToWrite(m_Shape);
+    std::unique_ptr<QProgressDialog> progress;
+    if (cells > kCellsWorthAProgressBar) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Writing the include file..."),
+                                                     QStringLiteral("Cancel"), 0, kProgressSteps, this);
+        progress->setWindowTitle(kCaption);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoReset(false);
+        progress->setValue(0);
+        options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
+            const double part = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            progress->setValue(static_cast<int>(std::floor(part * kProgressSteps)));
+            return !progress->wasCanceled();
+        };
+    }
+    IncludeReport report;
+    try {
+        report = WriteIncludeFile(m_Shape, NameToBytes(m_Name), options);
+    } catch (const WriteCancelled&) {
+        return;  // the user asked for it; the previous file is as it was
+    } catch (const FileError& error) {
+        progress.reset();
+        return ShowError(m_prompts, this, QStringLiteral("The include file could not be written."),
+                         QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+    } catch (const GridTooLarge& error) {
+        progress.reset();
+        return ShowError(m_prompts, this,
+                         QStringLiteral("The include file was not written: the grid has too many cells."),
+                         QString::fromStdString(error.what()));
+    }
+    progress.reset();
+    if (!report.written) {
+        return m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kCaption,
+                                                  QStringLiteral("No include file was written: neither Face nor "
+                                                                 "Wire is checked."),
+                                                  {}});
+    }
+    QString detail = FromPath(report.path);
+    if (report.leftOut > 0) {
+        detail += QStringLiteral("\n\n%1 of %2 elements were left out: their points are not finite numbers "
+                                 "with these parameters.")
+                      .arg(report.leftOut)
+                      .arg(report.leftOut + report.elements);
+    }
+    m_prompts.Show(this, PromptMessage{report.leftOut > 0 ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
+                                       QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
+}
+
+void CGeneratorDlg::OnSave() {
+    if (!UpdateData(true)) return;
+    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name));
+    if (!chosen) return;
+    // The next include file goes beside the parameter file.
+    QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+    CDomeShape updated = m_Shape;
+    CopyDialogToRecord(updated);
+    try {
+        SaveDomeFile(ToPath(*chosen), updated, NameToBytes(m_Name));
+    } catch (const FileError& error) {
+        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
+                         QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+    } catch (const std::invalid_argument&) {
+        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
+                         QStringLiteral("The name holds a line break, which a parameter file cannot keep."));
+    }
+    m_Shape = updated;
+}
+
+void CGeneratorDlg::OnLoad() {
+    UpdateData(true);  // for the proposed name; the file replaces the rest
+    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name));
+    if (!chosen) return;
+    QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+    CDomeShape loaded = m_Shape;
+    DomeFileContents contents;
+    try {
+        contents = LoadDomeFile(ToPath(*chosen), loaded);
+    } catch (const FileError& error) {
+        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
+                         QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+    }
+    m_Shape = loaded;
+    m_Name = NameFromBytes(contents.name);
+    SelectByItemData(m_BaseList, m_Shape.m_BaseIndex);
+    SelectByItemData(m_SlopeList, m_Shape.m_SlopeIndex);
+    SelectByItemData(m_WindowList, m_Shape.m_WindowIndex);
+    CopyRecordToDialog();
+    UpdateData(false);
+    // The fields that can be typed into follow the Wire box the user sees.
+    ApplyCountStates();
+    if (!contents.Complete()) TellShortFile(*chosen, contents.blockBytes);
+}
+
+void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {
+    QStringList kept;
+    for (std::string_view label : FieldsNotFullyRead(blockBytes))
+        kept << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    const QString text = QStringLiteral("The file \"%1\" ended early.").arg(QDir::toNativeSeparators(path));
+    const QString detail = QStringLiteral("It held %1 of the %2 bytes of parameters. These values kept what they "
+                                          "were before: %3.")
+                               .arg(blockBytes)
+                               .arg(kDomeBlockSize)
+                               .arg(kept.join(QStringLiteral(", ")));
+    m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kCaption, text, detail});
+}
+
+void CGeneratorDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
+    menu.exec(event->globalPos());
+}
