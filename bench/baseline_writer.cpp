@@ -386,11 +386,13 @@ private:
         if (enabled == 0) return;
         const Point3& A = m_shape.m_Corner[a];
         const Point3& B = m_shape.m_Corner[b];
-        if (!(std::fabs(A.x - B.x) > 0.00001 || std::fabs(A.y - B.y) > 0.00001 || std::fabs(A.z - B.z) > 0.00001)) {
-            return;
-        }
+        // A rod with an end that is not finite has no length to test: it is
+        // counted as left out, like any element that cannot be written.
         if (!Finite(A) || !Finite(B)) {
             ++m_leftOut;
+            return;
+        }
+        if (!(std::fabs(A.x - B.x) > 0.00001 || std::fabs(A.y - B.y) > 0.00001 || std::fabs(A.z - B.z) > 0.00001)) {
             return;
         }
         Line(kCylinderFormats[kind][secondary != 0 ? 1 : 0], A.x, A.y, A.z, B.x, B.y, B.z);

@@ -218,10 +218,9 @@ TEST(BaselineWriter, LeavesOutElementsThatAreNotFinite) {
         EXPECT_EQ(text.find("nan"), std::string::npos);
         EXPECT_EQ(text.find("inf"), std::string::npos);
         EXPECT_EQ(report.elements, 0u);
-        // 8000 triangles, 4141 spheres and at least the 4040 meridian
-        // segments, whose heights differ and stay finite; parallels with
-        // infinite ends are degenerate unless the ends' signs differ.
-        EXPECT_GE(report.leftOut, 8000u + 4141u + 4040u);
+        // No point has a finite x: 8000 triangles, 4141 spheres, and all
+        // 4100 parallel and 4040 meridian segments.
+        EXPECT_EQ(report.leftOut, 8000u + 4141u + 4100u + 4040u);
     }
 }
 
