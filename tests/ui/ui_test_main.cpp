@@ -3,13 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-// Qt keeps allocations until exit that LeakSanitizer reports even when the
-// test list is merely being read at build time.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
