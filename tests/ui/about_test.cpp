@@ -82,6 +82,17 @@ TEST_F(About, F1OpensItAndEscapeClosesIt) {
     EXPECT_EQ(Shape().m_Meridian, 20u);
 }
 
+TEST_F(About, TheCloseButtonClosesItToo) {
+    bool sawAbout = false;
+    WhenShown<CAboutDlg>([&](CAboutDlg* about) {
+        sawAbout = true;
+        about->close();
+    });
+    Dialog().OnAbout();
+    EXPECT_TRUE(sawAbout);
+    EXPECT_TRUE(Dialog().isVisible());
+}
+
 TEST_F(About, TheWindowShowsTheProgramsIcon) {
     const QIcon icon = Dialog().windowIcon();
     ASSERT_FALSE(icon.isNull());
