@@ -75,14 +75,22 @@ char* WriteFixed6(char* out, double value) {
     // Written as a negated test so that a NaN takes the exact path too.
     if (!(magnitude < kQuickScaledLimit / 1e6)) return WriteExact(out, value);
     const double scaled = magnitude * 1e6;
-    const auto truncated = static_cast<std::uint64_t>(scaled);
+    // Signed conversions: one instruction each, where unsigned ones are not.
+    const auto truncated = static_cast<std::int64_t>(scaled);
     // Exact: below 1 the integer part is 0, above it is within a factor of
     // two of scaled.
     const double fraction = scaled - static_cast<double>(truncated);
     if (fraction == 0.5) return WriteExact(out, value);
-    const std::uint64_t millionths = truncated + (fraction > 0.5 ? 1 : 0);
-    if (std::signbit(value)) *out++ = '-';
-    out = WriteWhole(out, millionths / 1000000);
+    const auto millionths = static_cast<std::uint64_t>(truncated + (fraction > 0.5 ? 1 : 0));
+    // Without a branch: the signs of coordinates follow no pattern.
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
+    const std::uint64_t whole = millionths / 1000000;
+    if (whole < 10) {
+        *out++ = static_cast<char>('0' + whole);
+    } else {
+        out = WriteWhole(out, whole);
+    }
     *out++ = '.';
     return WriteSixDigits(out, static_cast<std::uint32_t>(millionths % 1000000));
 }
