@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "output/include_writer.h"
+#include "params/dome_file.h"
 #include "tests/ui/window_fixture.h"
 
 namespace {
@@ -80,6 +81,48 @@ TEST_F(Generate, CopiesTheFieldsIntoTheRecord) {
     EXPECT_EQ(shape.m_SecondaryDiagonal, 1.0);
     EXPECT_TRUE(QFileInfo::exists(FolderPath("Onion_Top.INC")));
     EXPECT_EQ(m_prompts.Texts(), QStringList{"Dome Created"});
+}
+
+TEST_F(Generate, ElementsLeftOutAreToldInWords) {
+    // EpiCycloide divides by sides + 1 - parameter: 5 sides and 6 make
+    // points that are not numbers.
+    CGeneratorDlg::SelectByItemData(List(1000), 0);
+    List(1000)->setFocus();
+    QTest::keyClick(List(1000), Qt::Key_Down);
+    QTest::keyClick(List(1000), Qt::Key_Up);
+    ASSERT_EQ(Shape().m_BaseIndex, 0);
+    TypeInto(1003, "6");
+    Click(Button(1));
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    const PromptMessage& message = m_prompts.shown.front();
+    EXPECT_EQ(message.text, "Dome Created");
+    EXPECT_EQ(message.kind, PromptMessage::Kind::Warning);
+    EXPECT_TRUE(message.informative.contains("were left out")) << message.informative.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FolderPath("Dome.INC")));
+}
+
+TEST_F(Generate, AGridTooLargeForTheFileIsRefusedInWords) {
+    // A parameter file can bring wire factors whose product the totals do
+    // not show: 65000 x 65001 meridians on each of 5 sides.
+    CDomeShape shape;
+    shape.m_MainMeridian = 65000;
+    shape.m_SecondaryMeridian = 65000;
+    const QString path = FolderPath("Huge.DOM");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(EncodeDomeFile(shape, "Huge")));
+    }
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    ASSERT_EQ(Text(1019), "65000");
+    Click(Button(1));
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    const PromptMessage& message = m_prompts.shown.front();
+    EXPECT_EQ(message.kind, PromptMessage::Kind::Error);
+    EXPECT_TRUE(message.text.contains("too many cells")) << message.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FolderPath("Huge.INC")));
+    EXPECT_EQ(Dialog().findChild<QProgressDialog*>(), nullptr);
 }
 
 TEST_F(Generate, AFileErrorNamesTheFileAndTheReason) {
