@@ -113,6 +113,30 @@ TEST_F(SaveLoad, ARoundTripRestoresEveryControl) {
     EXPECT_EQ(Contents(again), Contents(path));
 }
 
+TEST_F(SaveLoad, ALoadedDomeRegeneratesTheSameIncludeFile) {
+    TypeInto(1031, "Tower");
+    TypeInto(1001, "6");
+    TypeInto(1010, "0.3");
+    TypeInto(1021, "2");
+    Click(Check(1014));
+    Click(Check(1028));
+    List(1008)->setFocus();
+    QTest::keyClick(List(1008), Qt::Key_Home);
+    m_prompts.answers.push_back(FolderPath("Tower.DOM"));
+    Click(Button(1035));
+    Click(Button(1));
+    const QByteArray first = Contents(FolderPath("Tower.INC"));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(QFile::remove(FolderPath("Tower.INC")));
+
+    OpenWindow();  // as after quitting and starting again
+    m_prompts.answers.push_back(FolderPath("Tower.DOM"));
+    Click(Button(1034));
+    Click(Button(1));
+    EXPECT_EQ(Contents(FolderPath("Tower.INC")), first);
+    EXPECT_EQ(m_prompts.Texts(), (QStringList{"Dome Created", "Dome Created"}));
+}
+
 TEST_F(SaveLoad, AnIndexNoEntryCarriesIsKeptAndWrittenBack) {
     CDomeShape shape;
     shape.m_BaseIndex = 14;
