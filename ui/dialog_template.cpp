@@ -6,7 +6,7 @@ using K = ControlKind;
 
 // The four boxes that stand right of their text keep their captions padded
 // with blanks, as the window has always had them.
-constexpr ControlSpec kMainDialog[] = {
+constexpr TemplateControl kMainDialog[] = {
     {1000, K::List, "", {9, 18, 105, 54}, nullptr},
     {-1, K::GroupBox, "Base", {7, 6, 110, 58}, "groupBase"},
     {-1, K::Label, "Sides", {12, 34, 18, 8}, "labelSides"},
@@ -61,7 +61,7 @@ constexpr ControlSpec kMainDialog[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> MainDialogTemplate() { return kMainDialog; }
+std::span<const TemplateControl> MainDialogTemplate() { return kMainDialog; }
 
 const char* ObjectNamePrefix(ControlKind kind) {
     switch (kind) {

@@ -8,7 +8,7 @@
 
 enum class ControlKind { List, GroupBox, Label, Field, Spin, WrappingSpin, CheckBox, LeftTextCheckBox, Button };
 
-struct ControlSpec {
+struct TemplateControl {
     int id;  // -1 for a control that no code addresses
     ControlKind kind;
     const char* caption;
@@ -19,7 +19,7 @@ struct ControlSpec {
 inline constexpr int kDialogWidthUnits = 264;
 inline constexpr int kDialogHeightUnits = 221;
 
-std::span<const ControlSpec> MainDialogTemplate();
+std::span<const TemplateControl> MainDialogTemplate();
 
 // "field1019", "spin1020", "list1000", "check1032", "button1"; the given
 // name for a control without id.

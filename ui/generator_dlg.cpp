@@ -24,9 +24,9 @@
 
 namespace {
 
-QString ObjectName(const ControlSpec& spec) {
-    if (spec.id < 0) return QString::fromLatin1(spec.name);
-    return QString::fromLatin1(ObjectNamePrefix(spec.kind)) + QString::number(spec.id);
+QString ObjectName(const TemplateControl& entry) {
+    if (entry.id < 0) return QString::fromLatin1(entry.name);
+    return QString::fromLatin1(ObjectNamePrefix(entry.kind)) + QString::number(entry.id);
 }
 
 // A closed drop-down list is as tall as the font makes it; the template's
@@ -38,9 +38,9 @@ void PlaceList(QComboBox* list, const QRect& dropped, const DialogUnits& units) 
     list->setMaxVisibleItems(qMax(5, rows));
 }
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-    const QString caption = QString::fromLatin1(spec.caption);
-    switch (spec.kind) {
+QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
+    const QString caption = QString::fromLatin1(entry.caption);
+    switch (entry.kind) {
         case ControlKind::List: return new QComboBox(parent);
         case ControlKind::GroupBox: return new QGroupBox(caption, parent);
         case ControlKind::Label: return new QLabel(caption, parent);
@@ -79,8 +79,8 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
 CGeneratorDlg::~CGeneratorDlg() = default;
 
 QWidget* CGeneratorDlg::Control(int id) const {
-    for (const ControlSpec& spec : MainDialogTemplate())
-        if (spec.id == id) return findChild<QWidget*>(ObjectName(spec), Qt::FindDirectChildrenOnly);
+    for (const TemplateControl& entry : MainDialogTemplate())
+        if (entry.id == id) return findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
     return nullptr;
 }
 
@@ -89,23 +89,23 @@ void CGeneratorDlg::CreateControls() {
     setFixedSize(units.ToPixels(kDialogWidthUnits, kDialogHeightUnits));
     QLineEdit* lastField = nullptr;
     QList<QGroupBox*> groups;
-    for (const ControlSpec& spec : MainDialogTemplate()) {
-        const QRect rect = units.ToPixels(spec.rect);
-        if (spec.kind == ControlKind::Spin || spec.kind == ControlKind::WrappingSpin) {
+    for (const TemplateControl& entry : MainDialogTemplate()) {
+        const QRect rect = units.ToPixels(entry.rect);
+        if (entry.kind == ControlKind::Spin || entry.kind == ControlKind::WrappingSpin) {
             // The spin sits inside its field's right edge, as tall as the field.
             auto* spin = new CSpinButton(lastField, this);
-            spin->setObjectName(ObjectName(spec));
-            spin->SetWrapping(spec.kind == ControlKind::WrappingSpin);
+            spin->setObjectName(ObjectName(entry));
+            spin->SetWrapping(entry.kind == ControlKind::WrappingSpin);
             spin->AttachTo(lastField->geometry(), rect.width());
             continue;
         }
-        QWidget* control = CreateControl(spec, this);
-        control->setObjectName(ObjectName(spec));
+        QWidget* control = CreateControl(entry, this);
+        control->setObjectName(ObjectName(entry));
         control->setGeometry(rect);
         if (auto* list = qobject_cast<QComboBox*>(control)) PlaceList(list, rect, units);
         if (auto* field = qobject_cast<QLineEdit*>(control)) lastField = field;
         if (auto* group = qobject_cast<QGroupBox*>(control)) groups.append(group);
-        if (spec.kind == ControlKind::Label || spec.kind == ControlKind::GroupBox)
+        if (entry.kind == ControlKind::Label || entry.kind == ControlKind::GroupBox)
             control->setFocusPolicy(Qt::NoFocus);
     }
     // Group boxes only frame their controls; the controls take the clicks.
