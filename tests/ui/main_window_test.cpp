@@ -137,14 +137,15 @@ TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     EXPECT_EQ(spin.height(), field.height());
 
     // A larger font gives a proportionally larger window.
-    QFont large = Dialog().font();
+    const QFont normal = QApplication::font();
+    QFont large = normal;
     large.setPointSizeF(large.pointSizeF() * 2);
     m_dialog.reset();
     QApplication::setFont(large);
     OpenWindow();
     EXPECT_GT(Dialog().width(), units.ToPixelsX(264) * 3 / 2);
     EXPECT_EQ(Dialog().size(), DialogUnits(Dialog().font()).ToPixels(264, 221));
-    QApplication::setFont(QFont());
+    QApplication::setFont(normal);
 }
 
 TEST_F(MainWindow, BoxesStandRightOfTheirPaddedText) {
