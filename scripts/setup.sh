@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   povray
   qt6-base-dev libgl-dev
-  xvfb xauth x11-apps x11-utils xdotool
+  xvfb xauth x11-apps xdotool
   qt6-qpa-plugins fonts-dejavu-core
 )
 
