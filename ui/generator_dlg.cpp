@@ -107,6 +107,9 @@ void CGeneratorDlg::CreateControls() {
         if (auto* group = qobject_cast<QGroupBox*>(control)) groups.append(group);
         if (entry.kind == ControlKind::Label || entry.kind == ControlKind::GroupBox)
             control->setFocusPolicy(Qt::NoFocus);
+        // The widths were measured for a narrower font than most desktops
+        // have: a label may run on under its field rather than be clipped.
+        if (entry.kind == ControlKind::Label) control->resize(qMax(rect.width(), control->sizeHint().width()), rect.height());
     }
     // Group boxes only frame their controls; the controls take the clicks.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) (*it)->lower();
