@@ -63,10 +63,20 @@ PreviewPane::~PreviewPane() = default;
 
 void PreviewPane::BuildLayout() {
     m_view = new PreviewView(this);
-    m_note = new QLabel(this);
+    // The note lies over the bottom of the drawing area, so that it comes
+    // and goes without the drawing changing size.
+    m_note = new QLabel(m_view);
     m_note->setWordWrap(true);
     m_note->setFocusPolicy(Qt::NoFocus);
     m_note->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_note->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 215); color: #202030; "
+                                         "border: 1px solid rgba(0, 0, 0, 40); padding: 3px; }"));
+    m_note->hide();
+    auto* overlay = new QVBoxLayout(m_view);
+    overlay->setContentsMargins(4, 4, 4, 4);
+    overlay->addStretch(1);
+    overlay->addWidget(m_note);
     m_renderButton = PaneButton(tr("Render"), this);
     m_cancelButton = PaneButton(tr("Cancel"), this);
     m_cancelButton->setToolTip(tr("Stop POV-Ray"));
@@ -82,7 +92,6 @@ void PreviewPane::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view, 1);
-    layout->addWidget(m_note);
     layout->addLayout(buttons);
 
     connect(m_renderButton, &QPushButton::clicked, this, &PreviewPane::StartRender);
