@@ -15,6 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "output/atomic_file.h"
+#include "output/file_error.h"
+#include "output/include_writer.h"
 #include "output/number_format.h"
 #include "output/preview_mesh.h"
 
@@ -288,6 +291,73 @@ RenderRun RunRenderCommand(const std::vector<std::string>& command, const std::f
         text << in.rdbuf();
         run.errorText = LastErrorLines(text.str());
     }
+    return run;
+}
+
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the render is over, however it ends.
+class RenderFolder {
+public:
+    RenderFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cupolith-render-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw FileError("create", pattern, std::strerror(errno));
+        }
+        m_path = pattern;
+    }
+    ~RenderFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    RenderFolder(const RenderFolder&) = delete;
+    RenderFolder& operator=(const RenderFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std::filesystem::path& png,
+                            RenderSize size, const std::filesystem::path& povray) {
+    const std::vector<std::string> command = PovrayCommand(povray, size);
+    const RenderFolder folder;
+    IncludeOptions options;
+    options.folder = folder.path();
+    if (!WriteIncludeFile(shape, name, options).written) {
+        RenderRun nothing;
+        nothing.errorText = "Face and Wire are both off: there is nothing to render";
+        return nothing;
+    }
+    {
+        AtomicFile scene(folder.path() / kSceneFileName);
+        scene.Write(RenderSceneText(shape, DomeIdentifier(name)));
+        scene.Commit();
+    }
+    RenderRun run = RunRenderCommand(command, folder.path());
+    if (!run.Succeeded()) {
+        return run;
+    }
+    const std::filesystem::path picture = folder.path() / kPictureFileName;
+    if (!std::filesystem::is_regular_file(picture)) {
+        run.exitStatus = -1;
+        run.errorText = "POV-Ray finished but wrote no picture";
+        return run;
+    }
+    AtomicFile out(png);
+    out.Write(ReadWholeFile(picture));
+    out.Commit();
     return run;
 }
 

@@ -89,6 +89,16 @@ struct RenderRun {
 // folder/kRenderLogName, and waits for it.
 RenderRun RunRenderCommand(const std::vector<std::string>& command, const std::filesystem::path& folder);
 
+// A picture of the dome in png, as the command line's --render makes it:
+// NAME.INC and the scene in a fresh temporary folder, POV-Ray run there,
+// then the picture put in place whole (an existing png is replaced only by
+// a complete picture) and the folder removed. POV-Ray's own failures come
+// back in the result; the include file's errors (FileError, GridTooLarge)
+// and a picture that cannot be put in place (FileError) are thrown. With
+// Face and Wire both off nothing runs and the result says so.
+RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std::filesystem::path& png,
+                            RenderSize size, const std::filesystem::path& povray);
+
 // The lines of a POV-Ray log worth showing a user after a failure: the
 // parse or render errors, or the last lines when there is no error line.
 std::string LastErrorLines(std::string_view log);

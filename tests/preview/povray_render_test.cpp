@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <cstdlib>
+#include <vector>
+
 #include "output/include_writer.h"
 #include "output/render_scene.h"
 #include "test_folder.h"
@@ -15,23 +18,44 @@ struct Rendered {
     QImage picture;
 };
 
-// What the command line's --render does: the include file and the scene
-// into a folder, POV-Ray run there.
-Rendered RenderIn(CDomeShape shape, const std::string& name, const std::filesystem::path& folder, RenderSize size) {
-    IncludeOptions options;
-    options.folder = folder;
-    WriteIncludeFile(shape, name, options);
-    WriteText(folder / std::string(kSceneFileName), RenderSceneText(shape, DomeIdentifier(name)));
+std::filesystem::path Povray() {
     const auto povray = FindPovray();
     if (!povray) {
         ADD_FAILURE() << "POV-Ray is not on the PATH; scripts/setup.sh installs it";
-        return {};
+        return "/nonexistent/povray";
     }
+    return *povray;
+}
+
+// What the command line's --render does.
+Rendered RenderTo(CDomeShape shape, const std::string& name, const std::filesystem::path& png, RenderSize size) {
     Rendered result;
-    result.run = RunRenderCommand(PovrayCommand(*povray, size), folder);
-    result.picture = QImage(QString::fromStdString((folder / std::string(kPictureFileName)).string()));
+    result.run = RenderDomePicture(shape, name, png, size, Povray());
+    result.picture = QImage(QString::fromStdString(png.string()));
     return result;
 }
+
+// Points the process's temporary folder at a folder of the test's own.
+class ScopedTemporaryFolder {
+public:
+    explicit ScopedTemporaryFolder(const std::filesystem::path& folder) {
+        const char* old = std::getenv("TMPDIR");
+        m_had = old != nullptr;
+        m_old = m_had ? old : "";
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTemporaryFolder() {
+        if (m_had) {
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
 
 // Pixels that differ clearly from the picture's top-left corner (the sky).
 int PixelsUnlikeTheSky(const QImage& picture) {
@@ -65,12 +89,16 @@ bool CentreShowsTheDome(const QImage& picture) {
 
 TEST(PovrayRender, TheDefaultDomeRenders) {
     TestFolder folder;
-    const Rendered r = RenderIn(CDomeShape(), "", folder.path(), RenderSize{80, 60});
+    TestFolder temporary;
+    const ScopedTemporaryFolder useTemporary(temporary.path());
+    const Rendered r = RenderTo(CDomeShape(), "", folder / "dome.png", RenderSize{80, 60});
     ASSERT_TRUE(r.run.Succeeded()) << r.run.errorText;
     ASSERT_FALSE(r.picture.isNull());
     EXPECT_EQ(r.picture.size(), QSize(80, 60));
     EXPECT_GT(PixelsUnlikeTheSky(r.picture), 80 * 60 / 5);
     EXPECT_TRUE(CentreShowsTheDome(r.picture));
+    // The render folder went with the render.
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 TEST(PovrayRender, EveryKindOfIncludeFileParses) {
@@ -96,30 +124,67 @@ TEST(PovrayRender, EveryKindOfIncludeFileParses) {
         shape.m_Twist = 45;
         shape.SelectFunctions();
         TestFolder folder;
-        const Rendered r = RenderIn(shape, "test dome", folder.path(), RenderSize{32, 24});
+        const Rendered r = RenderTo(shape, "test dome", folder / "dome.png", RenderSize{32, 24});
         EXPECT_TRUE(r.run.Succeeded()) << c.what << ": " << r.run.errorText;
         EXPECT_EQ(r.picture.size(), QSize(32, 24)) << c.what;
         EXPECT_GT(PixelsUnlikeTheSky(r.picture), 32 * 24 / 10) << c.what;
     }
 }
 
-TEST(PovrayRender, WorksInAFolderOutsideTheTemporaryOneWithAnAwkwardName) {
+TEST(PovrayRender, WorksOutsideTheTemporaryFolderAndWithAwkwardNames) {
     // POV-Ray's default file restrictions allow reading and writing only in
-    // the temporary folder and the current one; the render runs in its
+    // the temporary folder and the current one; POV-Ray runs in its render
     // folder, so any folder serves, blanks and quotes included.
-    TestFolder folder(std::filesystem::path(CUPOLITH_TEST_OUTPUT_DIR), "render 'in' \"here\" ");
-    const Rendered r = RenderIn(CDomeShape(), "x", folder.path(), RenderSize{32, 24});
+    TestFolder awkward(std::filesystem::path(CUPOLITH_TEST_OUTPUT_DIR), "render 'in' \"here\" ");
+    {
+        const ScopedTemporaryFolder useTemporary(awkward.path());
+        const Rendered r = RenderTo(CDomeShape(), "x\"; y", awkward / "my picture.png", RenderSize{32, 24});
+        EXPECT_TRUE(r.run.Succeeded()) << r.run.errorText;
+        EXPECT_EQ(r.picture.size(), QSize(32, 24));
+    }
+    // Nothing but the picture is left.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(awkward.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"my picture.png"});
+}
+
+TEST(PovrayRender, APictureIsReplacedOnlyByAWholeOne) {
+    TestFolder folder;
+    TestFolder bin;
+    const auto png = folder / "dome.png";
+    WriteText(png, "the previous picture");
+    // POV-Ray failing: the previous picture stays.
+    const auto failing = WriteScript(bin / "failing-povray", "echo 'Parse Error: no' >&2\nexit 1\n");
+    CDomeShape shape;
+    const RenderRun failed = RenderDomePicture(shape, "", png, RenderSize{16, 16}, failing);
+    EXPECT_FALSE(failed.Succeeded());
+    EXPECT_EQ(failed.errorText, "Parse Error: no");
+    EXPECT_EQ(ReadText(png), "the previous picture");
+    // Succeeding without a picture is a failure too.
+    const auto silent = WriteScript(bin / "silent-povray", "exit 0\n");
+    const RenderRun empty = RenderDomePicture(shape, "", png, RenderSize{16, 16}, silent);
+    EXPECT_FALSE(empty.Succeeded());
+    EXPECT_EQ(ReadText(png), "the previous picture");
+    // Nothing to render: POV-Ray is not even started.
+    shape.m_Face = shape.m_Wire = 0;
+    const RenderRun nothing = RenderDomePicture(shape, "", png, RenderSize{16, 16}, Povray());
+    EXPECT_FALSE(nothing.started);
+    EXPECT_NE(nothing.errorText.find("nothing to render"), std::string::npos);
+    EXPECT_EQ(ReadText(png), "the previous picture");
+    // POV-Ray succeeding: the new picture.
+    shape.m_Face = 1;
+    const Rendered r = RenderTo(shape, "", png, RenderSize{16, 16});
     EXPECT_TRUE(r.run.Succeeded()) << r.run.errorText;
-    EXPECT_EQ(r.picture.size(), QSize(32, 24));
+    EXPECT_EQ(r.picture.size(), QSize(16, 16));
 }
 
 TEST(PovrayRender, AnUnreadableIncludeFileIsReportedWithPovRaysWords) {
     TestFolder folder;
     WriteText(folder / "Dome.INC", "#declare Dome_Face = union { triangle { <0,0,0>, <1,0,0> } }\n");
     WriteText(folder / std::string(kSceneFileName), RenderSceneText(CDomeShape(), "Dome"));
-    const auto povray = FindPovray();
-    ASSERT_TRUE(povray);
-    const RenderRun run = RunRenderCommand(PovrayCommand(*povray, RenderSize{16, 16}), folder.path());
+    const RenderRun run = RunRenderCommand(PovrayCommand(Povray(), RenderSize{16, 16}), folder.path());
     EXPECT_TRUE(run.started);
     EXPECT_NE(run.exitStatus, 0);
     EXPECT_NE(run.errorText.find("Dome.INC"), std::string::npos) << run.errorText;
