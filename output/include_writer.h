@@ -21,7 +21,7 @@ struct IncludeOptions {
 
 struct IncludeReport {
     bool written = false;  // false when Face and Wire are both off
-    std::filesystem::path path;
+    std::filesystem::path path;  // the file written, made absolute
     std::uint64_t elements = 0;  // triangles, cylinders and spheres written
     std::uint64_t leftOut = 0;   // elements with a coordinate that is not finite
 };

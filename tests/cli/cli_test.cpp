@@ -58,6 +58,9 @@ struct OptionCase {
     const char* name;
 };
 
+// Short names in test listings instead of the parameter's bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
+
 class CliOptionTest : public CliTest, public ::testing::WithParamInterface<OptionCase> {};
 
 // Each option lands in the right field: the file equals the library's for
@@ -138,6 +141,10 @@ struct BadCase {
     std::vector<std::string> args;
     std::string message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << arg << ' ';
+}
 
 class CliBadValueTest : public CliTest, public ::testing::WithParamInterface<BadCase> {};
 

@@ -21,7 +21,13 @@ struct RenderCase {
     std::string sceneExtra;  // declarations before the #include
     bool face = true;
     bool wire = true;
+    std::string domeName;  // when not the case's name
 };
+
+RenderCase Case(std::string name, std::vector<std::string> options, std::string sceneExtra = "", bool face = true,
+                bool wire = true, std::string domeName = "") {
+    return {std::move(name), std::move(options), std::move(sceneExtra), face, wire, std::move(domeName)};
+}
 
 // A small grid keeps each render short: 30 columns, 6 rows.
 const std::vector<std::string> kSmallGrid = {"--main-meridian", "2", "--secondary-meridian", "1",
@@ -30,10 +36,10 @@ const std::vector<std::string> kSmallGrid = {"--main-meridian", "2", "--secondar
 std::vector<RenderCase> AllCases() {
     std::vector<RenderCase> cases;
     auto add = [&](std::string name, std::vector<std::string> options) {
-        RenderCase flat{name + "_flat", options, "", true, true};
+        RenderCase flat = Case(name + "_flat", options);
         flat.options.insert(flat.options.end(), {"--main-diagonal", "--secondary-diagonal"});
         cases.push_back(flat);
-        RenderCase smooth{name + "_smooth", options, "", true, true};
+        RenderCase smooth = Case(name + "_smooth", options);
         smooth.options.push_back("--smooth");
         cases.push_back(smooth);
     };
@@ -54,27 +60,30 @@ std::vector<RenderCase> AllCases() {
     add("napperon_singular", {"--base", "Napperon", "--parameter", "-1"});
     add("epicycloide_singular", {"--base", "EpiCycloide", "--parameter", "6"});
     add("pan_coupe_zero", {"--base", "Pan Coupe", "--parameter", "0", "--per-side", "0"});
-    cases.push_back({"face_only", {"--no-wire"}, "", true, false});
-    cases.push_back({"wire_only", {"--no-face", "--main-diagonal"}, "", false, true});
+    cases.push_back(Case("face_only", {"--no-wire"}, "", true, false));
+    cases.push_back(Case("wire_only", {"--no-face", "--main-diagonal"}, "", false, true));
     // A scene's own declarations win over the file's defaults.
-    cases.push_back({"overrides",
-                     {"--main-diagonal"},
-                     "#declare FaceMaterial = material { texture { pigment { color rgb <1, 0.5, 0> } } }\n"
-                     "#declare MainMeridianRadius = 0.05;\n"
-                     "#declare SphereMPMaterial = material { texture { pigment { color rgb 1 } } }\n",
-                     true, true});
+    cases.push_back(Case("overrides", {"--main-diagonal"},
+                         "#declare FaceMaterial = material { texture { pigment { color rgb <1, 0.5, 0> } } }\n"
+                         "#declare MainMeridianRadius = 0.05;\n"
+                         "#declare SphereMPMaterial = material { texture { pigment { color rgb 1 } } }\n"));
+    // A name POV-Ray could not take as it is.
+    cases.push_back(Case("identifier", {}, "", true, true, "2 d\u00f4mes-\u00e9/.."));
     return cases;
 }
 
+std::string DomeNameOf(const RenderCase& c) { return c.domeName.empty() ? c.name : c.domeName; }
+
 std::string Scene(const RenderCase& c) {
+    const std::string id = DomeIdentifier(DomeNameOf(c));
     std::string scene =
         "#version 3.7;\n"
         "global_settings { assumed_gamma 1.0 }\n"
         "camera { location <0, 1.6, -3.2> look_at <0, 0.4, 0> }\n"
         "light_source { <4, 8, -6> color rgb 1 }\n" +
-        c.sceneExtra + "#include \"" + c.name + ".INC\"\n";
-    if (c.face) scene += "object { " + c.name + "_Face }\n";
-    if (c.wire) scene += "object { " + c.name + "_Wire }\n";
+        c.sceneExtra + "#include \"" + id + ".INC\"\n";
+    if (c.face) scene += "object { " + id + "_Face }\n";
+    if (c.wire) scene += "object { " + id + "_Wire }\n";
     return scene;
 }
 
@@ -117,7 +126,7 @@ TEST(PovRayRender, EveryShapeParsesAndRenders) {
         const std::filesystem::path folder = root / c.name;
         std::filesystem::create_directory(folder);
         folders.push_back(folder);
-        std::vector<std::string> write = {kCli, "--name", c.name};
+        std::vector<std::string> write = {kCli, "--name", DomeNameOf(c)};
         write.insert(write.end(), kSmallGrid.begin(), kSmallGrid.end());
         write.insert(write.end(), c.options.begin(), c.options.end());
         writes.push_back(write);

@@ -135,6 +135,8 @@ struct HugeGrid {
     int face, wire;
 };
 
+void PrintTo(const HugeGrid& grid, std::ostream* os) { *os << grid.what; }
+
 class HugeGridTest : public WriteFailureTest, public ::testing::WithParamInterface<HugeGrid> {};
 
 TEST_P(HugeGridTest, IsRefusedBeforeAnyFileIsTouched) {
