@@ -38,7 +38,14 @@ std::string Fixed(double value) {
 // A point of dome space (z up) in POV-Ray's space after the include file's
 // "rotate <-90, 0, 0>": (x, y, z) becomes <x, z, -y>.
 std::string PovVector(const Point3& dome) {
-    return "<" + Fixed(dome.x) + ", " + Fixed(dome.z) + ", " + Fixed(-dome.y) + ">";
+    std::string text = "<";
+    text += Fixed(dome.x);
+    text += ", ";
+    text += Fixed(dome.z);
+    text += ", ";
+    text += Fixed(-dome.y);
+    text += ">";
+    return text;
 }
 
 bool IsIdentifier(std::string_view id) {
