@@ -14,7 +14,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -400,6 +405,35 @@ TEST_F(PaneTest, CancelStopsPovRayAndCleansUp) {
     EXPECT_FALSE(pane.View()->ShowsPicture());
     EXPECT_TRUE(pane.RenderButton()->isEnabled());
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));  // the render folder is gone
+}
+
+TEST(PaneClosing, StopsARunningRender) {
+    TestFolder bin;
+    TestFolder temporary;
+    ScopedEnvironment tmp("TMPDIR", QByteArray::fromStdString(temporary.path().string()));
+    const auto slow = WriteScript(bin / "slow-povray", "echo $$ > pid.txt\nexec sleep 60\n");
+    auto pane = std::make_unique<PreviewPane>();
+    pane->SetPovrayPath(QString::fromStdString(slow.string()));
+    pane->ShowShape(CDomeShape());
+    pane->StartRender();
+    std::optional<std::filesystem::path> pidFile;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+                if (!ReadText(entry.path() / "pid.txt").empty()) {
+                    pidFile = entry.path() / "pid.txt";
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000));
+    const pid_t pid = std::stoi(ReadText(*pidFile));
+    ASSERT_EQ(::kill(pid, 0), 0);
+    pane.reset();  // the dialog closes while POV-Ray works
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 TEST_F(PaneTest, PovRaysErrorsAreShownInThePane) {

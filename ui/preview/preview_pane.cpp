@@ -178,7 +178,7 @@ void PreviewPane::UpdateNote() {
     if (mesh.coarse) {
         const PreviewAxis& u = mesh.columns.lines.empty() ? mesh.meridians : mesh.columns;
         const PreviewAxis& v = mesh.columns.lines.empty() ? mesh.parallels : mesh.rows;
-        notes << tr("Coarser preview of a %1 x %2 grid: every %3th meridian and %4th parallel drawn.")
+        notes << tr("Coarser preview of a %1 x %2 grid: one meridian in %3 and one parallel in %4 are drawn.")
                      .arg(u.count)
                      .arg(v.count)
                      .arg(u.stride)

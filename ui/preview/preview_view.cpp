@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "output/render_scene.h"
 
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
@@ -31,9 +33,20 @@ void PreviewView::ResetView() {
     Invalidate();
 }
 
+QSize PreviewView::PixelSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
+}
+
 const QImage& PreviewView::LiveImage() {
-    if (!m_liveCurrent || m_live.size() != size()) {
-        m_live = RenderPreview(m_mesh, m_camera, size(), m_style);
+    const QSize pixels = PixelSize();
+    if (!m_liveCurrent || m_live.size() != pixels) {
+        // Drawn in device pixels, lines as thick as on a plain screen.
+        const qreal ratio = devicePixelRatioF();
+        PreviewStyle style = m_style;
+        style.mainLineWidth = std::max(1, qRound(m_style.mainLineWidth * ratio));
+        style.secondaryLineWidth = std::max(1, qRound(m_style.secondaryLineWidth * ratio));
+        m_live = RenderPreview(m_mesh, m_camera, pixels, style);
+        m_live.setDevicePixelRatio(ratio);
         m_liveCurrent = true;
     }
     return m_live;
@@ -43,11 +56,13 @@ QImage PreviewView::Shown() {
     if (m_picture.isNull()) {
         return LiveImage();
     }
-    QImage shown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QImage shown(PixelSize(), QImage::Format_RGB32);
     shown.fill(m_style.background);
     QPainter painter(&shown);
     const QImage scaled = m_picture.scaled(shown.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter.drawImage((shown.width() - scaled.width()) / 2, (shown.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    shown.setDevicePixelRatio(devicePixelRatioF());
     return shown;
 }
 

@@ -53,6 +53,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    QSize PixelSize() const;
     void Invalidate();
     void DismissPicture();
 
