@@ -274,6 +274,11 @@ void BuildWire(const CDomeShape& shape, std::uint64_t columns, std::uint64_t row
     const std::vector<Point3>& nodes = shared ? mesh.nodes : own;
     auto at = [&](std::size_t a, std::size_t b) -> const Point3& { return nodes[a * nr + b]; };
 
+    mesh.mainMeridianLines = static_cast<std::uint64_t>(
+        std::count_if(is.begin(), is.end(), [&](std::uint64_t i) { return i % columnPeriod == 0; }));
+    mesh.mainParallelLines = static_cast<std::uint64_t>(
+        std::count_if(js.begin(), js.end(), [&](std::uint64_t j) { return j % rowPeriod == 0; }));
+
     const bool mainDiagonal = shape.m_MainDiagonal != 0.0;
     const bool secondaryDiagonal = shape.m_SecondaryDiagonal != 0.0;
     for (std::size_t a = 0; a < is.size(); ++a) {

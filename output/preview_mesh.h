@@ -75,6 +75,9 @@ struct PreviewMesh {
     PreviewAxis meridians;
     PreviewAxis parallels;
     std::vector<PreviewLine> lines;
+    // How many of the kept lattice lines are main lines.
+    std::uint64_t mainMeridianLines = 0;
+    std::uint64_t mainParallelLines = 0;
 
     // Some grid was drawn from a coarser sample than the record's.
     bool coarse = false;

@@ -123,6 +123,8 @@ TEST(PreviewMesh, DefaultDomeHasTheWritersGridAndLattice) {
     EXPECT_EQ(n.mainParallels, 20u * 100u);
     EXPECT_EQ(n.secondaryParallels, 20u * 100u);
     EXPECT_EQ(n.mainDiagonals + n.secondaryDiagonals, 0u);
+    EXPECT_EQ(mesh.mainMeridianLines, 21u);
+    EXPECT_EQ(mesh.mainParallelLines, 21u);
 
     EXPECT_FALSE(mesh.bounds.empty);
     EXPECT_NEAR(mesh.bounds.max.z, 1.0, 1e-12);  // the apex

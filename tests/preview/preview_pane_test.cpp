@@ -451,3 +451,35 @@ TEST_F(PaneTest, PovRaysErrorsAreShownInThePane) {
     EXPECT_TRUE(pane.Note()->text().contains("Parse Error: something odd")) << pane.Note()->text().toStdString();
     EXPECT_FALSE(pane.View()->ShowsPicture());
 }
+
+TEST(PreviewRenderer, TellsMainAndSecondaryLinesApart) {
+    CDomeShape shape;
+    shape.m_Face = 0;
+    shape.m_MainDiagonal = 1.0;
+    const PreviewMesh mesh = BuildPreviewMesh(shape);
+    OrbitCamera camera;
+    camera.Frame(FrameMesh(mesh));
+    auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    PreviewStyle style;
+    const QImage image = RenderPreview(mesh, camera, QSize(400, 360), style);
+    const int main = count(image, style.mainLine);
+    const int secondary = count(image, style.secondaryLine);
+    const int diagonal = count(image, style.diagonalLine);
+    EXPECT_GT(main, 1000);
+    EXPECT_GT(secondary, 1000);
+    EXPECT_GT(diagonal, 500);
+
+    // A dense frame draws its main lines thin.
+    style.mostThickMeridians = 0;
+    const int thin = count(RenderPreview(mesh, camera, QSize(400, 360), style), style.mainLine);
+    EXPECT_LT(thin, main * 3 / 4);
+    EXPECT_GT(thin, main / 4);
+}

@@ -187,6 +187,9 @@ void PreviewPane::UpdateNote() {
     if (mesh.skipped > 0) {
         notes << tr("%n undefined point(s) left out.", nullptr, static_cast<int>(std::min<std::uint64_t>(mesh.skipped, 1u << 30)));
     }
+    if (Rendering() && !m_stage.isEmpty()) {
+        notes << m_stage;
+    }
     if (m_view->ShowsPicture()) {
         notes << (m_renderStale ? tr("POV-Ray picture of the settings when Render was pressed; drag to go back.")
                                 : tr("POV-Ray picture; drag or double-click to go back to the live view."));
@@ -213,6 +216,7 @@ void PreviewPane::UpdateRenderButton() {
 }
 
 void PreviewPane::SetBusy(bool busy) {
+    m_stage.clear();
     m_progress->setVisible(busy);
     m_cancelButton->setVisible(busy);
     m_cancelButton->setEnabled(busy);
@@ -233,8 +237,11 @@ void PreviewPane::OnRenderProgress(int percent, const QString& stage) {
         m_progress->setRange(0, 100);
         m_progress->setValue(percent);
     }
-    m_progress->setFormat(stage + QStringLiteral(" %p%"));
-    m_progress->setToolTip(stage);
+    m_progress->setFormat(QStringLiteral("%p%"));
+    if (stage != m_stage) {
+        m_stage = stage;
+        UpdateNote();
+    }
 }
 
 void PreviewPane::OnRenderFinished(const QImage& picture) {

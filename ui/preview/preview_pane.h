@@ -90,6 +90,7 @@ private:
     QString m_domeName;
     QString m_povraySetting;
     std::optional<std::filesystem::path> m_povray;
+    QString m_stage;  // what POV-Ray is doing, while it works
     QString m_renderMessage;  // the last render's failure, until the next change
     bool m_renderStale = false;  // the shape changed while POV-Ray worked
 };

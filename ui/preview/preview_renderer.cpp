@@ -195,7 +195,10 @@ void DrawLines(Rasterizer& raster, const PreviewMesh& mesh, const OrbitCamera::P
     pass(diagonal, style.diagonalLine, style.secondaryLineWidth);
     pass([&](const PreviewLine& l) { return !diagonal(l) && !l.main; }, style.secondaryLine,
          style.secondaryLineWidth);
-    pass([&](const PreviewLine& l) { return !diagonal(l) && l.main; }, style.mainLine, style.mainLineWidth);
+    const bool dense = mesh.mainMeridianLines > style.mostThickMeridians ||
+                       2 * mesh.mainParallelLines > style.mostThickMeridians;
+    pass([&](const PreviewLine& l) { return !diagonal(l) && l.main; }, style.mainLine,
+         dense ? style.secondaryLineWidth : style.mainLineWidth);
 }
 
 }  // namespace

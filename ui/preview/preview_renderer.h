@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
+
 #include "output/preview_mesh.h"
 #include "ui/preview/orbit_camera.h"
 
@@ -18,6 +20,10 @@ struct PreviewStyle {
     QRgb diagonalLine = qRgb(150, 96, 70);
     int mainLineWidth = 2;
     int secondaryLineWidth = 1;
+    // Beyond this many main meridians, or half as many main parallels, the
+    // main lines are drawn as thin as the others, so that a dense frame
+    // does not cover the dome; their colour still tells them apart.
+    std::uint64_t mostThickMeridians = 160;
 };
 
 QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize size,
