@@ -41,6 +41,12 @@ double ParseNumber(const OptionSpec& spec, std::string_view value) {
     return ParseNumber(spec, value, {-HUGE_VAL, HUGE_VAL});
 }
 
+// An empty path would name no file at all.
+std::filesystem::path PathOf(const OptionSpec& spec, std::string_view value) {
+    if (value.empty()) Reject(spec, value);
+    return std::string(value);
+}
+
 // An exact label of the catalogue, or an index into it.
 int ParseEntry(const OptionSpec& spec, std::string_view value, Catalogue catalogue) {
     if (const std::optional<int> index = CatalogueIndex(catalogue, value)) return *index;
@@ -57,7 +63,7 @@ using Value = std::string_view;
 // the same in words.
 const std::vector<OptionSpec> kOptions = {
     {"--name", "TEXT", "any text", "dome name (default empty, giving \"Dome\")",
-     [](CliOptions& o, Spec, Value v) { o.name = v; }},
+     [](CliOptions& o, Spec, Value v) { o.name = std::string(v); }},
     {"--base", "I|LABEL", "an index from 0 to 13 or a base label that --list shows",
      "base outline (default 4, \"Cercle\")",
      [](CliOptions& o, Spec s, Value v) { o.base = ParseEntry(s, v, Catalogue::Base); }},
@@ -83,8 +89,17 @@ const std::vector<OptionSpec> kOptions = {
      [](CliOptions& o, Spec, Value) { o.mainDiagonal = true; }},
     {"--secondary-diagonal", "", "", "secondary diagonals in the wire frame",
      [](CliOptions& o, Spec, Value) { o.secondaryDiagonal = true; }},
-    {"--no-face", "", "", "leave out the face mesh NAME_Face", [](CliOptions& o, Spec, Value) { o.noFace = true; }},
-    {"--no-wire", "", "", "leave out the wire frame NAME_Wire", [](CliOptions& o, Spec, Value) { o.noWire = true; }},
+    {"--no-face", "", "", "leave out the face mesh NAME_Face", [](CliOptions& o, Spec, Value) { o.face = false; }},
+    {"--no-wire", "", "", "leave out the wire frame NAME_Wire", [](CliOptions& o, Spec, Value) { o.wire = false; }},
+    // The opposites, for switches a loaded file turned the other way.
+    {"--no-inverse", "", "", "plain windows (the default)", [](CliOptions& o, Spec, Value) { o.inverse = false; }},
+    {"--no-smooth", "", "", "flat triangles (the default)", [](CliOptions& o, Spec, Value) { o.smooth = false; }},
+    {"--no-main-diagonal", "", "", "no main diagonals (the default)",
+     [](CliOptions& o, Spec, Value) { o.mainDiagonal = false; }},
+    {"--no-secondary-diagonal", "", "", "no secondary diagonals (the default)",
+     [](CliOptions& o, Spec, Value) { o.secondaryDiagonal = false; }},
+    {"--face", "", "", "write the face mesh (the default)", [](CliOptions& o, Spec, Value) { o.face = true; }},
+    {"--wire", "", "", "write the wire frame (the default)", [](CliOptions& o, Spec, Value) { o.wire = true; }},
     {"--main-meridian", "N", "a whole number from 1 to 65000", "main meridians per side (default 4)",
      [](CliOptions& o, Spec s, Value v) { o.mainMeridian = ParseCount(s, v, limits::kMainMeridian); }},
     {"--secondary-meridian", "N", "a whole number from 0 to 65000",
@@ -101,6 +116,12 @@ const std::vector<OptionSpec> kOptions = {
      [](CliOptions& o, Spec s, Value v) { o.parallel = ParseCount(s, v, limits::kParallel); }},
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
+    {"--load", "FILE.DOM", "a parameter file", "take every value from FILE.DOM; the other options override it",
+     [](CliOptions& o, Spec s, Value v) { o.load = PathOf(s, v); }},
+    {"--save", "FILE.DOM", "a parameter file", "also write the final parameters into FILE.DOM",
+     [](CliOptions& o, Spec s, Value v) { o.save = PathOf(s, v); }},
+    {"--no-include", "", "", "write no include file (with --save: only the parameter file)",
+     [](CliOptions& o, Spec, Value) { o.noInclude = true; }},
     {"--list", "", "", "list the three catalogues, index and label, and exit",
      [](CliOptions& o, Spec, Value) { o.action = Action::List; }},
     {"--help", "", "", "show this help and exit", [](CliOptions& o, Spec, Value) { o.action = Action::Help; }},
@@ -167,12 +188,12 @@ void ApplyOptions(const CliOptions& options, CDomeShape& shape) {
     if (options.twist) shape.m_Twist = *options.twist;
     if (options.height) shape.m_Height = *options.height;
     if (options.perSide) shape.m_PerSide = *options.perSide;
-    if (options.inverse) shape.m_Inverse = 1;
-    if (options.smooth) shape.m_Smooth = 1;
-    if (options.mainDiagonal) shape.m_MainDiagonal = 1.0;
-    if (options.secondaryDiagonal) shape.m_SecondaryDiagonal = 1.0;
-    if (options.noFace) shape.m_Face = 0;
-    if (options.noWire) shape.m_Wire = 0;
+    if (options.inverse) shape.m_Inverse = *options.inverse ? 1 : 0;
+    if (options.smooth) shape.m_Smooth = *options.smooth ? 1 : 0;
+    if (options.mainDiagonal) shape.m_MainDiagonal = *options.mainDiagonal ? 1.0 : 0.0;
+    if (options.secondaryDiagonal) shape.m_SecondaryDiagonal = *options.secondaryDiagonal ? 1.0 : 0.0;
+    if (options.face) shape.m_Face = *options.face ? 1 : 0;
+    if (options.wire) shape.m_Wire = *options.wire ? 1 : 0;
     if (options.mainMeridian) shape.m_MainMeridian = *options.mainMeridian;
     if (options.secondaryMeridian) shape.m_SecondaryMeridian = *options.secondaryMeridian;
     if (options.mainParallel) shape.m_MainParallel = *options.mainParallel;
@@ -198,16 +219,20 @@ std::string UsageText() {
         "Usage: cupolith-cli [OPTION]...\n"
         "Writes a dome as the POV-Ray include file NAME.INC, which declares\n"
         "NAME_Wire and NAME_Face. With no option: the default dome, as Dome.INC\n"
-        "in the current folder.\n\n";
+        "in the current folder. With --load, the parameter file gives every\n"
+        "value and its name line the name; each option given, before or after\n"
+        "--load, overrides the file's value. --save and --load paths are taken\n"
+        "from the current folder, not from --output-dir.\n\n";
     for (const OptionSpec& spec : kOptions) {
         std::string left = "  " + std::string(spec.name);
         if (!spec.argument.empty()) left += " " + std::string(spec.argument);
-        left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
         text += left + std::string(spec.help) + "\n";
         if (!spec.accepts.empty()) text += std::string(left.size(), ' ') + std::string(spec.accepts) + "\n";
     }
     text +=
-        "\nExit status: 0 written (or nothing to write), 1 the file could not be\n"
-        "written, 2 a bad option or a grid too large to write.\n";
+        "\nExit status: 0 written (or nothing to write), 1 a file could not be\n"
+        "read or written, 2 a bad option, a loaded value the window would refuse\n"
+        "or a grid too large to write.\n";
     return text;
 }

@@ -22,7 +22,7 @@ struct CliOptions {
     enum class Action { Write, List, Help, Version };
     Action action = Action::Write;
 
-    std::string name;
+    std::optional<std::string> name;  // bytes as given; none: the loaded file's name, or empty
     std::optional<int> base;
     std::optional<int> slope;
     std::optional<int> window;
@@ -31,12 +31,14 @@ struct CliOptions {
     std::optional<double> twist;
     std::optional<double> height;
     std::optional<double> perSide;
-    bool inverse = false;
-    bool smooth = false;
-    bool mainDiagonal = false;
-    bool secondaryDiagonal = false;
-    bool noFace = false;
-    bool noWire = false;
+    // Switches: none leaves the loaded file's (or the default) state; the
+    // last of "--smooth" and "--no-smooth" on the line counts.
+    std::optional<bool> inverse;
+    std::optional<bool> smooth;
+    std::optional<bool> mainDiagonal;
+    std::optional<bool> secondaryDiagonal;
+    std::optional<bool> face;
+    std::optional<bool> wire;
     std::optional<std::uint32_t> mainMeridian;
     std::optional<std::uint32_t> secondaryMeridian;
     std::optional<std::uint32_t> mainParallel;
@@ -44,6 +46,9 @@ struct CliOptions {
     std::optional<std::uint32_t> meridian;  // a total: main = N, secondary = 0
     std::optional<std::uint32_t> parallel;
     std::filesystem::path outputDir;
+    std::optional<std::filesystem::path> load;  // parameter file: the base that options override
+    std::optional<std::filesystem::path> save;  // parameter file written from the final values
+    bool noInclude = false;
 };
 
 // One row of the option table; --help is printed from the same rows.
@@ -60,8 +65,9 @@ const std::vector<OptionSpec>& OptionTable();
 // Throws UsageError on the first bad argument.
 CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments);
 
-// Sets the fields the options name, then the function slots and the totals;
-// the rest of the dome stays as it was.
+// Sets the fields the options name, then the function slots and the totals
+// (main x (secondary + 1), the window's rule); the rest of the dome stays as
+// it was.
 void ApplyOptions(const CliOptions& options, CDomeShape& shape);
 
 std::string UsageText();

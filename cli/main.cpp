@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/command_line_dome.h"
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
+#include "params/dome_file.h"
 
 namespace {
 
@@ -54,11 +56,10 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-int WriteDome(const CliOptions& options) {
-    CDomeShape shape;
-    ApplyOptions(options, shape);
+int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
+    CDomeShape& shape = dome.shape;
     if (shape.m_Face == 0 && shape.m_Wire == 0) {
-        std::cerr << "cupolith-cli: --no-face and --no-wire: nothing to write\n";
+        std::cerr << "cupolith-cli: Face and Wire are both off: no include file to write\n";
         return kExitWritten;
     }
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
@@ -70,7 +71,7 @@ int WriteDome(const CliOptions& options) {
         return true;
     };
     try {
-        const IncludeReport report = WriteIncludeFile(shape, options.name, include);
+        const IncludeReport report = WriteIncludeFile(shape, dome.name, include);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
@@ -86,6 +87,36 @@ int WriteDome(const CliOptions& options) {
         progressLine.End();
         return Fail(kExitFileError, error.what());
     }
+}
+
+// After the include file, so that a grid too large or a failed include
+// leaves no parameter file describing a dome that was not written.
+int SaveParameters(const std::filesystem::path& path, const CommandLineDome& dome) {
+    try {
+        SaveDomeFile(path, dome.shape, dome.name);
+    } catch (const FileError& error) {
+        return Fail(kExitFileError, error.what());
+    }
+    std::cout << std::filesystem::absolute(path).string() << '\n';
+    return kExitWritten;
+}
+
+int WriteDome(const CliOptions& options) {
+    CommandLineDome dome;
+    try {
+        dome = BuildDome(options);
+    } catch (const UsageError& error) {
+        return Fail(kExitUsage, error.what());
+    } catch (const FileError& error) {
+        return Fail(kExitFileError, error.what());
+    }
+    for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
+    if (options.noInclude) {
+        if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
+    } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
+        return status;
+    }
+    return options.save ? SaveParameters(*options.save, dome) : kExitWritten;
 }
 
 int Run(int argc, char** argv) {
