@@ -201,6 +201,11 @@ TEST_F(PaneTest, DefaultHemisphereStandsUprightAndRound) {
         }
         // Symmetric about the image's vertical axis.
         EXPECT_NEAR(rows[y].Middle(), (image.width() - 1) * 0.5, 3.0) << "row " << y;
+        // Seen from above its rim, the surface hides everything behind it:
+        // no background shows through between neighbouring triangles.
+        for (int x = rows[y].left; x <= rows[y].right; ++x) {
+            ASSERT_NE(image.pixel(x, y) & 0xffffff, PreviewStyle{}.background & 0xffffff) << x << ", " << y;
+        }
     }
     ASSERT_GE(top, 0) << "nothing painted";
     const int height = bottom - top + 1;

@@ -58,26 +58,44 @@ public:
         if (area == 0.0f || !std::isfinite(area)) {
             return;
         }
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
         const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        const float xMin = std::max(0.0f, std::floor(std::min({a.x, b.x, c.x})));
+        const float xMax = std::min(static_cast<float>(m_width - 1), std::ceil(std::max({a.x, b.x, c.x})));
+        if (y0 > y1 || xMin > xMax) {
+            return;
+        }
+        // The barycentric weights of a and b are linear in x and y; the
+        // weight of c is what they leave.
         const float inverseArea = 1.0f / area;
+        const float wa_dx = -(c.y - b.y) * inverseArea;
+        const float wa_dy = (c.x - b.x) * inverseArea;
+        const float wb_dx = -(a.y - c.y) * inverseArea;
+        const float wb_dy = (a.x - c.x) * inverseArea;
+        const float wa_00 = Edge(b, c, 0.0f, 0.0f) * inverseArea;
+        const float wb_00 = Edge(c, a, 0.0f, 0.0f) * inverseArea;
         const bool flat = la == lb && lb == lc;
         const QRgb flatColour = flat ? Shade(colour, la) : 0;
         for (int y = y0; y <= y1; ++y) {
             const float py = y + 0.5f;
+            const float wa_row = wa_00 + wa_dy * py;
+            const float wb_row = wb_00 + wb_dy * py;
+            // The pixel centres of this row inside all three edges.
+            float left = xMin + 0.5f;
+            float right = xMax + 0.5f;
+            if (!Clip(wa_row, wa_dx, left, right) || !Clip(wb_row, wb_dx, left, right) ||
+                !Clip(1.0f - wa_row - wb_row, -wa_dx - wb_dx, left, right)) {
+                continue;
+            }
+            const int xl = std::max(static_cast<int>(xMin), static_cast<int>(std::ceil(left - 0.5f)));
+            const int xr = std::min(static_cast<int>(xMax), static_cast<int>(std::floor(right - 0.5f)));
             QRgb* row = m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride;
             float* depthRow = m_depth.data() + static_cast<std::ptrdiff_t>(y) * m_width;
-            for (int x = x0; x <= x1; ++x) {
+            for (int x = xl; x <= xr; ++x) {
                 const float px = x + 0.5f;
-                // Barycentric weights, the same sign as the area inside.
-                const float wa = Edge(b, c, px, py) * inverseArea;
-                const float wb = Edge(c, a, px, py) * inverseArea;
+                const float wa = std::clamp(wa_row + wa_dx * px, 0.0f, 1.0f);
+                const float wb = std::clamp(wb_row + wb_dx * px, 0.0f, 1.0f - wa);
                 const float wc = 1.0f - wa - wb;
-                if (wa < 0.0f || wb < 0.0f || wc < 0.0f) {
-                    continue;
-                }
                 const float z = wa * a.inverseDepth + wb * b.inverseDepth + wc * c.inverseDepth;
                 if (z <= depthRow[x]) {
                     continue;
@@ -99,11 +117,14 @@ public:
             return;  // far off screen; not worth walking
         }
         const bool steep = std::fabs(dy) > std::fabs(dx);
+        const float step = steps == 0 ? 0.0f : 1.0f / static_cast<float>(steps);
+        const float sx = dx * step;
+        const float sy = dy * step;
+        const float sz = (b.inverseDepth - a.inverseDepth) * step;
         for (int s = 0; s <= steps; ++s) {
-            const float t = steps == 0 ? 0.0f : static_cast<float>(s) / steps;
-            const float x = a.x + dx * t;
-            const float y = a.y + dy * t;
-            const float z = a.inverseDepth + (b.inverseDepth - a.inverseDepth) * t;
+            const float x = a.x + sx * s;
+            const float y = a.y + sy * s;
+            const float z = a.inverseDepth + sz * s;
             const int ix = static_cast<int>(std::floor(x));
             const int iy = static_cast<int>(std::floor(y));
             for (int k = 0; k < width; ++k) {
@@ -114,6 +135,20 @@ public:
     }
 
 private:
+    // Narrows [left, right] to where w0 + dw x >= 0; false when empty.
+    static bool Clip(float w0, float dw, float& left, float& right) {
+        // A hair of slack, so that neighbouring triangles leave no cracks.
+        constexpr float kSlack = 1e-5f;
+        if (dw > 0.0f) {
+            left = std::max(left, (-kSlack - w0) / dw);
+        } else if (dw < 0.0f) {
+            right = std::min(right, (-kSlack - w0) / dw);
+        } else if (w0 < -kSlack) {
+            return false;
+        }
+        return left <= right;
+    }
+
     static float Edge(const Vertex& p, const Vertex& q, float x, float y) {
         return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
     }
