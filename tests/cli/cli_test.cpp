@@ -5,40 +5,10 @@
 #include <csignal>
 #include <thread>
 
+#include "cli_fixture.h"
 #include "geometry/catalogue.h"
-#include "process.h"
-#include "tests/output/include_test_support.h"
 
 namespace {
-
-const std::string kCli = CUPOLITH_CLI_PATH;
-
-class CliTest : public ::testing::Test {
-protected:
-    CliTest() { std::filesystem::create_directory(logs.path() / "work"); }
-
-    // Runs cupolith-cli with `args` in the folder `work`.
-    ProcessResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), kCli);
-        return RunProcess(args, work(), logs.path());
-    }
-    std::filesystem::path work() const { return logs.path() / "work"; }
-    std::vector<std::string> WorkEntries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(work()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // What the library writes for `shape`: the reference for the program.
-    std::string LibraryFile(CDomeShape& shape, std::string_view name = "") {
-        TempFolder reference;
-        return WriteAndRead(shape, reference, name);
-    }
-
-    TempFolder logs;
-};
 
 TEST_F(CliTest, NoOptionWritesTheDefaultDomeIntoTheCurrentFolder) {
     const ProcessResult result = Run({});
