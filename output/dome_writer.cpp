@@ -1,0 +1,28 @@
+#include "output/dome_writer.h"
+
+#include "output/mesh2_writer.h"
+#include "output/obj_writer.h"
+
+std::string_view FaceFormatName(FaceFormat format) {
+    switch (format) {
+        case FaceFormat::Union: return "inc";
+        case FaceFormat::Mesh2: return "mesh2";
+        case FaceFormat::Obj: return "obj";
+    }
+    return "inc";
+}
+
+std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj})
+        if (name == FaceFormatName(format)) return format;
+    return std::nullopt;
+}
+
+IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format) {
+    switch (format) {
+        case FaceFormat::Union: break;
+        case FaceFormat::Mesh2: return WriteMesh2IncludeFile(shape, name, options);
+        case FaceFormat::Obj: return WriteObjFile(shape, name, options);
+    }
+    return WriteIncludeFile(shape, name, options);
+}

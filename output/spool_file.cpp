@@ -1,0 +1,95 @@
+#include "output/spool_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "output/file_error.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 18;
+
+std::atomic<long long> g_failAfter{-1};
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+void SpoolFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
+
+SpoolFile::SpoolFile(std::filesystem::path target) : m_target(std::move(target)) {
+    std::string pattern = (FolderOf(m_target) / ("." + m_target.filename().string() + ".part-XXXXXX")).string();
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0) Fail(errno);
+    // Unnamed from the start: the open descriptor keeps the data, and no
+    // way out of the program (a crash included) can leave it in the folder.
+    ::unlink(pattern.c_str());
+    m_buffer = new char[kBufferSize];
+}
+
+SpoolFile::~SpoolFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    delete[] m_buffer;
+}
+
+void SpoolFile::Fail(int error) const { throw FileError(m_target, std::strerror(error)); }
+
+void SpoolFile::Write(std::string_view bytes) {
+    m_size += bytes.size();
+    while (!bytes.empty()) {
+        if (m_used == kBufferSize) Flush();
+        const std::size_t n = std::min(bytes.size(), kBufferSize - m_used);
+        std::memcpy(m_buffer + m_used, bytes.data(), n);
+        m_used += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void SpoolFile::Flush() {
+    const char* p = m_buffer;
+    std::size_t left = m_used;
+    while (left > 0) {
+        std::size_t chunk = left;
+        const long long budget = g_failAfter.load();
+        if (budget >= 0) {
+            if (budget == 0) Fail(ENOSPC);
+            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(budget));
+            g_failAfter = budget - static_cast<long long>(chunk);
+        }
+        const ssize_t written = ::write(m_fd, p, chunk);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        p += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    m_used = 0;
+}
+
+void SpoolFile::CopyTo(const std::function<void(std::string_view)>& out) {
+    Flush();
+    if (::lseek(m_fd, 0, SEEK_SET) < 0) Fail(errno);
+    std::uint64_t left = m_size;
+    while (left > 0) {
+        const ssize_t got = ::read(m_fd, m_buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        if (got == 0) Fail(EIO);  // shorter than what was written
+        out(std::string_view(m_buffer, static_cast<std::size_t>(got)));
+        left -= static_cast<std::uint64_t>(got);
+    }
+    // Further writes go on after what was copied.
+    if (::lseek(m_fd, 0, SEEK_END) < 0) Fail(errno);
+}

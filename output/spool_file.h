@@ -1,0 +1,44 @@
+// A scratch list for a part of a file that must come after something only
+// known once the part is written (a mesh2 states how many faces follow
+// before the faces, and a face is only known to be drawable once computed).
+// The bytes go to an unnamed file in the target's folder, so the disk that
+// takes the result also takes the scratch and nothing is left behind, even
+// when the program is killed; memory stays one buffer whatever the size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+class SpoolFile {
+public:
+    // Creates the scratch file next to `target`; throws FileError naming the
+    // target, as every later failure does.
+    explicit SpoolFile(std::filesystem::path target);
+    ~SpoolFile();
+    SpoolFile(const SpoolFile&) = delete;
+    SpoolFile& operator=(const SpoolFile&) = delete;
+
+    void Write(std::string_view bytes);
+
+    // Hands every byte written so far to `out`, in order, a chunk at a time.
+    void CopyTo(const std::function<void(std::string_view)>& out);
+
+    std::uint64_t size() const { return m_size; }
+
+    // Tests make a write fail after this many more bytes reach the disk, as
+    // a full disk would; negative (the default) never fails.
+    static void InjectFailureAfter(long long bytes);
+
+private:
+    void Flush();
+    [[noreturn]] void Fail(int error) const;
+
+    std::filesystem::path m_target;
+    int m_fd = -1;
+    char* m_buffer = nullptr;
+    std::size_t m_used = 0;
+    std::uint64_t m_size = 0;
+};
