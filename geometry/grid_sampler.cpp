@@ -6,11 +6,12 @@
 
 namespace {
 
-// Rows cached at once: a few megabytes at most, whatever the grid.
-constexpr std::uint32_t kMaxBlockRows = 1u << 14;
+// Rows past the table are sampled this many at a time: enough to spread
+// the refill over many cells, small enough to keep per thread.
+constexpr std::uint32_t kBlockRows = 256;
 
 // Where each stencil point's angle and height sit in the per-column and
-// per-row samples (see the running sequences in BeginColumn and FillRows).
+// per-row samples (see the running sequences in BeginColumn and SampleRow).
 struct StencilSlot {
     int angle;
     int height;
@@ -20,28 +21,84 @@ constexpr StencilSlot kStencilSlots[12] = {
     {4, 3}, {4, 4}, {5, 5}, {6, 5}, {7, 6}, {7, 7},
 };
 
+int HeightsPerRow(SampleSet set) { return set == SampleSet::Stencil ? GridSampler::kStencilHeights : 2; }
+
+// What the heights depend on.
+struct HeightFunctions {
+    SlopeFunction radius;
+    SlopeFunction height;
+    double twist;
+};
+
+HeightSample SampleHeight(const HeightFunctions& f, double v) {
+    HeightSample h;
+    h.r = f.radius(v);
+    h.h = f.height(v);
+    h.c = 1.0;
+    h.s = 0.0;
+    if (f.twist != 0.0) {
+        const double theta = ((1.0 - v) * DEG_TO_RAD) * f.twist;
+        h.c = std::cos(theta);
+        h.s = std::sin(theta);
+    }
+    return h;
+}
+
+// The running height of the stencil: each step rounded, so the heights
+// that return to v or v + dv may differ from them in the last bit.
+void SampleRow(const HeightFunctions& f, std::uint64_t j, double dv, int count, HeightSample* out) {
+    const double v = static_cast<double>(j) * dv;
+    double heights[GridSampler::kStencilHeights];
+    heights[0] = v;
+    heights[1] = v + dv;
+    const double back = heights[1] - dv;
+    heights[2] = back - dv;  // one row up, for points 4 and 5
+    heights[3] = heights[2] + dv;
+    heights[4] = heights[3] + dv;
+    heights[5] = heights[4] + dv;
+    heights[6] = heights[5] - dv;
+    heights[7] = heights[6] - dv;
+    for (int k = 0; k < count; ++k) out[k] = SampleHeight(f, heights[k]);
+}
+
 }  // namespace
 
+RowTable::RowTable(const CDomeShape& shape, std::uint32_t rows, double dv, SampleSet set)
+    : m_rows(std::min(rows, kMaxRows)), m_heightsPerRow(HeightsPerRow(set)) {
+    const HeightFunctions f{shape.m_pSlopeRadius, shape.m_pSlopeHeight, shape.m_Twist};
+    m_heights.resize(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_heightsPerRow));
+    for (std::uint32_t j = 0; j < m_rows; ++j)
+        SampleRow(f, j, dv, m_heightsPerRow, m_heights.data() + std::size_t{j} * std::size_t(m_heightsPerRow));
+}
+
 GridSampler::GridSampler(const CDomeShape& shape, std::uint32_t rows, double du, double dv, SampleSet set)
+    : GridSampler(shape, std::make_unique<const RowTable>(shape, rows, dv, set), nullptr, du, dv, set) {}
+
+GridSampler::GridSampler(const CDomeShape& shape, const RowTable& table, double du, double dv, SampleSet set)
+    : GridSampler(shape, nullptr, &table, du, dv, set) {}
+
+GridSampler::GridSampler(const CDomeShape& shape, std::unique_ptr<const RowTable> own, const RowTable* shared,
+                         double du, double dv, SampleSet set)
     : m_baseX(shape.m_pBaseX),
       m_baseY(shape.m_pBaseY),
-      m_slopeRadius(shape.m_pSlopeRadius),
-      m_slopeHeight(shape.m_pSlopeHeight),
       m_window(shape.m_pWindow),
       m_sides(static_cast<double>(shape.m_Sides)),
       m_parameter(shape.m_Parameter),
-      m_twist(shape.m_Twist),
       m_height(shape.m_Height),
       m_perSide(shape.m_PerSide),
+      m_twisted(shape.m_Twist != 0.0),
       m_inverse(shape.m_Inverse != 0),
-      m_rows(rows),
+      m_slopeRadius(shape.m_pSlopeRadius),
+      m_slopeHeight(shape.m_pSlopeHeight),
+      m_twist(shape.m_Twist),
       m_du(du),
       m_dv(dv),
       m_anglesPerColumn(set == SampleSet::Stencil ? kStencilAngles : 3),
-      m_heightsPerRow(set == SampleSet::Stencil ? kStencilHeights : 2),
-      m_angles{},
-      m_blockCapacity(std::clamp(rows, 1u, kMaxBlockRows)) {
-    m_heights.resize(static_cast<std::size_t>(m_blockCapacity) * static_cast<std::size_t>(m_heightsPerRow));
+      m_heightsPerRow(HeightsPerRow(set)),
+      m_ownTable(std::move(own)),
+      m_table(m_ownTable ? m_ownTable.get() : shared),
+      m_angles{} {
+    if (m_table->heightsPerRow() != m_heightsPerRow) throw std::logic_error("GridSampler: table of another set");
 }
 
 GridSampler::AngleSample GridSampler::SampleAngle(double u) const {
@@ -53,22 +110,8 @@ GridSampler::AngleSample GridSampler::SampleAngle(double u) const {
     return a;
 }
 
-GridSampler::HeightSample GridSampler::SampleHeight(double v) const {
-    HeightSample h;
-    h.r = m_slopeRadius(v);
-    h.h = m_slopeHeight(v);
-    h.c = 1.0;
-    h.s = 0.0;
-    if (m_twist != 0.0) {
-        const double theta = ((1.0 - v) * DEG_TO_RAD) * m_twist;
-        h.c = std::cos(theta);
-        h.s = std::sin(theta);
-    }
-    return h;
-}
-
 void GridSampler::Assemble(const AngleSample& a, const HeightSample& h, Point3& out) const {
-    if (m_twist == 0.0) {
+    if (!m_twisted) {
         out.x = h.r * a.bx;
         out.y = h.r * a.by;
     } else {
@@ -94,31 +137,23 @@ void GridSampler::BeginColumn(std::uint32_t i) {
     for (int k = 0; k < m_anglesPerColumn; ++k) m_angles[k] = SampleAngle(angles[k]);
 }
 
-void GridSampler::FillRows(std::uint32_t first) {
-    const std::uint64_t end = std::max<std::uint64_t>(m_rows, std::uint64_t{first} + 1);
+void GridSampler::FillBlock(std::uint32_t first) {
+    const HeightFunctions f{m_slopeRadius, m_slopeHeight, m_twist};
+    m_block.resize(std::size_t{kBlockRows} * static_cast<std::size_t>(m_heightsPerRow));
     m_blockFirst = first;
-    m_blockRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_blockCapacity, end - first));
-    HeightSample* out = m_heights.data();
+    // A block runs to the last row a 32-bit index can name, and no further.
+    m_blockRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRows, std::uint64_t{UINT32_MAX} - first + 1));
+    HeightSample* out = m_block.data();
     for (std::uint64_t j = first; j < std::uint64_t{first} + m_blockRows; ++j) {
-        // The running height of the stencil, as for the angles.
-        const double v = static_cast<double>(j) * m_dv;
-        double heights[kStencilHeights];
-        heights[0] = v;
-        heights[1] = v + m_dv;
-        const double back = heights[1] - m_dv;
-        heights[2] = back - m_dv;  // one row up, for points 4 and 5
-        heights[3] = heights[2] + m_dv;
-        heights[4] = heights[3] + m_dv;
-        heights[5] = heights[4] + m_dv;
-        heights[6] = heights[5] - m_dv;
-        heights[7] = heights[6] - m_dv;
-        for (int k = 0; k < m_heightsPerRow; ++k) *out++ = SampleHeight(heights[k]);
+        SampleRow(f, j, m_dv, m_heightsPerRow, out);
+        out += m_heightsPerRow;
     }
 }
 
-const GridSampler::HeightSample* GridSampler::Row(std::uint32_t j) {
-    if (m_blockRows == 0 || j < m_blockFirst || j - m_blockFirst >= m_blockRows) FillRows(j);
-    return m_heights.data() + static_cast<std::size_t>(j - m_blockFirst) * static_cast<std::size_t>(m_heightsPerRow);
+const HeightSample* GridSampler::Row(std::uint32_t j) {
+    if (j < m_table->rows()) return m_table->Row(j);
+    if (m_blockRows == 0 || j < m_blockFirst || j - m_blockFirst >= m_blockRows) FillBlock(j);
+    return m_block.data() + static_cast<std::size_t>(j - m_blockFirst) * static_cast<std::size_t>(m_heightsPerRow);
 }
 
 void GridSampler::Corners(std::uint32_t j, Point3 out[4]) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/dome_shape.h"
@@ -15,12 +16,48 @@
 // stencil for the smooth mesh (which includes the corners).
 enum class SampleSet { Corners, Stencil };
 
+// The slope profiles and the twist at one height.
+struct HeightSample {
+    double r;  // slope radius
+    double h;  // slope height
+    double c;  // cosine and sine of the twist
+    double s;
+};
+
+// The heights of a grid's first rows, evaluated once; read-only afterwards,
+// so the samplers of several threads can share one table.
+class RowTable {
+public:
+    // Rows beyond this many are left to the samplers, a block at a time:
+    // the table stays within a megabyte however tall the grid.
+    static constexpr std::uint32_t kMaxRows = 4096;
+
+    RowTable(const CDomeShape& shape, std::uint32_t rows, double dv, SampleSet set);
+
+    std::uint32_t rows() const { return m_rows; }  // rows in the table
+    int heightsPerRow() const { return m_heightsPerRow; }
+    const HeightSample* Row(std::uint32_t j) const {
+        return m_heights.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(m_heightsPerRow);
+    }
+
+private:
+    std::uint32_t m_rows;
+    int m_heightsPerRow;
+    std::vector<HeightSample> m_heights;
+};
+
 class GridSampler {
 public:
-    // Cells at u = i * du and v = j * dv. The heights of rows 0 .. rows - 1
-    // are cached (in blocks of rows for a very tall grid); any other row may
-    // be asked for too and is evaluated when asked.
+    // Cells at u = i * du and v = j * dv of a grid of `rows` rows, with a
+    // table of its own. Any row may be asked for, also outside the grid.
     GridSampler(const CDomeShape& shape, std::uint32_t rows, double du, double dv, SampleSet set);
+
+    // The same with a table shared with other samplers; it must outlive
+    // this sampler and have been made with the same shape, dv and set.
+    GridSampler(const CDomeShape& shape, const RowTable& table, double du, double dv, SampleSet set);
+
+    GridSampler(const GridSampler&) = delete;
+    GridSampler& operator=(const GridSampler&) = delete;
 
     // Evaluates the angles of column i; call before the column's cells.
     void BeginColumn(std::uint32_t i);
@@ -42,42 +79,39 @@ private:
         double by;
         double m;  // window factor
     };
-    struct HeightSample {
-        double r;  // slope radius
-        double h;  // slope height
-        double c;  // cosine and sine of the twist
-        double s;
-    };
+
+    GridSampler(const CDomeShape& shape, std::unique_ptr<const RowTable> own, const RowTable* shared, double du,
+                double dv, SampleSet set);
 
     AngleSample SampleAngle(double u) const;
-    HeightSample SampleHeight(double v) const;
-    void FillRows(std::uint32_t first);
     const HeightSample* Row(std::uint32_t j);
+    void FillBlock(std::uint32_t first);
     void Assemble(const AngleSample& a, const HeightSample& h, Point3& out) const;
 
     BaseFunction m_baseX;
     BaseFunction m_baseY;
-    SlopeFunction m_slopeRadius;
-    SlopeFunction m_slopeHeight;
     WindowFunction m_window;
     double m_sides;
     double m_parameter;
-    double m_twist;
     double m_height;
     double m_perSide;
+    bool m_twisted;
     bool m_inverse;
-
-    std::uint32_t m_rows;
+    SlopeFunction m_slopeRadius;
+    SlopeFunction m_slopeHeight;
+    double m_twist;
     double m_du;
     double m_dv;
     int m_anglesPerColumn;
     int m_heightsPerRow;
 
+    std::unique_ptr<const RowTable> m_ownTable;  // unless shared
+    const RowTable* m_table;
+
     AngleSample m_angles[kStencilAngles];
-    // A block of consecutive rows, m_heightsPerRow samples each; a grid with
-    // more rows than a block holds refills it as the rows go by.
-    std::vector<HeightSample> m_heights;
+    // Rows past the table, a block of consecutive rows at a time, filled
+    // from the first row asked for that it does not hold.
+    std::vector<HeightSample> m_block;
     std::uint32_t m_blockFirst = 0;
     std::uint32_t m_blockRows = 0;
-    std::uint32_t m_blockCapacity;
 };

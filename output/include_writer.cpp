@@ -1,7 +1,10 @@
 #include "output/include_writer.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
+
+#include "geometry/grid_sampler.h"
 
 #include "output/atomic_file.h"
 #include "output/grid_counts.h"
@@ -40,38 +43,82 @@ std::size_t CharacterLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-void WriteFlatCell(CDomeShape& shape, IncludeSink& file, double u, double v, double du, double dv) {
-    shape.ComputeCorners(u, v, du, dv);
-    const Point3* c = shape.m_Corner;
-    const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
-    for (const auto& t : triangles) {
-        if (!IsFinite(c[t[0]]) || !IsFinite(c[t[1]]) || !IsFinite(c[t[2]])) {
-            file.LeaveOut();
-            continue;
-        }
-        file.Begin().Text("triangle { <").Xyz(c[t[0]]).Text(">, <").Xyz(c[t[1]]).Text(">, <").Xyz(c[t[2]]).Text(
-            "> }\n");
-        file.Emit();
+void FormatFlatTriangle(TextChunk& out, const Point3& a, const Point3& b, const Point3& c) {
+    if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c)) {
+        out.LeaveOut();
+        return;
     }
+    ElementLine line(out);
+    line.Text("triangle { <").Xyz(a).Text(">, <").Xyz(b).Text(">, <").Xyz(c).Text("> }\n");
+    line.Emit();
 }
 
-// Column by column from u = 0, each column from the top row to the rim;
-// positions are index x step, never accumulated.
-void WriteFaceSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const FaceGrid& grid) {
+// The face mesh's cells in the order of the file, column by column from
+// u = 0, each column from the top row to the rim: cell (i, j) is number
+// i x rows + j. Positions are index x step, never accumulated.
+class FaceFormatter : public CellFormatter {
+public:
+    FaceFormatter(const CDomeShape& shape, const RowTable& table, const FaceGrid& grid, bool smooth)
+        : m_rows(grid.rows),
+          m_smooth(smooth),
+          m_sampler(shape, table, grid.du, grid.dv, smooth ? SampleSet::Stencil : SampleSet::Corners) {}
+
+    void Format(TextChunk& out, std::uint64_t first, std::uint64_t count) override {
+        std::uint64_t i = first / m_rows;
+        std::uint64_t j = first % m_rows;
+        for (std::uint64_t left = count; left > 0;) {
+            const std::uint64_t cells = std::min<std::uint64_t>(left, m_rows - j);
+            m_sampler.BeginColumn(static_cast<std::uint32_t>(i));
+            const auto from = static_cast<std::uint32_t>(j);
+            const auto to = static_cast<std::uint32_t>(j + cells);
+            if (m_smooth) SmoothCells(out, from, to);
+            else FlatCells(out, from, to);
+            left -= cells;
+            ++i;
+            j = 0;
+        }
+    }
+
+private:
+    void FlatCells(TextChunk& out, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t j = from; j < to; ++j) {
+            Point3 c[4];
+            m_sampler.Corners(j, c);
+            FormatFlatTriangle(out, c[0], c[1], c[2]);
+            FormatFlatTriangle(out, c[2], c[3], c[0]);
+        }
+    }
+
+    void SmoothCells(TextChunk& out, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t j = from; j < to; ++j) {
+            Point3 stencil[12];
+            Point3 normals[4];
+            m_sampler.Stencil(j, stencil);
+            CornerNormals(stencil, normals);
+            FormatSmoothCell(out, stencil, normals);
+        }
+    }
+
+    std::uint32_t m_rows;
+    bool m_smooth;
+    GridSampler m_sampler;
+};
+
+// About the bytes of a cell's two lines.
+constexpr std::size_t kFlatBytesPerCell = 220;
+constexpr std::size_t kSmoothBytesPerCell = 420;
+
+void WriteFaceSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const FaceGrid& grid,
+                      unsigned threads) {
     file.Text(kFaceMaterialDefault);
     file.Text("#declare ");
     file.Text(id);
     file.Text("_Face = union {\n");
     const bool smooth = shape.m_Smooth != 0;
-    for (std::uint32_t i = 0; i < grid.columns; ++i) {
-        const double u = static_cast<double>(i) * grid.du;
-        for (std::uint32_t j = 0; j < grid.rows; ++j) {
-            const double v = static_cast<double>(j) * grid.dv;
-            if (smooth) WriteSmoothCell(shape, file, u, v, grid.du, grid.dv);
-            else WriteFlatCell(shape, file, u, v, grid.du, grid.dv);
-            file.CellDone();
-        }
-    }
+    const std::uint64_t cells = std::uint64_t{grid.columns} * grid.rows;
+    const RowTable table(shape, grid.rows, grid.dv, smooth ? SampleSet::Stencil : SampleSet::Corners);
+    WriteChunks(file, PlanChunks(cells, smooth ? kSmoothBytesPerCell : kFlatBytesPerCell, threads),
+                [&] { return std::make_unique<FaceFormatter>(shape, table, grid, smooth); });
     file.Text(kFaceEnd);
 }
 
@@ -132,8 +179,8 @@ IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const I
     sink.Text(id);
     sink.Text("\n");
     sink.Text(kDefaultMaterial);
-    if (wire) WriteWireSection(shape, sink, id, wireGrid);
-    if (face) WriteFaceSection(shape, sink, id, faceGrid);
+    if (wire) WriteWireSection(shape, sink, id, wireGrid, options.threads);
+    if (face) WriteFaceSection(shape, sink, id, faceGrid, options.threads);
     sink.Finish();
     file.Commit();
 

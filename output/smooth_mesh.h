@@ -18,6 +18,10 @@ void SumNormal(CDomeShape& shape, const Point3 (&products)[4], int k);
 // The four corner normals of the stencil into m_Normal.
 void ComputeNormals(CDomeShape& shape);
 
+// The same for any twelve stencil points, with the same operations in the
+// same order, so the normals have the same bits.
+void CornerNormals(const Point3 (&stencil)[12], Point3 (&normals)[4]);
+
 // A normal POV-Ray can use: every component finite, one of them above
 // 0.00001 in absolute value.
 bool IsUsableNormal(const Point3& normal);
@@ -28,3 +32,6 @@ void WriteSmoothTriangle(const CDomeShape& shape, IncludeSink& file, int p, int 
 
 // One cell of the smooth face mesh: stencil, normals, two triangles.
 void WriteSmoothCell(CDomeShape& shape, IncludeSink& file, double u, double v, double du, double dv);
+
+// The two triangle lines of a cell from its stencil and corner normals.
+void FormatSmoothCell(TextChunk& out, const Point3 (&stencil)[12], const Point3 (&normals)[4]);
