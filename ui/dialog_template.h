@@ -19,6 +19,13 @@ struct TemplateControl {
 inline constexpr int kDialogWidthUnits = 264;
 inline constexpr int kDialogHeightUnits = 221;
 
+// The live preview stands right of the template's controls, from the top
+// margin of their group boxes down to the bottom margin; the window grows by
+// the pane's width and the same margin again.
+inline constexpr int kPreviewMarginUnits = 7;
+inline constexpr DialogRect kPreviewPaneRect{kDialogWidthUnits, 6, 240, kDialogHeightUnits - 6 - kPreviewMarginUnits};
+inline constexpr int kWindowWidthUnits = kPreviewPaneRect.x + kPreviewPaneRect.w + kPreviewMarginUnits;
+
 std::span<const TemplateControl> MainDialogTemplate();
 
 // "field1019", "spin1020", "list1000", "check1032", "button1"; the given

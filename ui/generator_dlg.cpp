@@ -70,10 +70,13 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     icon.addFile(QStringLiteral(":/cupolith/icon-256.png"));
     setWindowIcon(icon);
     CreateControls();
+    CreatePreview();
     BindControls();
     SetTabOrder();
     ConnectHandlers();
+    ConnectPreview();
     OnInitDialog();
+    StartPreview();
 }
 
 CGeneratorDlg::~CGeneratorDlg() = default;

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include "geometry/dome_shape.h"
+#include "ui/preview_fields.h"
 
 class CDataExchange;
 class CSpinButton;
+class PreviewPane;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -32,6 +34,13 @@ public:
     static void SelectByItemData(QComboBox* list, int data);
 
     const CDomeShape& Shape() const { return m_Shape; }
+
+    // The live preview right of the controls.
+    PreviewPane* Preview() const { return m_Preview; }
+    // The record as Generate would write it from the fields as they read
+    // now, read quietly (see PreviewFields); neither the members nor the
+    // record change.
+    CDomeShape PreviewShape();
 
     // The members the fields exchange.
     std::uint32_t m_Sides = 5;
@@ -60,6 +69,8 @@ public slots:
     void OnSave();
     void OnLoad();
     void OnAbout();
+    // Lets the user point at the POV-Ray program when it is not on PATH.
+    void OnChoosePovray();
 
 protected:
     void DoDataExchange(CDataExchange& dx);
@@ -95,6 +106,12 @@ private:
     void WriteDome();
     void TellShortFile(const QString& path, std::size_t blockBytes);
 
+    void CreatePreview();
+    void ConnectPreview();
+    void StartPreview();
+    void ShowPreviewNow();
+    void OnPreviewChange();
+
     QWidget* Control(int id) const;
     void SetReadOnly(QLineEdit* field, bool readOnly);
 
@@ -119,4 +136,7 @@ private:
     CSpinButton* m_SecondaryMeridianSpin = nullptr;
     CSpinButton* m_MainParallelSpin = nullptr;
     CSpinButton* m_SecondaryParallelSpin = nullptr;
+
+    PreviewPane* m_Preview = nullptr;
+    PreviewFields m_PreviewFields;  // the last good value of each field
 };

@@ -203,6 +203,8 @@ void CGeneratorDlg::OnLoad() {
     UpdateData(false);
     // The fields that can be typed into follow the Wire box the user sees.
     ApplyCountStates();
+    // The refresh raised no change of the fields: the preview follows here.
+    ShowPreviewNow();
     if (!contents.Complete()) TellShortFile(*chosen, contents.blockBytes);
 }
 

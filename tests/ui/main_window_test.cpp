@@ -9,6 +9,7 @@
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 
 namespace {
@@ -123,7 +124,8 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
 
 TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     const DialogUnits units(Dialog().font());
-    EXPECT_EQ(Dialog().size(), units.ToPixels(264, 221));
+    // The template's 264 units and the preview pane right of them.
+    EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, 221));
     EXPECT_EQ(Dialog().minimumSize(), Dialog().maximumSize());
     EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -144,7 +146,7 @@ TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     QApplication::setFont(large);
     OpenWindow();
     EXPECT_GT(Dialog().width(), units.ToPixelsX(264) * 3 / 2);
-    EXPECT_EQ(Dialog().size(), DialogUnits(Dialog().font()).ToPixels(264, 221));
+    EXPECT_EQ(Dialog().size(), DialogUnits(Dialog().font()).ToPixels(kWindowWidthUnits, 221));
     QApplication::setFont(normal);
 }
 

@@ -84,15 +84,15 @@ void PreviewPane::BuildLayout() {
     m_progress->setFocusPolicy(Qt::NoFocus);
     m_progress->setTextVisible(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_renderButton);
-    buttons->addWidget(m_progress, 1);
-    buttons->addWidget(m_cancelButton);
-    buttons->addStretch(0);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(m_renderButton);
+    m_buttonRow->addWidget(m_progress, 1);
+    m_buttonRow->addWidget(m_cancelButton);
+    m_buttonRow->addStretch(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttonRow);
 
     connect(m_renderButton, &QPushButton::clicked, this, &PreviewPane::StartRender);
     connect(m_cancelButton, &QPushButton::clicked, this, &PreviewPane::CancelRender);
@@ -136,6 +136,10 @@ void PreviewPane::SetPovrayPath(const QString& path) {
 
 bool PreviewPane::Rendering() const {
     return m_job->Running();
+}
+
+void PreviewPane::AddTool(QWidget* tool) {
+    m_buttonRow->addWidget(tool);
 }
 
 QImage PreviewPane::Image() const {

@@ -15,6 +15,7 @@
 #include "geometry/dome_shape.h"
 #include "output/render_scene.h"
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -52,6 +53,10 @@ public:
     void CancelRender();
     bool Rendering() const;
 
+    // A control of the window's own at the right end of the pane's button
+    // row; the pane takes ownership.
+    void AddTool(QWidget* tool);
+
     // What the pane's drawing area shows now.
     QImage Image() const;
     PreviewView* View() const { return m_view; }
@@ -82,6 +87,7 @@ private:
     QPushButton* m_renderButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QProgressBar* m_progress = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
     PovrayJob* m_job = nullptr;
     QTimer m_debounce;
 
