@@ -116,6 +116,13 @@ const std::vector<OptionSpec> kOptions = {
      [](CliOptions& o, Spec s, Value v) { o.parallel = ParseCount(s, v, limits::kParallel); }},
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
+    {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
+     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj",
+     [](CliOptions& o, Spec s, Value v) {
+         const std::optional<FaceFormat> format = ParseFaceFormat(v);
+         if (!format) Reject(s, v);
+         o.format = *format;
+     }},
     {"--load", "FILE.DOM", "a parameter file", "take every value from FILE.DOM; the other options override it",
      [](CliOptions& o, Spec s, Value v) { o.load = PathOf(s, v); }},
     {"--save", "FILE.DOM", "a parameter file", "also write the final parameters into FILE.DOM",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/dome_shape.h"
+#include "output/dome_writer.h"
 
 // A bad command line: the message names the option and what it accepts.
 class UsageError : public std::runtime_error {
@@ -49,6 +50,7 @@ struct CliOptions {
     std::optional<std::filesystem::path> load;  // parameter file: the base that options override
     std::optional<std::filesystem::path> save;  // parameter file written from the final values
     bool noInclude = false;
+    FaceFormat format = FaceFormat::Union;
 };
 
 // One row of the option table; --help is printed from the same rows.

@@ -13,6 +13,7 @@
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
 #include "output/file_error.h"
+#include "output/dome_writer.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
 
@@ -71,7 +72,7 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return true;
     };
     try {
-        const IncludeReport report = WriteIncludeFile(shape, dome.name, include);
+        const IncludeReport report = ::WriteDome(shape, dome.name, include, options.format);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)

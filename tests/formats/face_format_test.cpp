@@ -1,0 +1,155 @@
+// The choice of face format: its names, the default staying the union byte
+// for byte, and what every format shares with it (header, default material,
+// wire union, refusals, nothing written with both sections off).
+#include <gtest/gtest.h>
+
+#include "format_test_support.h"
+#include "geometry/catalogue.h"
+#include "output/grid_counts.h"
+
+namespace {
+
+TEST(FaceFormatName, NamesReadBackAndNothingElseIsAFormat) {
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj})
+        EXPECT_EQ(ParseFaceFormat(FaceFormatName(format)), format);
+    EXPECT_EQ(FaceFormatName(FaceFormat::Union), "inc");
+    EXPECT_EQ(FaceFormatName(FaceFormat::Mesh2), "mesh2");
+    EXPECT_EQ(FaceFormatName(FaceFormat::Obj), "obj");
+    for (std::string_view other : {"", "INC", "Mesh2", "union", "obj ", "mesh"})
+        EXPECT_FALSE(ParseFaceFormat(other)) << other;
+}
+
+struct ShapeCase {
+    std::string name;
+    void (*setUp)(CDomeShape&);
+};
+
+std::vector<ShapeCase> Shapes() {
+    return {
+        {"default", [](CDomeShape&) {}},
+        {"smooth", [](CDomeShape& s) { s.m_Smooth = 1; }},
+        {"face_only", [](CDomeShape& s) { s.m_Wire = 0; }},
+        {"wire_only_diagonals",
+         [](CDomeShape& s) {
+             s.m_Face = 0;
+             s.m_MainDiagonal = 1.0;
+             s.m_SecondaryDiagonal = 1.0;
+         }},
+        {"twisted_star",
+         [](CDomeShape& s) {
+             s.m_Twist = 75;
+             s.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Etoile");
+             s.m_WindowIndex = *CatalogueIndex(Catalogue::Window, "Moscou");
+             s.m_Height = 0.3;
+             s.SelectFunctions();
+         }},
+        {"singular",
+         [](CDomeShape& s) {
+             s.m_pSlopeRadius = RadiusUndefinedAtHalf;
+             SetGrid(s, 5, 2, 1, 2, 1);
+         }},
+    };
+}
+
+class EveryShape : public ::testing::TestWithParam<ShapeCase> {};
+
+// The default format is the include file every existing scene relies on.
+TEST_P(EveryShape, UnionIsTheIncludeFileByteForByte) {
+    TempFolder a, b;
+    CDomeShape first, second;
+    GetParam().setUp(first);
+    GetParam().setUp(second);
+    IncludeOptions options;
+    options.folder = a.path();
+    const IncludeReport expected = WriteIncludeFile(first, "my dome", options);
+    const IncludeReport actual = WriteIn(second, b, FaceFormat::Union, "my dome");
+    EXPECT_TRUE(SameText(ReadWhole(actual.path), ReadWhole(expected.path)));
+    EXPECT_EQ(actual.path.filename(), "my_dome.INC");
+    EXPECT_EQ(actual.elements, expected.elements);
+    EXPECT_EQ(actual.leftOut, expected.leftOut);
+}
+
+// A scene switches to mesh2 without a change: everything before the face
+// section is the union's, and so is the end of a file without faces.
+TEST_P(EveryShape, Mesh2KeepsEverythingButTheFaceUnion) {
+    TempFolder a, b;
+    CDomeShape first, second;
+    GetParam().setUp(first);
+    GetParam().setUp(second);
+    const std::string expected = ReadWhole(WriteIn(first, a, FaceFormat::Union, "d").path);
+    const std::string actual = ReadWhole(WriteIn(second, b, FaceFormat::Mesh2, "d").path);
+    const std::string faceStart = "#ifndef  (FaceMaterial )\n        #declare FaceMaterial = DomeDefault\n#end      \n";
+    const std::size_t face = expected.find(faceStart);
+    if (face == std::string::npos) {
+        EXPECT_TRUE(SameText(actual, expected));
+        return;
+    }
+    EXPECT_TRUE(SameText(actual.substr(0, face + faceStart.size()), expected.substr(0, face + faceStart.size())));
+    EXPECT_EQ(actual.substr(face + faceStart.size()).rfind("#declare d_Face = mesh2 {\n", 0), 0u);
+    EXPECT_TRUE(actual.ends_with("\nmaterial {FaceMaterial}\nrotate <-90, 0, 0>\n}\n"));
+}
+
+// The wire frame's elements and the left-out count are the union's; the
+// faces are fewer only by those without area.
+TEST_P(EveryShape, Mesh2CountsTheWireAsTheUnionDoes) {
+    TempFolder a, b;
+    CDomeShape first, second;
+    GetParam().setUp(first);
+    GetParam().setUp(second);
+    first.m_Face = 0;
+    second.m_Face = 0;
+    if (first.m_Wire == 0) return;
+    const IncludeReport expected = WriteIn(first, a, FaceFormat::Union);
+    const IncludeReport actual = WriteIn(second, b, FaceFormat::Mesh2);
+    EXPECT_EQ(actual.elements, expected.elements);
+    EXPECT_EQ(actual.leftOut, expected.leftOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EveryShape, ::testing::ValuesIn(Shapes()),
+                         [](const auto& info) { return info.param.name; });
+
+class EveryFormat : public ::testing::TestWithParam<FaceFormat> {};
+
+TEST_P(EveryFormat, FaceAndWireBothOffWriteNothing) {
+    TempFolder folder;
+    WriteFile(folder / "Dome.INC", "old");
+    WriteFile(folder / "Dome.obj", "old");
+    CDomeShape shape;
+    shape.m_Face = 0;
+    shape.m_Wire = 0;
+    const IncludeReport report = WriteIn(shape, folder, GetParam());
+    EXPECT_FALSE(report.written);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"Dome.INC", "Dome.obj"}));
+    EXPECT_EQ(ReadWhole(folder / "Dome.INC"), "old");
+    EXPECT_EQ(ReadWhole(folder / "Dome.obj"), "old");
+}
+
+TEST_P(EveryFormat, GridTooLargeIsRefusedBeforeAnyFileIsTouched) {
+    for (bool wire : {false, true}) {
+        TempFolder folder;
+        CDomeShape shape;
+        shape.m_Wire = wire ? 1 : 0;
+        shape.m_Face = wire ? 0 : 1;
+        SetGrid(shape, 150, 65000, 65000, 20, 1);
+        EXPECT_THROW(WriteIn(shape, folder, GetParam()), GridTooLarge);
+        EXPECT_TRUE(folder.Entries().empty());
+    }
+}
+
+TEST_P(EveryFormat, TheNameBecomesOneIdentifierForFileAndDeclarations) {
+    TempFolder folder;
+    CDomeShape shape;
+    SetGrid(shape, 3, 1, 0, 2, 0);
+    const IncludeReport report = WriteIn(shape, folder, GetParam(), "2 d\u00f4mes/..");
+    const std::string extension = GetParam() == FaceFormat::Obj ? ".obj" : ".INC";
+    EXPECT_EQ(report.path, std::filesystem::absolute(folder / ("_2_d_mes___" + extension)));
+    const std::string text = ReadWhole(report.path);
+    EXPECT_NE(text.find("_2_d_mes____Face"), std::string::npos);
+    EXPECT_NE(text.find("_2_d_mes____Wire"), std::string::npos);
+    EXPECT_EQ(folder.Entries().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::Values(FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj),
+                         [](const auto& info) { return std::string(FaceFormatName(info.param)); });
+
+}  // namespace

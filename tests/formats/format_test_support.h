@@ -1,0 +1,220 @@
+// Helpers of the face format tests: readers of the mesh2 block and of an
+// OBJ file that keep every number as written, and shapes whose singular and
+// degenerate places are known exactly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/dome_shape.h"
+#include "output/dome_writer.h"
+#include "tests/output/include_test_support.h"
+
+// A list of a mesh2 block: its stated count and its entries, each entry
+// the numbers between one "<" and its ">".
+struct Mesh2List {
+    bool present = false;
+    std::uint64_t count = 0;
+    std::vector<std::vector<double>> entries;
+};
+
+struct Mesh2Block {
+    bool found = false;  // "NAME_Face = mesh2 {" is there
+    Mesh2List vertices;
+    Mesh2List normals;
+    Mesh2List uv;
+    Mesh2List faces;
+    std::string tail;  // from the line after face_indices' "}" to the end
+};
+
+// The whole file in one read: the tests read many large files, and a
+// character-by-character read is slow in the checked build.
+inline std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+// Equal texts; on a difference only the first differing line is shown,
+// not files of megabytes.
+inline ::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    auto lineAt = [at](const std::string& text) {
+        const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t begin = start == std::string::npos ? 0 : start + 1;
+        return text.substr(begin, std::min<std::size_t>(text.find('\n', at) - begin, 200));
+    };
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at byte " << at << ":\n  actual:   " << lineAt(actual)
+                                         << "\n  expected: " << lineAt(expected);
+}
+
+inline double ReadNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) ADD_FAILURE() << "not a number: " << text;
+    return value;
+}
+
+// The list "name { count, <...>, ... }" found after `from`.
+inline Mesh2List ReadList(const std::string& text, std::string_view name, std::size_t from, std::size_t* end) {
+    Mesh2List list;
+    const std::size_t start = text.find(std::string(name) + " { ", from);
+    if (start == std::string::npos) return list;
+    list.present = true;
+    std::size_t p = start + name.size() + 3;
+    const std::size_t close = text.find('}', p);
+    const std::size_t first = text.find_first_of(",}", p);
+    list.count = static_cast<std::uint64_t>(ReadNumber(std::string_view(text).substr(p, first - p)));
+    p = first;
+    while (true) {
+        const std::size_t open = text.find('<', p);
+        if (open == std::string::npos || open > close) break;
+        const std::size_t shut = text.find('>', open);
+        std::vector<double> numbers;
+        std::size_t q = open + 1;
+        while (q < shut) {
+            const std::size_t comma = std::min(text.find(',', q), shut);
+            numbers.push_back(ReadNumber(std::string_view(text).substr(q, comma - q)));
+            q = comma + 1;
+        }
+        list.entries.push_back(std::move(numbers));
+        p = shut + 1;
+    }
+    if (end) *end = close + 2;
+    return list;
+}
+
+inline Mesh2Block ReadMesh2(const std::string& text) {
+    Mesh2Block block;
+    const std::size_t start = text.find("_Face = mesh2 {\n");
+    if (start == std::string::npos) return block;
+    block.found = true;
+    std::size_t end = start;
+    block.vertices = ReadList(text, "vertex_vectors", start, &end);
+    block.normals = ReadList(text, "normal_vectors", start, nullptr);
+    block.uv = ReadList(text, "uv_vectors", start, nullptr);
+    block.faces = ReadList(text, "face_indices", start, &end);
+    block.tail = text.substr(end);
+    return block;
+}
+
+// An OBJ file, read the simple way this program writes it.
+struct ObjData {
+    struct Corner {
+        std::uint64_t v = 0, vt = 0, vn = 0;  // 1-based; 0 when absent
+    };
+    std::vector<Point3> v;
+    std::vector<std::array<double, 2>> vt;
+    std::vector<Point3> vn;
+    std::vector<std::array<Corner, 3>> f;
+    std::vector<std::array<std::uint64_t, 2>> l;
+    std::vector<std::string> groups;  // in order
+    std::vector<std::string> faceGroup;  // the group of each face
+    std::vector<std::string> lineGroup;
+    std::string object;
+    std::vector<std::string> numbers;  // every number as written, for notation checks
+};
+
+inline ObjData ReadObj(const std::string& text) {
+    ObjData obj;
+    std::istringstream in(text);
+    std::string line;
+    std::string group;
+    auto point = [&obj](std::istringstream& words) {
+        std::string x, y, z;
+        words >> x >> y >> z;
+        obj.numbers.insert(obj.numbers.end(), {x, y, z});
+        return Point3{ReadNumber(x), ReadNumber(y), ReadNumber(z)};
+    };
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "v") {
+            obj.v.push_back(point(words));
+        } else if (key == "vn") {
+            obj.vn.push_back(point(words));
+        } else if (key == "vt") {
+            std::string u, v;
+            words >> u >> v;
+            obj.numbers.insert(obj.numbers.end(), {u, v});
+            obj.vt.push_back({ReadNumber(u), ReadNumber(v)});
+        } else if (key == "f") {
+            std::array<ObjData::Corner, 3> face{};
+            for (ObjData::Corner& corner : face) {
+                std::string word;
+                words >> word;
+                std::uint64_t* parts[3] = {&corner.v, &corner.vt, &corner.vn};
+                std::size_t k = 0;
+                std::size_t start = 0;
+                while (k < 3 && start <= word.size()) {
+                    const std::size_t slash = std::min(word.find('/', start), word.size());
+                    if (slash > start) *parts[k] = std::stoull(word.substr(start, slash - start));
+                    ++k;
+                    start = slash + 1;
+                }
+            }
+            std::string extra;
+            if (words >> extra) ADD_FAILURE() << "not a triangle: " << line;
+            obj.f.push_back(face);
+            obj.faceGroup.push_back(group);
+        } else if (key == "l") {
+            std::uint64_t a = 0, b = 0;
+            words >> a >> b;
+            obj.l.push_back({a, b});
+            obj.lineGroup.push_back(group);
+        } else if (key == "g") {
+            words >> group;
+            obj.groups.push_back(group);
+        } else if (key == "o") {
+            words >> obj.object;
+        } else if (!key.empty() && key[0] != '#') {
+            ADD_FAILURE() << "unexpected line: " << line;
+        }
+    }
+    return obj;
+}
+
+inline IncludeReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format,
+                             std::string_view name = "") {
+    IncludeOptions options;
+    options.folder = folder.path();
+    return WriteDome(shape, name, options, format);
+}
+
+// A face-only dome of `columns` x `rows` cells on the default shape.
+inline CDomeShape FaceOnly(std::uint32_t sides, std::uint32_t meridian, std::uint32_t parallel, bool smooth = false) {
+    CDomeShape shape;
+    SetGrid(shape, sides, meridian, 0, parallel, 0);
+    shape.m_Wire = 0;
+    shape.m_Smooth = smooth ? 1 : 0;
+    shape.SelectFunctions();
+    return shape;
+}
+
+inline Point3 Sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Point3 CrossOf(const Point3& a, const Point3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Norm(const Point3& a) { return std::sqrt(Dot(a, a)); }
+
+// Slope radii with a known flaw at v = 0.5 exactly (row 2 of a 4-row grid):
+// no value there; a waist that closes to one point; a waist so narrow that
+// its points are one point at six decimals but not exactly.
+inline double RadiusUndefinedAtHalf(double v) { return v == 0.5 ? std::nan("") : 1.0; }
+inline double RadiusPinchedAtHalf(double v) { return std::fabs(v - 0.5) * 2; }
+inline double RadiusNarrowAtHalf(double v) { return std::fabs(v - 0.5) * 2 + 1e-9; }
