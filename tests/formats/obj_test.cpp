@@ -1,0 +1,264 @@
+// NAME.obj: nodes once with exact coordinates, in the Y-up right-handed
+// frame of OBJ tools and not mirrored, triangles counter-clockwise seen from
+// outside, unit outward normals, and the wire frame's lines in their group.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "format_test_support.h"
+#include "geometry/catalogue.h"
+#include "output/obj_writer.h"
+
+namespace {
+
+ObjData WriteObj(CDomeShape& shape, const TempFolder& folder, IncludeReport* report = nullptr,
+                 std::string_view name = "") {
+    const IncludeReport written = WriteIn(shape, folder, FaceFormat::Obj, name);
+    if (report) *report = written;
+    EXPECT_EQ(written.path.extension(), ".obj");
+    return ReadObj(ReadWhole(written.path));
+}
+
+// Every reference resolves, a corner's three indices agree, and no face is
+// without area.
+void ExpectSoundObj(const ObjData& obj, bool smooth) {
+    EXPECT_EQ(obj.vt.size(), obj.f.empty() ? 0u : obj.vt.size());
+    for (const auto& face : obj.f) {
+        for (const ObjData::Corner& c : face) {
+            ASSERT_GE(c.v, 1u);
+            ASSERT_LE(c.v, obj.v.size());
+            EXPECT_EQ(c.vt, c.v);
+            EXPECT_EQ(c.vn, smooth ? c.v : 0u);
+        }
+        const Point3 n = CrossOf(Sub(obj.v[face[1].v - 1], obj.v[face[0].v - 1]),
+                                 Sub(obj.v[face[2].v - 1], obj.v[face[0].v - 1]));
+        EXPECT_FALSE(n.x == 0 && n.y == 0 && n.z == 0);
+    }
+    for (const auto& line : obj.l) {
+        for (std::uint64_t k : line) {
+            ASSERT_GE(k, 1u);
+            ASSERT_LE(k, obj.v.size());
+        }
+    }
+    for (const std::string& number : obj.numbers) {
+        EXPECT_EQ(number.find_first_of("eE"), std::string::npos) << number;
+        EXPECT_NE(number, "-0");
+    }
+}
+
+std::size_t CylinderLines(CDomeShape& shape, const TempFolder& folder) {
+    CDomeShape wireOnly = shape;
+    wireOnly.m_Face = 0;
+    // A line after a sphere's starts with a blank.
+    return CountContaining(SplitLines(ReadWhole(WriteIn(wireOnly, folder, FaceFormat::Union, "u").path)),
+                           "cylinder { <");
+}
+
+struct CountCase {
+    std::uint32_t sides, meridian, parallel;
+    bool smooth;
+};
+
+class ObjCounts : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(ObjCounts, NodesOnceSeamApartTopTrianglesLeftOut) {
+    const CountCase& c = GetParam();
+    TempFolder folder;
+    CDomeShape shape = FaceOnly(c.sides, c.meridian, c.parallel, c.smooth);
+    IncludeReport report;
+    const ObjData obj = WriteObj(shape, folder, &report);
+    ExpectSoundObj(obj, c.smooth);
+    const std::uint64_t n = c.sides * c.meridian, r = c.parallel;
+    EXPECT_EQ(obj.v.size(), (n + 1) * (r + 1));
+    EXPECT_EQ(obj.vt.size(), obj.v.size());
+    EXPECT_EQ(obj.vn.size(), c.smooth ? obj.v.size() : 0u);
+    EXPECT_EQ(obj.f.size(), 2 * n * r - n);
+    EXPECT_TRUE(obj.l.empty());
+    EXPECT_EQ(obj.object, "Dome");
+    EXPECT_EQ(obj.groups, std::vector<std::string>{"Dome_Face"});
+    EXPECT_EQ(report.elements, obj.f.size());
+    EXPECT_EQ(report.leftOut, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallGrids, ObjCounts,
+                         ::testing::Values(CountCase{3, 1, 1, false}, CountCase{5, 4, 3, false},
+                                           CountCase{7, 2, 5, true}, CountCase{150, 1, 2, true}));
+
+// Node (i, j) is P(i du, j dv) exactly, as (x, z, -y); its texture
+// coordinates are (i / columns, j / rows).
+TEST(ObjFrame, ExactNodesStandingUpright) {
+    TempFolder folder;
+    CDomeShape shape = FaceOnly(5, 3, 6);
+    shape.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Etoile");
+    shape.m_Parameter = 0.4;
+    shape.SelectFunctions();
+    const ObjData obj = WriteObj(shape, folder);
+    ExpectSoundObj(obj, false);
+    const std::uint32_t columns = 15, rows = 6;
+    const double du = (PI_LITERAL + PI_LITERAL) / columns, dv = 1.0 / rows;
+    ASSERT_EQ(obj.v.size(), (columns + 1u) * (rows + 1u));
+    for (std::uint32_t i = 0; i <= columns; ++i) {
+        for (std::uint32_t j = 0; j <= rows; ++j) {
+            const std::size_t k = i * (rows + 1) + j;
+            Point3 p;
+            shape.GetPoint(i * du, j * dv, p);
+            EXPECT_EQ(obj.v[k].x, p.x);
+            EXPECT_EQ(obj.v[k].y, p.z);
+            EXPECT_EQ(obj.v[k].z, p.y == 0 ? 0.0 : -p.y);
+            EXPECT_EQ(obj.vt[k][0], double(i) / columns);
+            EXPECT_EQ(obj.vt[k][1], double(j) / rows);
+        }
+    }
+    // Upright: the top at y = 1 above the rim at y = 0.
+    double low = 1e9, high = -1e9;
+    for (const Point3& v : obj.v) {
+        low = std::min(low, v.y);
+        high = std::max(high, v.y);
+    }
+    EXPECT_NEAR(low, 0.0, 1e-9);
+    EXPECT_EQ(high, 1.0);
+    EXPECT_EQ(obj.v.front().y, 1.0);
+}
+
+// Seen from above (from +Y, right-handed), a positive twist turns the top
+// counter-clockwise against the rim, as it does seen from +z in dome space:
+// the file is not a mirror image. And every triangle turns counter-clockwise
+// seen from outside, the way OBJ tools take as the front.
+TEST(ObjFrame, TwistKeepsItsSenseAndFacesFaceOut) {
+    for (double twist : {50.0, -35.0}) {
+        TempFolder folder;
+        CDomeShape shape = FaceOnly(5, 4, 8, true);
+        shape.m_Twist = twist;
+        shape.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Etoile");
+        shape.m_Parameter = 0.3;
+        shape.SelectFunctions();
+        const ObjData obj = WriteObj(shape, folder);
+        ExpectSoundObj(obj, true);
+        const std::uint32_t rows = 8;
+        // Column 0 lies on the star's tip, turned by (1 - v) x twist.
+        for (std::uint32_t j = 1; j < rows; ++j) {
+            const Point3& v = obj.v[j];
+            const double seenFromAbove = std::atan2(-v.z, v.x) * 180 / 3.141592653589793;
+            EXPECT_NEAR(seenFromAbove, (1 - double(j) / rows) * twist, 1e-6) << j;
+        }
+        for (std::size_t f = 0; f < obj.f.size(); ++f) {
+            const Point3 &a = obj.v[obj.f[f][0].v - 1], &b = obj.v[obj.f[f][1].v - 1], &c = obj.v[obj.f[f][2].v - 1];
+            const Point3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+            EXPECT_GT(Dot(CrossOf(Sub(b, a), Sub(c, a)), centre), 0.0) << "face " << f;
+        }
+        for (std::size_t k = 0; k < obj.vn.size(); ++k) {
+            EXPECT_NEAR(Norm(obj.vn[k]), 1.0, 1e-12) << k;
+            EXPECT_GT(Dot(obj.vn[k], obj.v[k]), 0.0) << k;
+        }
+        EXPECT_EQ(obj.vn.front().y, 1.0);  // the apex: the axis
+    }
+}
+
+struct WireCase {
+    std::string name;
+    void (*setUp)(CDomeShape&);
+    bool face;
+};
+
+class ObjWire : public ::testing::TestWithParam<WireCase> {};
+
+// The wire frame's lines are the union's cylinders, one "l" each, in the
+// group NAME_Wire; on the face mesh's nodes when both have one grid, on
+// their own after them otherwise.
+TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
+    TempFolder folder;
+    CDomeShape shape;
+    SetGrid(shape, 5, 3, 1, 4, 1);
+    GetParam().setUp(shape);
+    shape.m_Face = GetParam().face ? 1 : 0;
+    IncludeReport report;
+    const ObjData obj = WriteObj(shape, folder, &report, "w");
+    ExpectSoundObj(obj, shape.m_Smooth != 0);
+    EXPECT_EQ(obj.l.size(), CylinderLines(shape, folder));
+    EXPECT_EQ(obj.groups.back(), "w_Wire");
+    for (const std::string& group : obj.lineGroup) EXPECT_EQ(group, "w_Wire");
+    for (const std::string& group : obj.faceGroup) EXPECT_EQ(group, "w_Face");
+    const std::uint64_t faceNodes =
+        shape.m_Face ? (std::uint64_t{shape.m_Meridian} * shape.m_Sides + 1) * (shape.m_Parallel + 1) : 0;
+    const std::uint64_t wireNodes = (std::uint64_t{shape.m_MainMeridian} * (shape.m_SecondaryMeridian + 1) *
+                                         shape.m_Sides + 1) *
+                                    (std::uint64_t{shape.m_MainParallel} * (shape.m_SecondaryParallel + 1) + 1);
+    const bool shared = shape.m_Face && faceNodes == wireNodes;
+    EXPECT_EQ(obj.v.size(), shared ? faceNodes : faceNodes + wireNodes);
+    for (const auto& line : obj.l)
+        for (std::uint64_t k : line) EXPECT_GT(k, shared ? 0 : faceNodes);
+    EXPECT_EQ(report.elements, obj.f.size() + obj.l.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, ObjWire,
+    ::testing::Values(WireCase{"shared", [](CDomeShape&) {}, true},
+                      WireCase{"shared_diagonals_smooth",
+                               [](CDomeShape& s) {
+                                   s.m_MainDiagonal = 1.0;
+                                   s.m_SecondaryDiagonal = 1.0;
+                                   s.m_Smooth = 1;
+                               },
+                               true},
+                      WireCase{"own_grid",
+                               [](CDomeShape& s) {
+                                   s.m_Meridian = 2;  // the face mesh's own counts
+                                   s.m_Parallel = 3;
+                                   s.m_MainDiagonal = 1.0;
+                               },
+                               true},
+                      WireCase{"wire_only", [](CDomeShape& s) { s.m_SecondaryDiagonal = 1.0; }, false},
+                      WireCase{"no_rows", [](CDomeShape& s) { s.m_MainParallel = 0; }, false}),
+    [](const auto& info) { return info.param.name; });
+
+struct FlawCase {
+    std::string name;
+    double (*radius)(double);
+    std::uint64_t facesPerColumn;  // of the 8 of a 4-row column
+    std::uint64_t leftOutPerColumn;
+};
+
+class ObjFlaws : public ::testing::TestWithParam<FlawCase> {};
+
+// Exact coordinates decide: a waist that is one point only at six decimals
+// keeps its faces here.
+TEST_P(ObjFlaws, FacesWithoutAreaOrValueAreLeftOut) {
+    const FlawCase& c = GetParam();
+    TempFolder folder;
+    CDomeShape shape = FaceOnly(5, 2, 4, true);
+    shape.m_pSlopeRadius = c.radius;
+    IncludeReport report;
+    const ObjData obj = WriteObj(shape, folder, &report);
+    ExpectSoundObj(obj, true);
+    EXPECT_EQ(obj.v.size(), 11u * 5u);
+    EXPECT_EQ(obj.f.size(), c.facesPerColumn * 10);
+    EXPECT_EQ(report.leftOut, c.leftOutPerColumn * 10);
+    for (const Point3& n : obj.vn) EXPECT_NEAR(Norm(n), 1.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waists, ObjFlaws,
+                         ::testing::Values(FlawCase{"pinched", RadiusPinchedAtHalf, 6, 0},
+                                           FlawCase{"narrow", RadiusNarrowAtHalf, 8, 0},
+                                           FlawCase{"undefined", RadiusUndefinedAtHalf, 4, 4}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ObjNumbers, ShortestFixedNotationReadsBackExactly) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-2, 2);
+    std::uniform_real_distribution<double> exponent(-30, 30);
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-300, -5e-324, 1.7976931348623157e308, 6.123233995736766e-17};
+    for (int k = 0; k < 100000; ++k) values.push_back(unit(random) * std::pow(10.0, exponent(random)));
+    static char text[4000];
+    for (double value : values) {
+        const std::string written(text, WriteExact(text, value));
+        EXPECT_EQ(written.find_first_of("eE"), std::string::npos) << written;
+        double read = 0;
+        std::from_chars(written.data(), written.data() + written.size(), read);
+        ASSERT_EQ(read, value) << written;
+    }
+    EXPECT_EQ(std::string(text, WriteExact(text, -0.0)), "0");
+    EXPECT_EQ(std::string(text, WriteExact(text, 0.5)), "0.5");
+}
+
+}  // namespace
