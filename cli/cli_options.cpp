@@ -123,6 +123,22 @@ const std::vector<OptionSpec> kOptions = {
          if (!format) Reject(s, v);
          o.format = *format;
      }},
+    {"--render", "FILE.png", "a picture file",
+     "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",
+     [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},
+    {"--size", "WxH", "a width x height, each from 8 to 8192, such as 640x480",
+     "size of the --render picture (default 640x480)",
+     [](CliOptions& o, Spec s, Value v) {
+         const std::optional<RenderSize> size = ParseRenderSize(v);
+         if (!size) Reject(s, v);
+         o.renderSize = *size;
+     }},
+    {"--povray", "PROGRAM", "a program's path or a name on PATH",
+     "POV-Ray for --render (default: $CUPOLITH_POVRAY, else povray on PATH)",
+     [](CliOptions& o, Spec s, Value v) {
+         if (v.empty()) Reject(s, v);
+         o.povray = std::string(v);
+     }},
     {"--load", "FILE.DOM", "a parameter file", "take every value from FILE.DOM; the other options override it",
      [](CliOptions& o, Spec s, Value v) { o.load = PathOf(s, v); }},
     {"--save", "FILE.DOM", "a parameter file", "also write the final parameters into FILE.DOM",
@@ -147,6 +163,13 @@ void CheckTotals(const CliOptions& options) {
         throw UsageError("--meridian sets the total; give it without --main-meridian and --secondary-meridian");
     if (options.parallel && (options.mainParallel || options.secondaryParallel))
         throw UsageError("--parallel sets the total; give it without --main-parallel and --secondary-parallel");
+}
+
+// The picture's settings mean nothing without a picture.
+void CheckRender(const CliOptions& options) {
+    if (options.render) return;
+    if (options.renderSize) throw UsageError("--size sets the picture of --render; give it with --render");
+    if (options.povray) throw UsageError("--povray names the program of --render; give it with --render");
 }
 
 }  // namespace
@@ -183,6 +206,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments) {
         spec->apply(options, *spec, value);
     }
     CheckTotals(options);
+    CheckRender(options);
     return options;
 }
 
@@ -239,7 +263,9 @@ std::string UsageText() {
     }
     text +=
         "\nExit status: 0 written (or nothing to write), 1 a file could not be\n"
-        "read or written, 2 a bad option, a loaded value the window would refuse\n"
-        "or a grid too large to write.\n";
+        "read or written, or POV-Ray was not found or made no picture, 2 a bad\n"
+        "option, a loaded value the window would refuse or a grid too large to\n"
+        "write. With --render, POV-Ray is looked for before anything is written;\n"
+        "the picture is made last, after NAME.INC and the file of --save.\n";
     return text;
 }

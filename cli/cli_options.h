@@ -12,6 +12,7 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
+#include "output/render_scene.h"
 
 // A bad command line: the message names the option and what it accepts.
 class UsageError : public std::runtime_error {
@@ -51,6 +52,10 @@ struct CliOptions {
     std::optional<std::filesystem::path> save;  // parameter file written from the final values
     bool noInclude = false;
     FaceFormat format = FaceFormat::Union;
+    // A picture of the final dome by POV-Ray, in the window's Render scene.
+    std::optional<std::filesystem::path> render;
+    std::optional<RenderSize> renderSize;  // none: kDefaultPictureSize
+    std::optional<std::string> povray;     // none: $CUPOLITH_POVRAY, else povray on PATH
 };
 
 // One row of the option table; --help is printed from the same rows.
@@ -61,6 +66,8 @@ struct OptionSpec {
     std::string_view help;
     void (*apply)(CliOptions& options, const OptionSpec& spec, std::string_view value);
 };
+
+inline constexpr RenderSize kDefaultPictureSize{640, 480};
 
 const std::vector<OptionSpec>& OptionTable();
 

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "output/file_error.h"
 #include "output/dome_writer.h"
 #include "output/include_writer.h"
+#include "output/render_scene.h"
 #include "params/dome_file.h"
 
 namespace {
@@ -102,7 +104,52 @@ int SaveParameters(const std::filesystem::path& path, const CommandLineDome& dom
     return kExitWritten;
 }
 
+// POV-Ray as --povray or CUPOLITH_POVRAY names it, else on PATH.
+std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& whereLooked) {
+    std::string setting;
+    if (options.povray) {
+        setting = *options.povray;
+        whereLooked = "at \"" + setting + "\" (--povray)";
+    } else if (const char* variable = std::getenv("CUPOLITH_POVRAY"); variable && *variable) {
+        setting = variable;
+        whereLooked = "at \"" + setting + "\" (CUPOLITH_POVRAY)";
+    } else {
+        whereLooked = "as \"povray\" on the search path (PATH); install POV-Ray or name it with --povray";
+    }
+    return FindPovray(setting);
+}
+
+int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
+                  const std::filesystem::path& povray) {
+    RenderRun run;
+    try {
+        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray);
+    } catch (const GridTooLarge& error) {
+        return Fail(kExitUsage, error.what());
+    } catch (const FileError& error) {
+        return Fail(kExitFileError, error.what());
+    }
+    // POV-Ray had the same Ctrl-C and stopped; its folder is gone already.
+    if (g_stopSignal != 0) DieOfStopSignal();
+    if (!run.Succeeded()) {
+        // Not started: errorText says why (no faces nor wire, or exec failed).
+        if (!run.started) return Fail(kExitFileError, "--render: " + run.errorText);
+        const std::string message = "POV-Ray made no picture (exit status " + std::to_string(run.exitStatus) + ")";
+        return Fail(kExitFileError, run.errorText.empty() ? message : message + ":\n" + run.errorText);
+    }
+    std::cout << std::filesystem::absolute(png).string() << '\n';
+    return kExitWritten;
+}
+
 int WriteDome(const CliOptions& options) {
+    // Looked for first, so that a missing POV-Ray stops the run before any
+    // file is written.
+    std::optional<std::filesystem::path> povray;
+    if (options.render) {
+        std::string whereLooked;
+        povray = FindRenderer(options, whereLooked);
+        if (!povray) return Fail(kExitFileError, "--render: POV-Ray was not found " + whereLooked);
+    }
     CommandLineDome dome;
     try {
         dome = BuildDome(options);
@@ -117,7 +164,11 @@ int WriteDome(const CliOptions& options) {
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
         return status;
     }
-    return options.save ? SaveParameters(*options.save, dome) : kExitWritten;
+    if (options.save) {
+        if (const int status = SaveParameters(*options.save, dome); status != kExitWritten) return status;
+    }
+    // Last: the picture is the one step that depends on another program.
+    return options.render ? RenderPicture(*options.render, options, dome, *povray) : kExitWritten;
 }
 
 int Run(int argc, char** argv) {

@@ -1,0 +1,198 @@
+// cupolith-cli --render: a PNG of the final dome by the real POV-Ray, in
+// the window's Render scene, beside the include file; bad sizes and a
+// missing or failing POV-Ray end the run cleanly with a clear line.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "cli_fixture.h"
+
+namespace {
+
+// An environment variable set, or unset for nullopt, for one scope: the
+// child process inherits it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : m_name(name) {
+        if (const char* old = ::getenv(name)) m_old = old;
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
+        else ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The size in the header of a PNG file; nothing when it is not one.
+std::optional<PngSize> PngHeader(const std::string& bytes) {
+    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 33 || bytes.compare(0, 8, kSignature) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    return PngSize{BigEndian(bytes, 16), BigEndian(bytes, 20)};
+}
+
+// The compressed pixels: the IDAT chunks, without the chunks that hold the
+// time of the render.
+std::string PngPixels(const std::string& bytes) {
+    std::string pixels;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::size_t length = BigEndian(bytes, at);
+        if (at + 12 + length > bytes.size()) break;
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) pixels += bytes.substr(at + 8, length);
+        at += 12 + length;
+    }
+    return pixels;
+}
+
+class RenderCli : public CliTest {
+protected:
+    // POV-Ray's render folders go here, so that a test sees what is left.
+    RenderCli() : m_tmp("TMPDIR", (logs.path() / "tmp").string()) {
+        std::filesystem::create_directory(logs.path() / "tmp");
+    }
+    bool RenderFoldersGone() const { return std::filesystem::is_empty(logs.path() / "tmp"); }
+
+    // A stand-in for POV-Ray, outside the work folder.
+    std::string Script(const std::string& name, const std::string& body) {
+        const std::filesystem::path path = logs.path() / name;
+        WriteFile(path, "#!/bin/sh\n" + body);
+        ::chmod(path.c_str(), 0755);
+        return path.string();
+    }
+
+    ScopedVariable m_tmp;
+    ScopedVariable m_setting{"CUPOLITH_POVRAY", std::nullopt};
+};
+
+TEST_F(RenderCli, RendersTheDomeBesideItsIncludeFile) {
+    const ProcessResult result = Run({"--render", "dome.png"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::optional<PngSize> size = PngHeader(ReadFile(work() / "dome.png"));
+    ASSERT_TRUE(size) << "not a PNG";
+    EXPECT_EQ(size->width, 640u);
+    EXPECT_EQ(size->height, 480u);
+    EXPECT_GT(std::filesystem::file_size(work() / "dome.png"), 5000u);  // a picture, not a blank
+    // The include file is written as ever, and both paths are printed.
+    CDomeShape shape;
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(shape));
+    EXPECT_EQ(result.out, (work() / "Dome.INC").string() + "\n" + (work() / "dome.png").string() + "\n");
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"Dome.INC", "dome.png"}));
+    EXPECT_TRUE(RenderFoldersGone());
+}
+
+TEST_F(RenderCli, WorksWithTheOtherOptions) {
+    const ProcessResult star = Run({"--name", "Star", "--base", "Etoile", "--twist", "45", "--render", "star.png",
+                                    "--size", "96X64", "--no-include", "--save", "star.DOM"});
+    ASSERT_EQ(star.status, 0) << star.err;
+    const std::optional<PngSize> size = PngHeader(ReadFile(work() / "star.png"));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 96u);
+    EXPECT_EQ(size->height, 64u);
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"star.DOM", "star.png"}));
+
+    // The picture is of the dome: the saved star, loaded and rendered
+    // again, gives the same picture; the default dome another.
+    ASSERT_EQ(Run({"--load", "star.DOM", "--render", "again.png", "--size", "96x64", "--no-include"}).status, 0);
+    ASSERT_EQ(Run({"--render", "plain.png", "--size", "96x64", "--no-include"}).status, 0);
+    const std::string starPixels = PngPixels(ReadFile(work() / "star.png"));
+    EXPECT_FALSE(starPixels.empty());
+    EXPECT_TRUE(PngPixels(ReadFile(work() / "again.png")) == starPixels);
+    EXPECT_FALSE(PngPixels(ReadFile(work() / "plain.png")) == starPixels);
+    EXPECT_TRUE(RenderFoldersGone());
+}
+
+TEST_F(RenderCli, BadSizesAreRefusedByName) {
+    struct Line {
+        std::vector<std::string> args;
+        std::string named;  // the option the message names
+    };
+    const std::vector<Line> lines = {
+        {{"--render", "a.png", "--size", "640"}, "--size"},
+        {{"--render", "a.png", "--size", "0x480"}, "--size"},
+        {{"--render", "a.png", "--size", "8193x100"}, "--size"},
+        {{"--render", "a.png", "--size", "640x480x2"}, "--size"},
+        {{"--render", "a.png", "--size", "wide"}, "--size"},
+        {{"--render", "a.png", "--size=-640x480"}, "--size"},
+        {{"--render", "a.png", "--size"}, "--size"},
+        {{"--render", ""}, "--render"},
+        {{"--size", "640x480"}, "--size"},      // no picture to size
+        {{"--povray", "povray"}, "--povray"},  // no picture to make
+    };
+    for (const Line& line : lines) {
+        const ProcessResult result = Run(line.args);
+        const std::string shown = line.args.back();
+        EXPECT_EQ(result.status, 2) << shown;
+        EXPECT_EQ(result.err.rfind("cupolith-cli: " + line.named, 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_TRUE(WorkEntries().empty()) << shown;
+    }
+}
+
+TEST_F(RenderCli, WithoutPovRayNothingIsWritten) {
+    {
+        ScopedVariable path("PATH", "");
+        const ProcessResult result = Run({"--render", "a.png", "--save", "a.DOM"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("POV-Ray was not found"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("PATH"), std::string::npos) << result.err;
+    }
+    {
+        const ProcessResult result = Run({"--render", "a.png", "--povray", "/no/such/povray"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("\"/no/such/povray\" (--povray)"), std::string::npos) << result.err;
+    }
+    {
+        ScopedVariable setting("CUPOLITH_POVRAY", "/no/such/povray");
+        const ProcessResult result = Run({"--render", "a.png"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("\"/no/such/povray\" (CUPOLITH_POVRAY)"), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(WorkEntries().empty());
+}
+
+TEST_F(RenderCli, PovRaysFailureIsToldAndThePreviousPictureKept) {
+    WriteFile(work() / "a.png", "the previous picture");
+    const std::string failing =
+        Script("failing-povray", "echo \"File 'cupolith_scene.pov' line 3: Parse Error: something odd\" >&2\nexit 3\n");
+    const ProcessResult result = Run({"--render", "a.png", "--povray", failing});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("exit status 3"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Parse Error: something odd"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"Dome.INC", "a.png"}));
+    EXPECT_TRUE(RenderFoldersGone());
+
+    // The environment variable names the program as well.
+    ScopedVariable setting("CUPOLITH_POVRAY", failing);
+    EXPECT_EQ(Run({"--render", "a.png", "--no-include"}).status, 1);
+    EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
+}
+
+TEST_F(RenderCli, NothingToRenderIsAFailure) {
+    const ProcessResult result = Run({"--render", "a.png", "--no-face", "--no-wire"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("nothing to render"), std::string::npos) << result.err;
+    EXPECT_TRUE(WorkEntries().empty());
+}
+
+}  // namespace
