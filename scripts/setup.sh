@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev
   xvfb xauth x11-apps xdotool
   qt6-qpa-plugins fonts-dejavu-core
+  assimp-utils imagemagick time
 )
 
 missing=()

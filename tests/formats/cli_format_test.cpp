@@ -1,0 +1,79 @@
+// cupolith-cli --format: the default stays the union, mesh2 goes into
+// NAME.INC, obj into NAME.obj, and anything else is refused.
+#include <gtest/gtest.h>
+
+#include "format_test_support.h"
+#include "process_pool.h"
+
+namespace {
+
+const std::string kCli = CUPOLITH_CLI_PATH;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const TempFolder& folder, std::vector<std::string> options) {
+    std::filesystem::create_directories(folder / "logs");
+    options.insert(options.begin(), kCli);
+    const ProcessResult result = RunProcess(options, folder.path(), folder / "logs");
+    std::filesystem::remove_all(folder / "logs");
+    return {result.status, result.out, result.err};
+}
+
+TEST(CliFormat, DefaultIsTheUnionByteForByte) {
+    TempFolder plain, named;
+    ASSERT_EQ(RunCli(plain, {}).status, 0);
+    ASSERT_EQ(RunCli(named, {"--format", "inc"}).status, 0);
+    EXPECT_TRUE(SameText(ReadWhole(named / "Dome.INC"), ReadWhole(plain / "Dome.INC")));
+    EXPECT_NE(ReadWhole(plain / "Dome.INC").find("#declare Dome_Face = union {\n"), std::string::npos);
+}
+
+TEST(CliFormat, Mesh2GoesIntoTheIncludeFile) {
+    TempFolder folder;
+    const CliRun run = RunCli(folder, {"--format", "mesh2", "--name", "my dome", "--smooth"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, (std::filesystem::absolute(folder / "my_dome.INC")).string() + "\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"my_dome.INC"});
+    const Mesh2Block mesh = ReadMesh2(ReadWhole(folder / "my_dome.INC"));
+    ASSERT_TRUE(mesh.found);
+    EXPECT_EQ(mesh.vertices.count, 101u * 41u);
+    EXPECT_EQ(mesh.normals.count, 101u * 41u);
+    EXPECT_EQ(mesh.faces.count, 8000u - 100u);
+}
+
+TEST(CliFormat, ObjGoesIntoItsOwnFile) {
+    TempFolder folder;
+    const CliRun run = RunCli(folder, {"--format=obj", "--output-dir", "."});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::filesystem::absolute(folder / "." / "Dome.obj").string() + "\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.obj"});
+    const ObjData obj = ReadObj(ReadWhole(folder / "Dome.obj"));
+    EXPECT_EQ(obj.v.size(), 101u * 41u);
+    EXPECT_EQ(obj.f.size(), 8000u - 100u);
+    EXPECT_EQ(obj.groups, (std::vector<std::string>{"Dome_Face", "Dome_Wire"}));
+}
+
+TEST(CliFormat, LeftOutElementsAreTold) {
+    TempFolder folder;
+    const CliRun run = RunCli(folder, {"--format", "obj", "--base", "Napperon", "--parameter", "-1", "--no-wire"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("left out 8000 of 8000 elements"), std::string::npos) << run.err;
+}
+
+TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {
+    for (const std::string bad : {"INC", "stl", "", "mesh"}) {
+        TempFolder folder;
+        const CliRun run = RunCli(folder, {"--format", bad});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2 or obj, not \"" + bad + "\"\n");
+        EXPECT_TRUE(folder.Entries().empty()) << bad;
+    }
+    TempFolder folder;
+    const CliRun help = RunCli(folder, {"--help"});
+    EXPECT_NE(help.out.find("--format inc|mesh2|obj"), std::string::npos) << help.out;
+}
+
+}  // namespace
