@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,9 @@
 class AtomicFile;
 
 // True when x, y and z are all finite: POV-Ray cannot read "nan" or "inf".
-bool IsFinite(const Point3& point);
+inline bool IsFinite(const Point3& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
 
 // A piece of the file in memory: its bytes and the elements (triangles,
 // smooth triangles, cylinders, spheres) written into it or left out.
@@ -152,18 +155,20 @@ struct ChunkPlan {
     std::uint64_t cells;          // in the section, numbered from 0
     std::uint64_t cellsPerChunk;  // at least 1
     std::size_t bytesPerCell;     // a guess, to size the chunks' first buffers
-    unsigned threads;             // formatting threads; 0 formats on the caller's
+    unsigned threads;             // formatting threads, the caller's included
 };
 
 // The plan for a section of `cells` cells of about `bytesPerCell` bytes:
-// `threads` as asked (0: as many as pay on this machine, up to a few).
+// `threads` as asked, 1 being the caller's alone (0: as many as pay on this
+// machine, up to a few).
 ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads);
 
 // Formats every cell of the plan, in chunks, and writes the chunks to the
-// sink in order, counting the cells done after each. With threads, a
-// bounded ring of chunks sits between the formatters and the file, so the
-// memory used does not grow with the grid. `make` is called once per
-// formatting thread, on the caller's thread. An exception from a formatter,
+// sink in order, counting the cells done after each. With more threads than
+// the caller's, a bounded ring of chunks sits between the formatters and
+// the file, so the memory used does not grow with the grid; the caller
+// writes, and formats too while the chunk it must write next is not ready.
+// `make` is called once per formatting thread, on the caller's thread. An exception from a formatter,
 // the file or the progress callback stops every thread and leaves the call.
 void WriteChunks(IncludeSink& sink, const ChunkPlan& plan,
                  const std::function<std::unique_ptr<CellFormatter>()>& make);

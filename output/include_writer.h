@@ -17,8 +17,9 @@ struct IncludeOptions {
     // Called now and then with the cells done and the cells in all; a false
     // result cancels the write, which then leaves the previous file alone.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
-    // Threads that format the cells while the file is written; 0 lets the
-    // writer choose by the grid and the machine. The bytes never depend on it.
+    // Threads that format the cells, the caller's included (1: the caller's
+    // alone); 0 lets the writer choose by the grid and the machine. The
+    // bytes written never depend on it.
     unsigned threads = 0;
 };
 

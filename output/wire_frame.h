@@ -26,7 +26,7 @@ void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int
 void WriteSphere(const CDomeShape& shape, IncludeSink& file, int corner, int nodeClass);
 
 // The whole wire section for the identifier `id`: defaults, then the union,
-// its cells formatted by `threads` threads (0: as many as pay). Leaves the
+// its cells formatted by `threads` threads (as IncludeOptions). Leaves the
 // last cell's corners in m_Corner.
 void WriteWireSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const WireGrid& grid,
                       unsigned threads = 0);
