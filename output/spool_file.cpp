@@ -27,7 +27,10 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 void SpoolFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
 
 SpoolFile::SpoolFile(std::filesystem::path target) : m_target(std::move(target)) {
-    std::string pattern = (FolderOf(m_target) / ("." + m_target.filename().string() + ".part-XXXXXX")).string();
+    std::string name = ".";
+    name += m_target.filename().string();
+    name += ".part-XXXXXX";
+    std::string pattern = (FolderOf(m_target) / name).string();
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0) Fail(errno);
     // Unnamed from the start: the open descriptor keeps the data, and no
