@@ -60,6 +60,32 @@ TEST_F(WindowRender, RendersTheDefaultDomeWithPovRay) {
     EXPECT_TRUE(m_prompts.shown.empty());
 }
 
+TEST_F(WindowRender, RendersWhatWasJustTyped) {
+    // A POV-Ray that works until it is stopped.
+    const QString slow = FolderPath("slow-povray");
+    {
+        QFile file(slow);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Pane()->SetPovrayPath(slow);
+    ASSERT_TRUE(WaitForPreview(Pane()));
+    const QImage before = Pane()->Image();
+    TypeInto(1006, "30");
+    ASSERT_TRUE(Pane()->UpdatePending());
+    Click(Pane()->RenderButton());
+    // The typed twist was drawn before POV-Ray started, and is what it got.
+    EXPECT_FALSE(Pane()->UpdatePending());
+    EXPECT_TRUE(Pane()->Rendering());
+    const QImage rendered = Pane()->Image();
+    EXPECT_NE(rendered, before);
+    QSignalSpy ended(Pane(), &PreviewPane::renderEnded);
+    Pane()->CancelRender();
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(kRenderWaitMs));
+    EXPECT_EQ(Pane()->Image(), rendered);
+}
+
 TEST_F(WindowRender, WithoutPovRayRenderIsOffAndSaysWhy) {
     ScopedEnvironment path("PATH", "");
     ScopedEnvironment setting("CUPOLITH_POVRAY", QByteArray());

@@ -157,6 +157,11 @@ RenderSize PreviewPane::PictureSize() const {
 }
 
 void PreviewPane::StartRender() {
+    // A click right after a keystroke renders what was typed, not the shape
+    // from before the pause.
+    if (m_pending) {
+        ShowPending();
+    }
     if (!m_povray || !m_shown || Rendering()) {
         return;
     }
