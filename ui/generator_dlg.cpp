@@ -73,6 +73,7 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     CreatePreview();
     BindControls();
     SetTabOrder();
+    CreateFaceFormatChoice();
     ConnectHandlers();
     ConnectPreview();
     OnInitDialog();

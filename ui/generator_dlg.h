@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "geometry/dome_shape.h"
+#include "output/dome_writer.h"
 #include "ui/preview_fields.h"
 
 class CDataExchange;
@@ -41,6 +42,9 @@ public:
     // now, read quietly (see PreviewFields); neither the members nor the
     // record change.
     CDomeShape PreviewShape();
+
+    // The face format the Format group names; Generate writes it.
+    FaceFormat FaceFormatChoice() const;
 
     // The members the fields exchange.
     std::uint32_t m_Sides = 5;
@@ -107,6 +111,7 @@ private:
     void TellShortFile(const QString& path, std::size_t blockBytes);
 
     void CreatePreview();
+    void CreateFaceFormatChoice();
     void ConnectPreview();
     void StartPreview();
     void ShowPreviewNow();

@@ -11,6 +11,7 @@
 #include <QProgressDialog>
 #include <QStringList>
 
+#include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
@@ -130,7 +131,7 @@ void CGeneratorDlg::WriteDome() {
     }
     IncludeReport report;
     try {
-        report = WriteIncludeFile(m_Shape, NameToBytes(m_Name), options);
+        report = ::WriteDome(m_Shape, NameToBytes(m_Name), options, FaceFormatChoice());
     } catch (const WriteCancelled&) {
         return;  // the user asked for it; the previous file is as it was
     } catch (const FileError& error) {

@@ -11,6 +11,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
+#include "ui/face_format_choice.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
                                "field1015", "field1017", "field1019", "field1021", "field1023",
                                "field1025", "check1027", "check1028", "button1",   "button2",
                                "field1031", "check1032", "check1033", "button1034", "button1035",
-                               "list1000"};
+                               "radioUnion", "list1000"};
     QApplication::setActiveWindow(&Dialog());
     List(1000)->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
@@ -119,13 +120,13 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
     }
     EXPECT_EQ(visited, order);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "button1035");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "radioUnion");
 }
 
 TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     const DialogUnits units(Dialog().font());
     // The template's 264 units and the preview pane right of them.
-    EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, 221));
+    EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     EXPECT_EQ(Dialog().minimumSize(), Dialog().maximumSize());
     EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -146,7 +147,7 @@ TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     QApplication::setFont(large);
     OpenWindow();
     EXPECT_GT(Dialog().width(), units.ToPixelsX(264) * 3 / 2);
-    EXPECT_EQ(Dialog().size(), DialogUnits(Dialog().font()).ToPixels(kWindowWidthUnits, 221));
+    EXPECT_EQ(Dialog().size(), DialogUnits(Dialog().font()).ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     QApplication::setFont(normal);
 }
 

@@ -1,0 +1,17 @@
+// The face format choice of the main window: a "Format" group under the
+// template's controls, with one radio button per format. It is not part of
+// the template, whose controls keep their places and tab order; the window
+// grows to hold it, and its buttons come after the template's last control
+// on the Tab key's path.
+#pragma once
+
+#include "ui/dialog_units.h"
+
+// In dialog units, under the Load ... Cancel row, as wide as the controls.
+inline constexpr DialogRect kFaceFormatGroupRect{7, 218, 250, 24};
+inline constexpr int kWindowHeightUnits = kFaceFormatGroupRect.y + kFaceFormatGroupRect.h + 7;
+
+// The buttons' object names and texts, in their order: Union (the default),
+// mesh2, OBJ.
+inline constexpr const char* kFaceFormatButtonNames[] = {"radioUnion", "radioMesh2", "radioObj"};
+inline constexpr const char* kFaceFormatButtonTexts[] = {"Union", "mesh2", "OBJ"};
