@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -72,14 +73,15 @@ std::filesystem::path TargetPath(const std::filesystem::path& folder, const std:
 // file only at the end, once the face count that heads them is known.
 class Mesh2Lists {
 public:
-    Mesh2Lists(const std::filesystem::path& target, bool smooth)
-        : m_vertices(target), m_normals(target), m_faces(target), m_smooth(smooth) {}
+    Mesh2Lists(const std::filesystem::path& target, bool smooth) : m_vertices(target), m_faces(target) {
+        if (smooth) m_normals.emplace(target);
+    }
 
     void Node(const NodeView& node, IncludeSink& sink, const NodeGrid& grid) {
         const bool finite = IsFinite(*node.here);
         m_vertices.Write(Entry().Text(",\n").Vector(finite ? *node.here : kPlaceholderPoint).View());
-        if (m_smooth)
-            m_normals.Write(Entry().Text(",\n").Vector(finite ? NodeNormal(node) : kPlaceholderNormal).View());
+        if (m_normals)
+            m_normals->Write(Entry().Text(",\n").Vector(finite ? NodeNormal(node) : kPlaceholderNormal).View());
         if (node.i < grid.columns && node.j < grid.rows) {
             Cell(node, sink, grid);
             sink.CellDone();
@@ -116,9 +118,9 @@ public:
         sink.Text(Entry().Text("vertex_vectors { ").Index(nodes).View());
         m_vertices.CopyTo(out);
         sink.Text("\n}\n");
-        if (m_smooth) {
+        if (m_normals) {
             sink.Text(Entry().Text("normal_vectors { ").Index(nodes).View());
-            m_normals.CopyTo(out);
+            m_normals->CopyTo(out);
             sink.Text("\n}\n");
         }
         // Texture coordinates need no surface point: u = column / columns,
@@ -139,9 +141,8 @@ public:
 
 private:
     SpoolFile m_vertices;
-    SpoolFile m_normals;
+    std::optional<SpoolFile> m_normals;  // smooth faces only
     SpoolFile m_faces;
-    bool m_smooth;
     std::uint64_t m_faceCount = 0;
 };
 

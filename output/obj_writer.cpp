@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -107,10 +108,9 @@ void WriteVertex(IncludeSink& sink, const NodeView& node) {
 class ObjFaces {
 public:
     ObjFaces(const CDomeShape& shape, const FaceGrid& grid, const std::filesystem::path& target)
-        : m_grid{grid.columns, grid.rows, grid.du, grid.dv},
-          m_smooth(shape.m_Smooth != 0),
-          m_normals(target),
-          m_faces(target) {}
+        : m_grid{grid.columns, grid.rows, grid.du, grid.dv}, m_smooth(shape.m_Smooth != 0), m_faces(target) {
+        if (m_smooth) m_normals.emplace(target);
+    }
 
     std::uint64_t nodes() const { return (std::uint64_t{m_grid.columns} + 1) * (std::uint64_t{m_grid.rows} + 1); }
     const NodeGrid& grid() const { return m_grid; }
@@ -120,7 +120,7 @@ public:
         WriteVertex(sink, node);
         if (m_smooth) {
             const Point3 n = IsFinite(*node.here) ? ToObjFrame(NodeNormal(node)) : kPlaceholderNormal;
-            m_normals.Write(ObjLine().Text("vn ").Xyz(n).Text("\n").View());
+            m_normals->Write(ObjLine().Text("vn ").Xyz(n).Text("\n").View());
         }
         if (node.i < m_grid.columns && node.j < m_grid.rows) {
             Cell(node, sink);
@@ -138,7 +138,7 @@ public:
             }
         }
         auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
-        m_normals.CopyTo(out);
+        if (m_normals) m_normals->CopyTo(out);
         sink.Text(ObjLine().Text("g ").Text(id).Text("_Face\n").View());
         m_faces.CopyTo(out);
     }
@@ -172,7 +172,7 @@ private:
 
     NodeGrid m_grid;
     bool m_smooth;
-    SpoolFile m_normals;
+    std::optional<SpoolFile> m_normals;  // smooth faces only
     SpoolFile m_faces;
     std::uint64_t m_faceCount = 0;
 };
