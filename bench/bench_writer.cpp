@@ -1,9 +1,13 @@
 // How fast the include file is written, beside two references measured in
-// the same run: the plain baseline writer, and the disk itself (the same
-// number of bytes written from memory). Each case reports cells and
-// megabytes per second and the peak memory of a fresh process running it.
+// the same run: the plain baseline writer, and the limit, the same number
+// of bytes written from memory to a file. Each case reports cells and
+// megabytes per second and the peak memory of a fresh process running it;
+// the cases run three times each, interleaved at random, and the table
+// shows the median of each.
 //
-//   bench_writer                      all cases, then a summary table
+//   bench_writer                           all cases, then the table
+//   bench_writer --threads=2               the real writer on two threads
+//   bench_writer --details                 every run, as Google Benchmark shows it
 //   bench_writer --benchmark_filter=flat   any Google Benchmark option
 //
 // Files go to $CUPOLITH_BENCH_DIR (default ./bench-files), which should lie
@@ -27,6 +31,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/baseline_writer.h"
@@ -40,7 +46,10 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Mesh { Flat, Smooth, Wire };
-enum class Writer { Real, Baseline, Disk };
+enum class Writer { Real, Baseline, Limit };
+
+// The real writer's threads, from --threads (0: its own choice).
+unsigned g_threads = 0;
 
 const char* MeshName(Mesh mesh) {
     switch (mesh) {
@@ -55,7 +64,7 @@ const char* WriterName(Writer writer) {
     switch (writer) {
         case Writer::Real: return "real";
         case Writer::Baseline: return "baseline";
-        case Writer::Disk: return "disk";
+        case Writer::Limit: return "limit";
     }
     return "?";
 }
@@ -113,6 +122,7 @@ std::uint64_t RunReal(Mesh mesh, const GridSize& size, const fs::path& folder) {
     CDomeShape shape = MakeShape(mesh, size);
     IncludeOptions options;
     options.folder = folder;
+    options.threads = g_threads;
     const IncludeReport report = WriteIncludeFile(shape, "Bench", options);
     const std::uint64_t bytes = fs::file_size(report.path);
     fs::remove(report.path);
@@ -132,9 +142,9 @@ std::uint64_t RunBaseline(Mesh mesh, const GridSize& size, const fs::path& folde
     return bytes;
 }
 
-// The disk's part alone: the same number of bytes, already formatted, in
+// The file's part alone: the same number of bytes, already formatted, in
 // the same chunks the writer's file uses, synced as the writer syncs.
-std::uint64_t RunDisk(std::uint64_t bytes, const fs::path& folder) {
+std::uint64_t RunLimit(std::uint64_t bytes, const fs::path& folder) {
     static const std::vector<char> chunk = [] {
         const std::string line =
             "triangle { <0.039182, 0.002465, 0.999229>, <0.039260, 0.000000, 0.999229>, <0.000000, 0.000000, "
@@ -143,7 +153,7 @@ std::uint64_t RunDisk(std::uint64_t bytes, const fs::path& folder) {
         for (std::size_t k = 0; k < data.size(); ++k) data[k] = line[k % line.size()];
         return data;
     }();
-    const fs::path path = folder / "Disk.INC";
+    const fs::path path = folder / "Limit.INC";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) Fail("cannot create " + path.string());
     std::uint64_t left = bytes;
@@ -174,51 +184,78 @@ std::uint64_t RunOnce(Mesh mesh, Writer writer, const GridSize& size, const fs::
     switch (writer) {
         case Writer::Real: return RunReal(mesh, size, folder);
         case Writer::Baseline: return RunBaseline(mesh, size, folder);
-        case Writer::Disk: return RunDisk(FileBytes(mesh, size), folder);
+        case Writer::Limit: return RunLimit(FileBytes(mesh, size), folder);
     }
     return 0;
 }
 
-// Peak memory: the case run once in a fresh process of this program, whose
-// maximum resident size the kernel reports when it ends (in kilobytes).
+// Peak memory: the case run once in a fresh process of this program, which
+// reports the high-water mark of its resident memory when done (VmHWM, in
+// kilobytes). The kernel's own maximum for a child (wait4's ru_maxrss)
+// would not do: it keeps the resident size of the parent copied by fork,
+// and a benchmark that has run large cases is larger than any case.
 constexpr const char* kChildFlag = "--peak-memory-child";
 
-long PeakKilobytes(Mesh mesh, Writer writer, const GridSize& size, std::uint64_t diskBytes) {
+long OwnPeakKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    std::fclose(status);
+    return kilobytes;
+}
+
+long PeakKilobytes(Mesh mesh, Writer writer, const GridSize& size, std::uint64_t limitBytes) {
     const std::string meshArg = std::to_string(static_cast<int>(mesh));
     const std::string writerArg = std::to_string(static_cast<int>(writer));
     const std::string cellsArg = std::to_string(size.cells);
-    const std::string bytesArg = std::to_string(diskBytes);
+    const std::string bytesArg = std::to_string(limitBytes);
+    const std::string threadsArg = std::to_string(g_threads);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) Fail("pipe");
     const pid_t pid = ::fork();
     if (pid < 0) Fail("fork");
     if (pid == 0) {
+        ::dup2(pipe[1], STDOUT_FILENO);
         ::execl("/proc/self/exe", "bench_writer", kChildFlag, meshArg.c_str(), writerArg.c_str(), cellsArg.c_str(),
-                bytesArg.c_str(), static_cast<char*>(nullptr));
+                bytesArg.c_str(), threadsArg.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(pipe[1]);
+    std::string report;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipe[0]);
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty())
         throw std::runtime_error("the peak-memory run failed");
-    return usage.ru_maxrss;
+    return std::strtol(report.c_str(), nullptr, 10);
 }
 
 int ChildMain(int argc, char** argv) {
-    if (argc != 6) return 2;
+    if (argc != 7) return 2;
     const auto mesh = static_cast<Mesh>(std::atoi(argv[2]));
     const auto writer = static_cast<Writer>(std::atoi(argv[3]));
     const std::uint64_t cells = std::strtoull(argv[4], nullptr, 10);
-    const std::uint64_t diskBytes = std::strtoull(argv[5], nullptr, 10);
-    if (writer == Writer::Disk) {
-        RunDisk(diskBytes, Folder());
-        return 0;
+    const std::uint64_t limitBytes = std::strtoull(argv[5], nullptr, 10);
+    g_threads = static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10));
+    if (writer == Writer::Limit) {
+        RunLimit(limitBytes, Folder());
+    } else {
+        const GridSize* found = nullptr;
+        for (const GridSize& size : kSizes)
+            if (size.cells == cells) found = &size;
+        if (!found) return 2;
+        RunOnce(mesh, writer, *found, Folder());
     }
-    for (const GridSize& size : kSizes) {
-        if (size.cells == cells) {
-            RunOnce(mesh, writer, size, Folder());
-            return 0;
-        }
-    }
-    return 2;
+    std::printf("%ld\n", OwnPeakKilobytes());
+    return 0;
 }
 
 // What the summary table needs of each case, filled as the cases run.
@@ -226,7 +263,14 @@ struct CaseResult {
     std::uint64_t cells = 0;
     std::uint64_t bytes = 0;
     long peakKilobytes = 0;
-    double seconds = 0;  // per file, from the benchmark's report
+    std::vector<double> seconds;  // per file, one per repetition
+    double Median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted.empty()) return 0;
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
 };
 std::map<std::string, CaseResult> g_results;
 
@@ -238,8 +282,8 @@ void BenchWriter(benchmark::State& state, Mesh mesh, Writer writer, GridSize siz
     const fs::path folder = Folder();
     CaseResult& result = g_results[CaseName(mesh, writer, size)];
     if (result.peakKilobytes == 0) {
-        const std::uint64_t diskBytes = writer == Writer::Disk ? FileBytes(mesh, size) : 0;
-        result.peakKilobytes = PeakKilobytes(mesh, writer, size, diskBytes);
+        const std::uint64_t limitBytes = writer == Writer::Limit ? FileBytes(mesh, size) : 0;
+        result.peakKilobytes = PeakKilobytes(mesh, writer, size, limitBytes);
     }
     std::uint64_t bytes = 0;
     for (auto _ : state) bytes = RunOnce(mesh, writer, size, folder);
@@ -385,7 +429,7 @@ void RegisterAll() {
     });
     for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
         for (const GridSize& size : kSizes) {
-            for (Writer writer : {Writer::Real, Writer::Baseline, Writer::Disk}) {
+            for (Writer writer : {Writer::Real, Writer::Baseline, Writer::Limit}) {
                 benchmark::RegisterBenchmark(CaseName(mesh, writer, size).c_str(),
                                              [=](benchmark::State& s) { BenchWriter(s, mesh, writer, size); })
                     ->UseRealTime()
@@ -395,55 +439,114 @@ void RegisterAll() {
     }
 }
 
-// Keeps each case's time per file for the summary.
+// Keeps each case's time per file for the table; shows every run only
+// with --details, and otherwise one short line per case on stderr.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    explicit SummaryReporter(bool details) : m_details(details) {}
+
+    bool ReportContext(const Context& context) override {
+        return m_details ? ConsoleReporter::ReportContext(context) : true;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             auto it = g_results.find(run.run_name.function_name);
-            if (it != g_results.end() && run.iterations > 0)
-                it->second.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (it != g_results.end()) it->second.seconds.push_back(seconds);
+            if (!m_details) std::fprintf(stderr, "%-26s %10.3f ms\n", run.benchmark_name().c_str(), seconds * 1e3);
         }
-        ConsoleReporter::ReportRuns(runs);
+        if (m_details) ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    bool m_details;
 };
 
+const CaseResult* Find(Mesh mesh, Writer writer, const GridSize& size) {
+    auto it = g_results.find(CaseName(mesh, writer, size));
+    return it == g_results.end() || it->second.seconds.empty() ? nullptr : &it->second;
+}
+
 void PrintSummary() {
-    std::printf("\n%-7s %9s | %11s %11s %7s | %8s %8s %7s | %8s %8s %8s\n", "mesh", "cells", "real c/s",
-                "base c/s", "speedup", "real MB/s", "disk MB/s", "/disk", "peak real", "base", "disk");
+    const unsigned cores = std::thread::hardware_concurrency();
+    std::printf("\n%-7s %9s %12s %8s %8s %11s %8s\n", "mode", "cells", "cells/s", "MB/s", "peak MB", "x baseline",
+                "x limit");
     for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
         for (const GridSize& size : kSizes) {
-            const auto find = [&](Writer w) -> const CaseResult* {
-                auto it = g_results.find(CaseName(mesh, w, size));
-                return it == g_results.end() || it->second.seconds <= 0 ? nullptr : &it->second;
-            };
-            const CaseResult* real = find(Writer::Real);
-            const CaseResult* base = find(Writer::Baseline);
-            const CaseResult* disk = find(Writer::Disk);
+            const CaseResult* real = Find(mesh, Writer::Real, size);
             if (!real) continue;
-            const double mb = static_cast<double>(real->bytes) / 1e6;
-            std::printf("%-7s %9llu | %11.3g %11.3g %6.1fx | %8.0f %8.0f %6.2fx | %6.1fMB %6.1fMB %6.1fMB\n",
-                        MeshName(mesh), static_cast<unsigned long long>(size.cells),
-                        static_cast<double>(size.cells) / real->seconds,
-                        base ? static_cast<double>(size.cells) / base->seconds : NAN,
-                        base ? base->seconds / real->seconds : NAN, mb / real->seconds,
-                        disk ? mb / disk->seconds : NAN, disk ? real->seconds / disk->seconds : NAN,
-                        static_cast<double>(real->peakKilobytes) / 1024.0,
-                        base ? static_cast<double>(base->peakKilobytes) / 1024.0 : NAN,
-                        disk ? static_cast<double>(disk->peakKilobytes) / 1024.0 : NAN);
+            const CaseResult* base = Find(mesh, Writer::Baseline, size);
+            const CaseResult* limit = Find(mesh, Writer::Limit, size);
+            const double seconds = real->Median();
+            std::printf("%-7s %9llu %12.3g %8.0f %8.1f %10.1fx %7.2fx\n", MeshName(mesh),
+                        static_cast<unsigned long long>(size.cells), static_cast<double>(size.cells) / seconds,
+                        static_cast<double>(real->bytes) / 1e6 / seconds,
+                        static_cast<double>(real->peakKilobytes) / 1024.0, base ? base->Median() / seconds : NAN,
+                        limit ? seconds / limit->Median() : NAN);
         }
     }
-    std::printf("speedup: baseline time / real time; /disk: real time / time to write the same bytes\n");
+    std::printf("cells/s, MB/s: the real writer; x baseline: how many times faster than the baseline writer;\n"
+                "x limit: its time over the time to write the same bytes from memory; medians of %zu runs.\n",
+                g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size());
+    std::printf("peak memory at %llu cells over %llu cells:", static_cast<unsigned long long>(kSizes[3].cells),
+                static_cast<unsigned long long>(kSizes[0].cells));
+    for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
+        const CaseResult* large = Find(mesh, Writer::Real, kSizes[3]);
+        const CaseResult* small = Find(mesh, Writer::Real, kSizes[0]);
+        if (large && small)
+            std::printf(" %s %.2f", MeshName(mesh),
+                        static_cast<double>(large->peakKilobytes) / static_cast<double>(small->peakKilobytes));
+    }
+    std::printf("\nthreads: %s, %u cores\n", g_threads == 0 ? "the writer's choice" : std::to_string(g_threads).c_str(),
+                cores);
+}
+
+// Our own options, taken out before Google Benchmark sees the rest.
+struct OwnOptions {
+    bool details = false;
+    bool repetitionsGiven = false;
+    bool interleavingGiven = false;
+};
+
+OwnOptions TakeOwnOptions(int& argc, char** argv) {
+    OwnOptions own;
+    int kept = 1;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view arg = argv[k];
+        if (arg == "--details") {
+            own.details = true;
+        } else if (arg.starts_with("--threads=")) {
+            g_threads = static_cast<unsigned>(std::strtoul(argv[k] + 10, nullptr, 10));
+        } else {
+            own.repetitionsGiven |= arg.starts_with("--benchmark_repetitions");
+            own.interleavingGiven |= arg.starts_with("--benchmark_enable_random_interleaving");
+            argv[kept++] = argv[k];
+        }
+    }
+    argc = kept;
+    return own;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) return ChildMain(argc, argv);
+    const OwnOptions own = TakeOwnOptions(argc, argv);
+    // Three runs of each case, interleaved, unless told otherwise: a machine
+    // that is busy now and then disturbs a run, not a whole case.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (!own.repetitionsGiven) args.push_back(repetitions.data());
+    if (!own.interleavingGiven) args.push_back(interleaving.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    SummaryReporter reporter(own.details);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintSummary();

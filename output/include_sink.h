@@ -77,7 +77,7 @@ public:
         m_end += text.size();
         return *this;
     }
-    ElementLine& Xyz(const Point3& point) {
+    [[gnu::always_inline]] ElementLine& Xyz(const Point3& point) {
         assert(Used() + 3 * kFixed6MaxChars + 4 <= TextChunk::kMaxLine);
         m_end = WriteFixed6(m_end, point.x);
         std::memcpy(m_end, ", ", 2);

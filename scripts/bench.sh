@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the benchmark in Release and runs it: the include file writer beside
-# the baseline writer and the disk, then a summary table with the ratios.
-# Extra arguments go to the benchmark (e.g. --benchmark_filter=flat).
+# the baseline writer and the limit (the same bytes written from memory),
+# each case three times, then the table: mode, cells, cells/s, MB/s, peak
+# memory, times faster than the baseline, times the limit.
+# Extra arguments go to the benchmark (e.g. --threads=2, --details,
+# --benchmark_filter=flat).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-bench"
 "$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DCUPOLITH_BUILD_BENCH=ON \
-  -DCUPOLITH_BUILD_UI=OFF -DCUPOLITH_BUILD_TESTS=OFF
+  -DCUPOLITH_BUILD_UI=OFF -DCUPOLITH_BUILD_TESTS=OFF >"$build.log" 2>&1 || { tail -n 30 "$build.log"; exit 1; }
 # The files go to the real disk, next to the build, unless told otherwise.
 export CUPOLITH_BENCH_DIR="${CUPOLITH_BENCH_DIR:-$build/bench-files}"
 exec "$build/bench/bench_writer" "$@"
