@@ -32,14 +32,18 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     // Both writers on the same record; the first difference, with its line,
-    // is reported, and so is a difference of the counts.
-    void ExpectSameFile(CDomeShape& shape, std::string_view name, const std::string& context) {
+    // is reported, and so is a difference of the counts. `threads` goes to
+    // the real writer (0: its own choice).
+    void ExpectSameFile(CDomeShape& shape, std::string_view name, const std::string& context,
+                        unsigned threads = 0) {
         std::string expected;
         const BaselineReport baseline = WriteBaselineInclude(shape, name, expected);
         IncludeOptions options;
         options.folder = m_folder;
+        options.threads = threads;
         const IncludeReport real = WriteIncludeFile(shape, name, options);
-        ASSERT_EQ(real.written, baseline.written) << context;
+        const std::string where = context + " threads " + std::to_string(threads);
+        ASSERT_EQ(real.written, baseline.written) << where;
         if (!real.written) return;
         std::ifstream in(real.path, std::ios::binary);
         const std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -48,13 +52,13 @@ protected:
             while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
             const std::size_t lineStart = expected.rfind('\n', at == 0 ? 0 : at - 1);
             const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-            ADD_FAILURE() << context << ": files differ at byte " << at << " (sizes " << actual.size() << " and "
+            ADD_FAILURE() << where << ": files differ at byte " << at << " (sizes " << actual.size() << " and "
                           << expected.size() << ")\n  real:     " << actual.substr(from, actual.find('\n', at) - from)
                           << "\n  baseline: " << expected.substr(from, expected.find('\n', at) - from);
         }
-        EXPECT_EQ(real.elements, baseline.elements) << context;
-        EXPECT_EQ(real.leftOut, baseline.leftOut) << context;
-        EXPECT_EQ(real.path.filename().string(), BaselineIdentifier(name) + ".INC") << context;
+        EXPECT_EQ(real.elements, baseline.elements) << where;
+        EXPECT_EQ(real.leftOut, baseline.leftOut) << where;
+        EXPECT_EQ(real.path.filename().string(), BaselineIdentifier(name) + ".INC") << where;
         std::filesystem::remove(real.path);
     }
 
@@ -213,4 +217,129 @@ TEST_F(IdentityTest, RefusesTheSameCounts) {
     options.folder = m_folder;
     EXPECT_THROW(WriteIncludeFile(shape, "big", options), GridTooLarge);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "big.INC"));
+}
+
+// The real writer cuts each section into chunks of cells, formatted by
+// several threads and written in order. Whatever the thread count, a chunk
+// may start in the middle of a column, end on its last row (where the wire
+// frame closes the column) or span several short columns: the bytes must
+// not show it.
+TEST_F(IdentityTest, EveryThreadCountAndChunkEdge) {
+    struct Grid {
+        std::uint32_t sides;
+        std::uint32_t mainMeridian;
+        std::uint32_t secondaryMeridian;
+        std::uint32_t mainParallel;
+        std::uint32_t secondaryParallel;
+    };
+    const Grid grids[] = {
+        {5, 4, 1, 1, 0},   // one row: every chunk spans many columns
+        {3, 5, 2, 7, 0},   // seven rows: edges anywhere in a column
+        {4, 2, 3, 4, 3},   // sixteen rows, as many as a small chunk
+        {3, 3, 0, 17, 0},  // seventeen
+        {6, 2, 1, 20, 1},  // forty
+    };
+    std::size_t k = 0;
+    for (const Grid& g : grids) {
+        for (unsigned threads : {1u, 2u, 3u, 5u}) {
+            for (int mode = 0; mode < 2; ++mode) {
+                CDomeShape shape;
+                Select(shape, k % kBaseOutlines.size(), k % kSlopeProfiles.size(), k % kWindowProfiles.size());
+                Vary(shape, k++);
+                shape.m_Sides = g.sides;
+                SmallGrid(shape, g.mainMeridian, g.secondaryMeridian, g.mainParallel, g.secondaryParallel);
+                shape.m_MainDiagonal = 1.0;
+                shape.m_SecondaryDiagonal = mode == 0 ? 1.0 : 0.0;
+                shape.m_Smooth = mode;
+                ExpectSameFile(shape, "chunks", Describe(shape), threads);
+            }
+        }
+    }
+}
+
+// Columns taller than the row table the threads share: past its rows each
+// thread samples the heights itself, a block at a time, and a chunk may
+// begin anywhere in such a block.
+TEST_F(IdentityTest, ColumnsTallerThanTheSharedRowTable) {
+    for (std::int32_t smooth : {0, 1}) {
+        CDomeShape shape;
+        Select(shape, 2, 5, 3);
+        shape.m_Twist = 75.0;
+        shape.m_Inverse = 1;
+        shape.m_Sides = 1;
+        SmallGrid(shape, 2, 0, 4096 + 300, 0);
+        shape.m_Smooth = smooth;
+        shape.m_MainDiagonal = 1.0;
+        ExpectSameFile(shape, "tall", Describe(shape) + " rows " + std::to_string(shape.m_Parallel), 3);
+    }
+}
+
+// A thousand and one columns around: the last one's far corners and the
+// smooth stencil's points past a full turn come from (N - 1) du + du and
+// beyond, which differ from N du in the last bit, for every window profile
+// (the base outlines repeat after a turn only as far as 6.283185308 is one).
+TEST_F(IdentityTest, TheSeamOfAFineGridForEveryWindow) {
+    for (std::size_t window = 0; window < kWindowProfiles.size(); ++window) {
+        CDomeShape shape;
+        Select(shape, (window * 5) % kBaseOutlines.size(), (window * 7) % kSlopeProfiles.size(), window);
+        shape.m_Sides = 7;
+        shape.m_PerSide = 1.5;
+        shape.m_Twist = window % 2 == 0 ? 0.0 : -20.0;
+        SmallGrid(shape, 143, 0, 2, 0);
+        shape.m_Smooth = window % 3 == 0 ? 0 : 1;
+        shape.m_Wire = window % 3 == 0 ? 1 : 0;
+        ExpectSameFile(shape, "seam", Describe(shape), 4);
+    }
+}
+
+// Every window profile, twisted or not, inverse or not, in every output.
+TEST_F(IdentityTest, EveryWindowTwistedAndInverse) {
+    std::size_t k = 0;
+    for (std::size_t window = 0; window < kWindowProfiles.size(); ++window) {
+        for (double twist : {0.0, 33.3}) {
+            for (std::int32_t inverse : {0, 1}) {
+                for (std::int32_t smooth : {0, 1}) {
+                    CDomeShape shape;
+                    Select(shape, k % kBaseOutlines.size(), (k * 3) % kSlopeProfiles.size(), window);
+                    ++k;
+                    shape.m_Sides = 4;
+                    shape.m_Height = 0.7;
+                    shape.m_PerSide = 2.0;
+                    shape.m_Twist = twist;
+                    shape.m_Inverse = inverse;
+                    shape.m_Smooth = smooth;
+                    shape.m_Wire = smooth == 0 ? 1 : 0;
+                    SmallGrid(shape, 2, 1, 3, 1);
+                    ExpectSameFile(shape, "windows", Describe(shape), 3);
+                }
+            }
+        }
+    }
+}
+
+// Without rows the wire frame walks its columns alone, each one unit of a
+// chunk, and without columns there is nothing to walk at all.
+TEST_F(IdentityTest, NoRowsOrNoColumnsOnSeveralThreads) {
+    for (unsigned threads : {1u, 3u}) {
+        CDomeShape shape;
+        Select(shape, 6, 2, 4);
+        shape.m_Twist = 15.0;
+        shape.m_Sides = 5;
+        SmallGrid(shape, 20, 4, 0, 1);
+        ExpectSameFile(shape, "norows", Describe(shape), threads);
+        shape.m_Sides = 0;
+        ExpectSameFile(shape, "nocolumns", Describe(shape), threads);
+    }
+}
+
+// The defaults at grids the benchmark writes, on the writer's own choice of
+// threads, as every user gets them.
+TEST_F(IdentityTest, LargerGridsAsTheWriterChooses) {
+    for (std::int32_t smooth : {0, 1}) {
+        CDomeShape shape;
+        SmallGrid(shape, 10, 1, 40, 1);  // 100 x 80 cells each way
+        shape.m_Smooth = smooth;
+        shape.m_Twist = smooth == 1 ? 10.0 : 0.0;
+        ExpectSameFile(shape, "large", Describe(shape));
+    }
 }
