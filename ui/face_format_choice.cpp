@@ -27,7 +27,6 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     group->setGeometry(units.ToPixels(kFaceFormatGroupRect));
     group->setToolTip(QStringLiteral("How Generate writes the faces: a union of triangles in NAME.INC, a mesh2 in "
                                      "NAME.INC, or NAME.obj for modelling programs"));
-    QWidget* previous = Control(1035);  // the template's last control on the Tab path
     for (std::size_t k = 0; k < std::size(kFormats); ++k) {
         auto* button = new QRadioButton(QString::fromLatin1(kFaceFormatButtonTexts[k]), group);
         button->setObjectName(QString::fromLatin1(kFaceFormatButtonNames[k]));
@@ -35,9 +34,7 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         const QRect rect = units.ToPixels(kButtonRects[k]);
         button->setGeometry(rect.x(), rect.y(), button->sizeHint().width(), rect.height());
         button->setChecked(kFormats[k] == FaceFormat::Union);
-        button->setFocusPolicy(Qt::StrongFocus);
-        setTabOrder(previous, button);
-        previous = button;
+        button->setFocusPolicy(Qt::ClickFocus);
     }
 }
 

@@ -1,8 +1,9 @@
 // The face format choice of the main window: a "Format" group under the
 // template's controls, with one radio button per format. It is not part of
-// the template, whose controls keep their places and tab order; the window
-// grows to hold it, and its buttons come after the template's last control
-// on the Tab key's path.
+// the template, whose controls keep their places and tab order: the window
+// grows to hold it, and its buttons stay off the Tab key's path, so that the
+// template's chain (Shift+Tab from the first control reaches Save) is as it
+// was. The keyboard reaches them by their mnemonics, Alt+U, Alt+M, Alt+O.
 #pragma once
 
 #include "ui/dialog_units.h"
@@ -14,4 +15,4 @@ inline constexpr int kWindowHeightUnits = kFaceFormatGroupRect.y + kFaceFormatGr
 // The buttons' object names and texts, in their order: Union (the default),
 // mesh2, OBJ.
 inline constexpr const char* kFaceFormatButtonNames[] = {"radioUnion", "radioMesh2", "radioObj"};
-inline constexpr const char* kFaceFormatButtonTexts[] = {"Union", "mesh2", "OBJ"};
+inline constexpr const char* kFaceFormatButtonTexts[] = {"&Union", "&mesh2", "&OBJ"};

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QWindow>
 
 #include "format_test_support.h"
 #include "tests/ui/window_fixture.h"
@@ -16,6 +17,9 @@ namespace {
 
 class FormatChoice : public WindowTest {
 protected:
+    static void AwaitChecked(QRadioButton* button) {
+        for (int i = 0; i < 100 && !button->isChecked(); ++i) QTest::qWait(10);
+    }
     QRadioButton* Radio(int k) { return Find<QRadioButton>(QString::fromLatin1(kFaceFormatButtonNames[k])); }
 
     // What the writer makes of the default dome in `format`.
@@ -42,7 +46,7 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     // The preview still reaches down to the bottom margin.
     EXPECT_EQ(Dialog().Preview()->geometry().bottom(), Dialog().height() - 1 - units.ToPixelsY(kPreviewMarginUnits));
 
-    const char* texts[] = {"Union", "mesh2", "OBJ"};
+    const char* texts[] = {"&Union", "&mesh2", "&OBJ"};
     for (int k = 0; k < 3; ++k) {
         ASSERT_NE(Radio(k), nullptr);
         EXPECT_EQ(Radio(k)->text(), texts[k]);
@@ -54,21 +58,32 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Union);
 }
 
-TEST_F(FormatChoice, OneTabStopAfterSaveWhereArrowsChoose) {
+TEST_F(FormatChoice, OffTheTabPathReachedByMnemonicsWhereArrowsChoose) {
     QApplication::setActiveWindow(&Dialog());
+    // The template's chain is untouched: Save still leads back to the first list.
     Button(1035)->setFocus();
     QTest::keyClick(Button(1035), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), Radio(0));
-    QTest::keyClick(Radio(0), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), List(1000));
+    QTest::keyClick(List(1000), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Button(1035));
+
+    // Alt+M from a field chooses mesh2; the arrows then move within the group.
+    // Mnemonics are shortcuts, so the keys go in through the window, as the
+    // platform delivers them.
+    Field(1031)->setFocus();
+    QWindow* window = Dialog().windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_M, Qt::AltModifier);
+    AwaitChecked(Radio(1));  // a mnemonic clicks after a short animation
     EXPECT_TRUE(Radio(1)->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), Radio(1));
     EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Mesh2);
-    QTest::keyClick(Radio(1), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), List(1000));
-    QTest::keyClick(List(1000), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), Radio(1));
-    QTest::keyClick(Radio(1), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), Button(1035));
+    QTest::keyClick(Radio(1), Qt::Key_Right);
+    EXPECT_TRUE(Radio(2)->isChecked());
+    EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Obj);
+    QTest::keyClick(window, Qt::Key_U, Qt::AltModifier);
+    AwaitChecked(Radio(0));
+    EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Union);
 }
 
 TEST_F(FormatChoice, GenerateWritesTheChosenFormat) {

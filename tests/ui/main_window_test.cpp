@@ -110,7 +110,7 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
                                "field1015", "field1017", "field1019", "field1021", "field1023",
                                "field1025", "check1027", "check1028", "button1",   "button2",
                                "field1031", "check1032", "check1033", "button1034", "button1035",
-                               "radioUnion", "list1000"};
+                               "list1000"};
     QApplication::setActiveWindow(&Dialog());
     List(1000)->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
@@ -120,7 +120,7 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
     }
     EXPECT_EQ(visited, order);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "radioUnion");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "button1035");
 }
 
 TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {

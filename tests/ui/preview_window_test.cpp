@@ -249,8 +249,7 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
                                "list1008",  "check1009", "field1010", "field1012",  "check1014",
                                "field1015", "field1017", "field1019", "field1021",  "field1023",
                                "field1025", "check1027", "check1028", "button1",    "button2",
-                               "field1031", "check1032", "check1033", "button1034", "button1035",
-                               "radioUnion"};
+                               "field1031", "check1032", "check1033", "button1034", "button1035"};
     QApplication::setActiveWindow(&Dialog());
     List(1000)->setFocus();
     QStringList visited;

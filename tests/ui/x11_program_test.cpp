@@ -99,9 +99,8 @@ TEST_F(Program, EnterWritesTheSameDomeAsTheCommandLine) {
 }
 
 TEST_F(Program, SaveFromTheKeyboard) {
-    // Shift+Tab from the first control wraps to the Format choice, the
-    // last stop, and once more to Save, the template's last control.
-    ASSERT_TRUE(Keys({"shift+Tab", "shift+Tab", "space"}));
+    // Shift+Tab from the first control wraps to Save, the template's last control.
+    ASSERT_TRUE(Keys({"shift+Tab", "space"}));
     const auto chooser = m_server.WaitForWindow(QStringLiteral("Save As"), kWindowTimeout);
     ASSERT_TRUE(chooser) << "no chooser";
     const QString typed = QDir(m_folder.path()).filePath("keyboard");
