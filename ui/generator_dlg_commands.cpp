@@ -110,13 +110,22 @@ void CGeneratorDlg::OnOK() {
     WriteDome();
 }
 
+namespace {
+// What Generate writes, in the words of its messages.
+QString FileNoun(FaceFormat format) {
+    return format == FaceFormat::Obj ? QStringLiteral("OBJ file") : QStringLiteral("include file");
+}
+}  // namespace
+
 void CGeneratorDlg::WriteDome() {
+    const FaceFormat format = FaceFormatChoice();
+    const QString noun = FileNoun(format);
     IncludeOptions options;
     options.folder = ToPath(QDir::currentPath());
     const std::uint64_t cells = CellsToWrite(m_Shape);
     std::unique_ptr<QProgressDialog> progress;
     if (cells > kCellsWorthAProgressBar) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Writing the include file..."),
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("Writing the %1...").arg(noun),
                                                      QStringLiteral("Cancel"), 0, kProgressSteps, this);
         progress->setWindowTitle(kCaption);
         progress->setWindowModality(Qt::WindowModal);
@@ -131,24 +140,23 @@ void CGeneratorDlg::WriteDome() {
     }
     IncludeReport report;
     try {
-        report = ::WriteDome(m_Shape, NameToBytes(m_Name), options, FaceFormatChoice());
+        report = ::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
         return;  // the user asked for it; the previous file is as it was
     } catch (const FileError& error) {
         progress.reset();
-        return ShowError(m_prompts, this, QStringLiteral("The include file could not be written."),
+        return ShowError(m_prompts, this, QStringLiteral("The %1 could not be written.").arg(noun),
                          QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     } catch (const GridTooLarge& error) {
         progress.reset();
         return ShowError(m_prompts, this,
-                         QStringLiteral("The include file was not written: the grid has too many cells."),
+                         QStringLiteral("The %1 was not written: the grid has too many cells.").arg(noun),
                          QString::fromStdString(error.what()));
     }
     progress.reset();
     if (!report.written) {
         return m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kCaption,
-                                                  QStringLiteral("No include file was written: neither Face nor "
-                                                                 "Wire is checked."),
+                                                  QStringLiteral("No %1 was written: neither Face nor Wire is checked.").arg(noun),
                                                   {}});
     }
     QString detail = FromPath(report.path);
