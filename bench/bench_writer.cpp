@@ -7,6 +7,7 @@
 //
 //   bench_writer                           all cases, then the table
 //   bench_writer --threads=2               the real writer on two threads
+//   bench_writer --threads=1,2             on one and on two, side by side
 //   bench_writer --details                 every run, as Google Benchmark shows it
 //   bench_writer --benchmark_filter=flat   any Google Benchmark option
 //
@@ -14,6 +15,7 @@
 // on the disk a user would write to, not on a memory file system.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +50,10 @@ namespace fs = std::filesystem;
 enum class Mesh { Flat, Smooth, Wire };
 enum class Writer { Real, Baseline, Limit };
 
-// The real writer's threads, from --threads (0: its own choice).
+// The real writer's thread counts, from --threads (0: its own choice); the
+// real writer's cases run once per count.
+std::vector<unsigned> g_threadCounts = {0};
+// The count of the case running now.
 unsigned g_threads = 0;
 
 const char* MeshName(Mesh mesh) {
@@ -274,13 +279,16 @@ struct CaseResult {
 };
 std::map<std::string, CaseResult> g_results;
 
-std::string CaseName(Mesh mesh, Writer writer, const GridSize& size) {
-    return std::string(MeshName(mesh)) + "/" + WriterName(writer) + "/" + std::to_string(size.cells);
+std::string CaseName(Mesh mesh, Writer writer, const GridSize& size, unsigned threads = 0) {
+    std::string name = std::string(MeshName(mesh)) + "/" + WriterName(writer);
+    if (writer == Writer::Real && g_threadCounts.size() > 1) name += "-t" + std::to_string(threads);
+    return name + "/" + std::to_string(size.cells);
 }
 
-void BenchWriter(benchmark::State& state, Mesh mesh, Writer writer, GridSize size) {
+void BenchWriter(benchmark::State& state, Mesh mesh, Writer writer, GridSize size, unsigned threads) {
     const fs::path folder = Folder();
-    CaseResult& result = g_results[CaseName(mesh, writer, size)];
+    g_threads = threads;
+    CaseResult& result = g_results[CaseName(mesh, writer, size, threads)];
     if (result.peakKilobytes == 0) {
         const std::uint64_t limitBytes = writer == Writer::Limit ? FileBytes(mesh, size) : 0;
         result.peakKilobytes = PeakKilobytes(mesh, writer, size, limitBytes);
@@ -430,10 +438,15 @@ void RegisterAll() {
     for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
         for (const GridSize& size : kSizes) {
             for (Writer writer : {Writer::Real, Writer::Baseline, Writer::Limit}) {
-                benchmark::RegisterBenchmark(CaseName(mesh, writer, size).c_str(),
-                                             [=](benchmark::State& s) { BenchWriter(s, mesh, writer, size); })
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMillisecond);
+                const std::vector<unsigned> counts =
+                    writer == Writer::Real ? g_threadCounts : std::vector<unsigned>{g_threadCounts[0]};
+                for (unsigned threads : counts) {
+                    benchmark::RegisterBenchmark(
+                        CaseName(mesh, writer, size, threads).c_str(),
+                        [=](benchmark::State& s) { BenchWriter(s, mesh, writer, size, threads); })
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMillisecond);
+                }
             }
         }
     }
@@ -464,18 +477,21 @@ private:
     bool m_details;
 };
 
-const CaseResult* Find(Mesh mesh, Writer writer, const GridSize& size) {
-    auto it = g_results.find(CaseName(mesh, writer, size));
+const CaseResult* Find(Mesh mesh, Writer writer, const GridSize& size, unsigned threads = 0) {
+    auto it = g_results.find(CaseName(mesh, writer, size, threads));
     return it == g_results.end() || it->second.seconds.empty() ? nullptr : &it->second;
 }
 
-void PrintSummary() {
-    const unsigned cores = std::thread::hardware_concurrency();
+std::string ThreadsName(unsigned threads) {
+    return threads == 0 ? std::string("the writer's choice") : std::to_string(threads);
+}
+
+void PrintTable(unsigned threads) {
     std::printf("\n%-7s %9s %12s %8s %8s %11s %8s\n", "mode", "cells", "cells/s", "MB/s", "peak MB", "x baseline",
                 "x limit");
     for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
         for (const GridSize& size : kSizes) {
-            const CaseResult* real = Find(mesh, Writer::Real, size);
+            const CaseResult* real = Find(mesh, Writer::Real, size, threads);
             if (!real) continue;
             const CaseResult* base = Find(mesh, Writer::Baseline, size);
             const CaseResult* limit = Find(mesh, Writer::Limit, size);
@@ -487,20 +503,28 @@ void PrintSummary() {
                         limit ? seconds / limit->Median() : NAN);
         }
     }
-    std::printf("cells/s, MB/s: the real writer; x baseline: how many times faster than the baseline writer;\n"
-                "x limit: its time over the time to write the same bytes from memory; medians of %zu runs.\n",
-                g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size());
     std::printf("peak memory at %llu cells over %llu cells:", static_cast<unsigned long long>(kSizes[3].cells),
                 static_cast<unsigned long long>(kSizes[0].cells));
     for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
-        const CaseResult* large = Find(mesh, Writer::Real, kSizes[3]);
-        const CaseResult* small = Find(mesh, Writer::Real, kSizes[0]);
+        const CaseResult* large = Find(mesh, Writer::Real, kSizes[3], threads);
+        const CaseResult* small = Find(mesh, Writer::Real, kSizes[0], threads);
         if (large && small)
             std::printf(" %s %.2f", MeshName(mesh),
                         static_cast<double>(large->peakKilobytes) / static_cast<double>(small->peakKilobytes));
     }
-    std::printf("\nthreads: %s, %u cores\n", g_threads == 0 ? "the writer's choice" : std::to_string(g_threads).c_str(),
-                cores);
+    std::printf("\nthreads: %s\n", ThreadsName(threads).c_str());
+}
+
+void PrintSummary() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    for (unsigned threads : g_threadCounts) PrintTable(threads);
+    std::printf("\ncells/s, MB/s: the real writer; x baseline: how many times faster than the baseline writer;\n"
+                "x limit: its time over the time to write the same bytes from memory; medians of %zu runs.\n"
+                "%d cores to run on, of %u.\n",
+                g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size(), cores,
+                std::thread::hardware_concurrency());
 }
 
 // Our own options, taken out before Google Benchmark sees the rest.
@@ -518,7 +542,14 @@ OwnOptions TakeOwnOptions(int& argc, char** argv) {
         if (arg == "--details") {
             own.details = true;
         } else if (arg.starts_with("--threads=")) {
-            g_threads = static_cast<unsigned>(std::strtoul(argv[k] + 10, nullptr, 10));
+            g_threadCounts.clear();
+            for (const char* p = argv[k] + 10; *p;) {
+                char* end = nullptr;
+                g_threadCounts.push_back(static_cast<unsigned>(std::strtoul(p, &end, 10)));
+                p = *end == ',' ? end + 1 : end;
+                if (end == p && *p) break;  // not a number: stop here
+            }
+            if (g_threadCounts.empty()) g_threadCounts.push_back(0);
         } else {
             own.repetitionsGiven |= arg.starts_with("--benchmark_repetitions");
             own.interleavingGiven |= arg.starts_with("--benchmark_enable_random_interleaving");

@@ -1,5 +1,7 @@
 #include "output/include_sink.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -80,12 +82,25 @@ void IncludeSink::Report() {
 
 // --- chunks ---
 
+namespace {
+
+// The cores this process may run on: fewer than the machine's under
+// taskset or in a container limited to some of them.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads) {
     ChunkPlan plan{};
     plan.cells = cells;
     plan.bytesPerCell = bytesPerCell;
     if (threads == 0) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        static const unsigned cores = UsableCores();
         const bool worthIt = cells >= kBytesWorthAThread / std::max<std::size_t>(bytesPerCell, 1);
         threads = worthIt ? std::min(cores, kMaxThreads) : 1;
     }
