@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli_options.h"
@@ -149,6 +151,13 @@ int WriteDome(const CliOptions& options) {
         std::string whereLooked;
         povray = FindRenderer(options, whereLooked);
         if (!povray) return Fail(kExitFileError, "--render: POV-Ray was not found " + whereLooked);
+        // The picture goes in last, after minutes of rendering perhaps: a
+        // folder that is not there is told now, before anything is written.
+        const std::filesystem::path folder = options.render->parent_path();
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+            return Fail(kExitFileError, "--render: cannot write \"" + options.render->string() + "\": \"" +
+                                            folder.string() + "\" is not a folder");
     }
     CommandLineDome dome;
     try {

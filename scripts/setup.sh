@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  povray locales util-linux
+  povray povray-includes locales util-linux
   qt6-base-dev libgl-dev
   xvfb xauth x11-apps xdotool
   qt6-qpa-plugins fonts-dejavu-core

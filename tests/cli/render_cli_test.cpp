@@ -188,6 +188,16 @@ TEST_F(RenderCli, PovRaysFailureIsToldAndThePreviousPictureKept) {
     EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
 }
 
+TEST_F(RenderCli, APictureFolderThatIsNotThereIsToldBeforeAnythingIsWritten) {
+    WriteFile(work() / "plain-file", "not a folder");
+    for (const std::string picture : {"no-such-folder/a.png", "plain-file/a.png"}) {
+        const ProcessResult result = Run({"--render", picture, "--save", "a.DOM"});
+        EXPECT_EQ(result.status, 1) << picture;
+        EXPECT_NE(result.err.find("is not a folder"), std::string::npos) << result.err;
+        EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"plain-file"})) << picture;
+    }
+}
+
 TEST_F(RenderCli, NothingToRenderIsAFailure) {
     const ProcessResult result = Run({"--render", "a.png", "--no-face", "--no-wire"});
     EXPECT_EQ(result.status, 1);
