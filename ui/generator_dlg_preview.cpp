@@ -1,8 +1,8 @@
 // The live preview of the main window: every list choice, check box and
 // field feeds it as the user edits, read quietly from the field texts so
 // that neither a message box nor a focus change interrupts the typing, and
-// the dialog's members and record stay exactly as the design's handlers
-// leave them.
+// the dialog's members and record stay exactly as its change handlers leave
+// them.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
