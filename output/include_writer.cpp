@@ -8,22 +8,12 @@
 
 #include "output/atomic_file.h"
 #include "output/grid_counts.h"
+#include "output/include_common.h"
 #include "output/include_sink.h"
 #include "output/smooth_mesh.h"
 #include "output/wire_frame.h"
 
 namespace {
-
-constexpr std::string_view kDefaultMaterial = "#declare DomeDefault=material{texture{pigment {color rgb<.8,.8,1>}}}\n";
-
-constexpr std::string_view kFaceMaterialDefault =
-    "#ifndef  (FaceMaterial )\n"
-    "        #declare FaceMaterial = DomeDefault\n"
-    "#end      \n";
-
-constexpr std::string_view kFaceEnd =
-    "material {FaceMaterial}\n"
-    "rotate <-90, 0, 0>\n}\n";
 
 bool IsIdentifierChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -122,13 +112,6 @@ void WriteFaceSection(CDomeShape& shape, IncludeSink& file, std::string_view id,
     file.Text(kFaceEnd);
 }
 
-std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& id) {
-    std::filesystem::path target = folder / (id + ".INC");
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(target, error);
-    return error ? target : absolute;
-}
-
 }  // namespace
 
 void ReplaceSpaces(std::string& name) { std::replace(name.begin(), name.end(), ' ', '_'); }
@@ -156,31 +139,13 @@ IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const I
     const bool face = shape.m_Face != 0;
     if (!wire && !face) return report;
 
-    // Every count is settled before the file is created, so a refused grid
-    // leaves the folder exactly as it was.
-    WireGrid wireGrid{};
-    FaceGrid faceGrid{};
-    std::uint64_t cells = 0;
-    if (wire) {
-        wireGrid = WireGridOf(shape);
-        cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
-    }
-    if (face) {
-        faceGrid = FaceGridOf(shape);
-        // Both sections at their largest would pass 64 bits: saturate.
-        if (__builtin_add_overflow(cells, std::uint64_t{faceGrid.columns} * faceGrid.rows, &cells))
-            cells = UINT64_MAX;
-    }
-
+    const SectionGrids grids = SectionGridsOf(shape);
     const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id));
-    IncludeSink sink(file, options.progress, cells);
-    sink.Text("// Cupolith : ");
-    sink.Text(id);
-    sink.Text("\n");
-    sink.Text(kDefaultMaterial);
-    if (wire) WriteWireSection(shape, sink, id, wireGrid, options.threads);
-    if (face) WriteFaceSection(shape, sink, id, faceGrid, options.threads);
+    AtomicFile file(TargetPath(options.folder, id + ".INC"));
+    IncludeSink sink(file, options.progress, grids.cells);
+    WriteIncludeStart(sink, id);
+    if (wire) WriteWireSection(shape, sink, id, grids.wire, options.threads);
+    if (face) WriteFaceSection(shape, sink, id, grids.face, options.threads);
     sink.Finish();
     file.Commit();
 

@@ -9,6 +9,7 @@
 
 #include "output/atomic_file.h"
 #include "output/grid_counts.h"
+#include "output/include_common.h"
 #include "output/include_sink.h"
 #include "output/node_walk.h"
 #include "output/number_format.h"
@@ -16,19 +17,6 @@
 #include "output/wire_frame.h"
 
 namespace {
-
-// The lines every include file starts with and the face section's guarded
-// default: the same bytes as the union's, which a test holds them to.
-constexpr std::string_view kDefaultMaterial = "#declare DomeDefault=material{texture{pigment {color rgb<.8,.8,1>}}}\n";
-
-constexpr std::string_view kFaceMaterialDefault =
-    "#ifndef  (FaceMaterial )\n"
-    "        #declare FaceMaterial = DomeDefault\n"
-    "#end      \n";
-
-constexpr std::string_view kFaceEnd =
-    "material {FaceMaterial}\n"
-    "rotate <-90, 0, 0>\n}\n";
 
 // Where a node has no finite position, its place in the lists is kept (the
 // indices of the others stay as they are) by a point no face uses.
@@ -61,13 +49,6 @@ private:
 };
 
 Point3 AsWritten(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
-
-std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& file) {
-    std::filesystem::path target = folder / file;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(target, error);
-    return error ? target : absolute;
-}
 
 // The face mesh's lists while the grid is walked: they are written to the
 // file only at the end, once the face count that heads them is known.
@@ -203,31 +184,14 @@ IncludeReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, co
     const bool face = shape.m_Face != 0;
     if (!wire && !face) return report;
 
-    // Every count is settled before the file is created, so a refused grid
-    // leaves the folder exactly as it was.
-    WireGrid wireGrid{};
-    FaceGrid faceGrid{};
-    std::uint64_t cells = 0;
-    if (wire) {
-        wireGrid = WireGridOf(shape);
-        cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
-    }
-    if (face) {
-        faceGrid = FaceGridOf(shape);
-        if (__builtin_add_overflow(cells, std::uint64_t{faceGrid.columns} * faceGrid.rows, &cells))
-            cells = UINT64_MAX;
-    }
-
+    const SectionGrids grids = SectionGridsOf(shape);
     const std::string id = DomeIdentifier(name);
     AtomicFile file(TargetPath(options.folder, id + ".INC"));
-    IncludeSink sink(file, options.progress, cells);
-    sink.Text("// Cupolith : ");
-    sink.Text(id);
-    sink.Text("\n");
-    sink.Text(kDefaultMaterial);
-    if (wire) WriteWireSection(shape, sink, id, wireGrid);
+    IncludeSink sink(file, options.progress, grids.cells);
+    WriteIncludeStart(sink, id);
+    if (wire) WriteWireSection(shape, sink, id, grids.wire);
     std::uint64_t faces = 0;
-    if (face) faces = WriteMesh2FaceSection(shape, sink, id, faceGrid, file.target());
+    if (face) faces = WriteMesh2FaceSection(shape, sink, id, grids.face, file.target());
     sink.Finish();
     file.Commit();
 

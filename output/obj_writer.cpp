@@ -10,6 +10,7 @@
 
 #include "output/atomic_file.h"
 #include "output/grid_counts.h"
+#include "output/include_common.h"
 #include "output/include_sink.h"
 #include "output/node_walk.h"
 #include "output/spool_file.h"
@@ -44,13 +45,6 @@ private:
     char m_text[3 * kExactMaxChars + 64];
     char* m_end = m_text;
 };
-
-std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& file) {
-    std::filesystem::path target = folder / file;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(target, error);
-    return error ? target : absolute;
-}
 
 bool Apart(double a, double b) { return std::fabs(a - b) > 0.00001; }
 
