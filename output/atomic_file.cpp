@@ -11,6 +11,7 @@
 #include <string>
 
 #include "output/file_error.h"
+#include "output/write_all.h"
 
 namespace {
 
@@ -71,24 +72,7 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::Flush() {
-    const char* p = m_buffer;
-    std::size_t left = m_used;
-    while (left > 0) {
-        std::size_t chunk = left;
-        long long budget = g_failAfter.load();
-        if (budget >= 0) {
-            if (budget == 0) Fail(ENOSPC);
-            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(budget));
-            g_failAfter = budget - static_cast<long long>(chunk);
-        }
-        const ssize_t written = ::write(m_fd, p, chunk);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-        }
-        p += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error = WriteAll(m_fd, m_buffer, m_used, g_failAfter)) Fail(error);
     m_used = 0;
 }
 
