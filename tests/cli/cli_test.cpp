@@ -17,8 +17,8 @@ TEST_F(CliTest, NoOptionWritesTheDefaultDomeIntoTheCurrentFolder) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"Dome.INC"});
     CDomeShape shape;
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), LibraryFile(shape));
-    EXPECT_TRUE(ReadText(work() / "Dome.INC").starts_with("// Cupolith : Dome\n"));
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(shape));
+    EXPECT_TRUE(ReadFile(work() / "Dome.INC").starts_with("// Cupolith : Dome\n"));
 }
 
 struct OptionCase {
@@ -44,7 +44,7 @@ TEST_P(CliOptionTest, WritesWhatTheLibraryWritesForTheSameDome) {
     CDomeShape shape;
     c.expect(shape);
     shape.SelectFunctions();
-    EXPECT_EQ(ReadText(work() / file), LibraryFile(shape, c.name));
+    EXPECT_EQ(ReadFile(work() / file), LibraryFile(shape, c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +180,7 @@ TEST_F(CliTest, BothSectionsOffWriteNothingAndSucceed) {
     const ProcessResult result = Run({"--no-face", "--no-wire"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), "old");
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), "old");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"Dome.INC"});
 }
 
@@ -211,7 +211,7 @@ TEST_F(CliTest, GridTooLargeEndsWithStatusTwoBeforeAnyFile) {
     EXPECT_EQ(result.err,
               "cupolith-cli: The face mesh is too large: Meridian 4225065000 x Sides 150 gives more than "
               "4294967295 columns\n");
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), "old");
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), "old");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"Dome.INC"});
 
     const ProcessResult wire = Run({"--main-meridian", "65000", "--secondary-meridian", "65000", "--no-face"});
@@ -225,7 +225,7 @@ TEST_F(CliTest, SingularParametersSucceedAndSayWhatWasLeftOut) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, (work() / "Dome.INC").string() + "\n");
     EXPECT_NE(result.err.find("left out"), std::string::npos) << result.err;
-    EXPECT_EQ(ReadText(work() / "Dome.INC").find("nan"), std::string::npos);
+    EXPECT_EQ(ReadFile(work() / "Dome.INC").find("nan"), std::string::npos);
 }
 
 TEST_F(CliTest, ListShowsTheThreeCataloguesOnePerLine) {
@@ -292,7 +292,7 @@ TEST_F(CliTest, InterruptKeepsThePreviousFile) {
     }
     EXPECT_TRUE(writing) << "the temporary file never appeared";
     EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), "old");
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), "old");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"Dome.INC"});
 }
 

@@ -101,7 +101,7 @@ TEST_F(ParameterFileCliTest, SaveWritesTheDefaultFileByteForByte) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"Dome.INC", "x.DOM"}));
 
-    const std::string file = ReadText(work() / "x.DOM");
+    const std::string file = ReadFile(work() / "x.DOM");
     ASSERT_EQ(file.size(), 137u);
     EXPECT_EQ(file, DefaultFileBytes());
     const std::string head("\x0A\x04\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\xF0\x3F", 25);
@@ -110,18 +110,18 @@ TEST_F(ParameterFileCliTest, SaveWritesTheDefaultFileByteForByte) {
     EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
     // --save does not change what the include file holds.
     CDomeShape shape;
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), LibraryFile(shape));
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(shape));
 }
 
 TEST_F(ParameterFileCliTest, LoadRegeneratesTheIncludeFileThatTheParametersGave) {
     const ProcessResult first = Run(Concat(kTourOptions, {"--save", "tour.DOM"}));
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string saved = ReadText(work() / "tour.DOM");
+    const std::string saved = ReadFile(work() / "tour.DOM");
     EXPECT_EQ(saved.size(), 143u);
     EXPECT_TRUE(saved.starts_with("Tour 2\n"));
     CDomeShape tour = TourShape();
     EXPECT_EQ(saved, EncodeDomeFile(tour, "Tour 2"));
-    const std::string include = ReadText(work() / "Tour_2.INC");
+    const std::string include = ReadFile(work() / "Tour_2.INC");
     EXPECT_EQ(include, LibraryFile(tour, "Tour 2"));
 
     std::filesystem::create_directory(work() / "again");
@@ -130,8 +130,8 @@ TEST_F(ParameterFileCliTest, LoadRegeneratesTheIncludeFileThatTheParametersGave)
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(second.out, (work() / "again" / "Tour_2.INC").string() + "\n" + (work() / "again" / "tour.DOM").string() +
                               "\n");
-    EXPECT_EQ(ReadText(work() / "again" / "Tour_2.INC"), include);
-    EXPECT_EQ(ReadText(work() / "again" / "tour.DOM"), saved);
+    EXPECT_EQ(ReadFile(work() / "again" / "Tour_2.INC"), include);
+    EXPECT_EQ(ReadFile(work() / "again" / "tour.DOM"), saved);
 }
 
 struct OverrideCase {
@@ -155,11 +155,11 @@ TEST_P(CliOverrideTest, OptionsOverTheLoadedFile) {
     CDomeShape expected = TourShape();
     c.change(expected);
     expected.SelectFunctions();
-    EXPECT_EQ(ReadText(work() / "out.DOM"), EncodeDomeFile(expected, c.name));
+    EXPECT_EQ(ReadFile(work() / "out.DOM"), EncodeDomeFile(expected, c.name));
     if (expected.m_Face != 0 || expected.m_Wire != 0) {
         EXPECT_EQ(result.err, "");
         const std::string include = DomeIdentifier(c.name) + ".INC";
-        EXPECT_EQ(ReadText(work() / include), LibraryFile(expected, c.name));
+        EXPECT_EQ(ReadFile(work() / include), LibraryFile(expected, c.name));
     } else {
         EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"out.DOM", "tour.DOM"}));
     }
@@ -237,7 +237,7 @@ TEST_F(ParameterFileCliTest, LoadedFaceAndWireOffWriteNoIncludeFile) {
     EXPECT_EQ(face.status, 0) << face.err;
     CDomeShape shape;
     shape.m_Wire = 0;
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), LibraryFile(shape));
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(shape));
 }
 
 TEST_F(ParameterFileCliTest, NoIncludeWritesOnlyTheParameterFile) {
@@ -246,8 +246,8 @@ TEST_F(ParameterFileCliTest, NoIncludeWritesOnlyTheParameterFile) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, (work() / "x.DOM").string() + "\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), "old");
-    EXPECT_EQ(ReadText(work() / "x.DOM"), DefaultFileBytes());
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), "old");
+    EXPECT_EQ(ReadFile(work() / "x.DOM"), DefaultFileBytes());
 
     // Without --save nothing at all is written, and the user is told.
     const ProcessResult nothing = Run({"--no-include", "--sides", "7"});
@@ -280,8 +280,8 @@ TEST_P(CliUnknownIndexTest, WarnsUsesTheDefaultEntryAndSavesTheIndexBack) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, Warning(c.warning));
     CDomeShape defaults;
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), LibraryFile(defaults));
-    EXPECT_EQ(ReadText(work() / "again.DOM"), file);
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(defaults));
+    EXPECT_EQ(ReadFile(work() / "again.DOM"), file);
 
     // Chosen on the line, the entry is no longer the file's: no warning.
     const ProcessResult chosen = Run({"--load", "odd.DOM", c.option, "1", "--no-include"});
@@ -316,7 +316,7 @@ class CliShortFileTest : public ParameterFileCliTest, public ::testing::WithPara
 TEST_P(CliShortFileTest, WarnsAndGoesOnWithTheValuesItHeld) {
     const ShortCase& c = GetParam();
     SaveTour();
-    const std::string cut = ReadText(work() / "tour.DOM").substr(0, c.length);
+    const std::string cut = ReadFile(work() / "tour.DOM").substr(0, c.length);
     WriteFile(work() / "cut.DOM", cut);
 
     const ProcessResult result = Run({"--load", "cut.DOM"});
@@ -331,7 +331,7 @@ TEST_P(CliShortFileTest, WarnsAndGoesOnWithTheValuesItHeld) {
     expected.SelectFunctions();
     const std::string include = DomeIdentifier(contents.name) + ".INC";
     EXPECT_EQ(result.out, (work() / include).string() + "\n");
-    EXPECT_EQ(ReadText(work() / include), LibraryFile(expected, contents.name));
+    EXPECT_EQ(ReadFile(work() / include), LibraryFile(expected, contents.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -462,7 +462,7 @@ TEST_F(ParameterFileCliTest, FailedSaveEndsWithStatusOne) {
     EXPECT_EQ(both.out, (work() / "Dome.INC").string() + "\n");
     EXPECT_EQ(both.err, Error("Cannot write \"plain/x.DOM\": Not a directory"));
     EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"Dome.INC", "plain"}));
-    EXPECT_EQ(ReadText(work() / "plain"), "x");
+    EXPECT_EQ(ReadFile(work() / "plain"), "x");
 }
 
 // A save onto a full disk keeps the previous parameter file as it was: a
@@ -511,8 +511,8 @@ TEST_F(ParameterFileCliTest, OddSwitchValuesAreTakenAsTheWindowShowsThem) {
     expected.m_MainDiagonal = 1.0;
     expected.m_SecondaryDiagonal = 0.0;
     expected.m_Smooth = 1;
-    EXPECT_EQ(ReadText(work() / "out.DOM"), EncodeDomeFile(expected, ""));
-    EXPECT_EQ(ReadText(work() / "Dome.INC"), LibraryFile(expected));
+    EXPECT_EQ(ReadFile(work() / "out.DOM"), EncodeDomeFile(expected, ""));
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(expected));
 }
 
 // The name line is taken as bytes; only the include file's identifier is
@@ -524,8 +524,8 @@ TEST_F(ParameterFileCliTest, TheFilesNameLineNamesTheDome) {
     const ProcessResult result = Run({"--load", "up.DOM", "--save", "again.DOM"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, (work() / "___up_.INC").string() + "\n" + (work() / "again.DOM").string() + "\n");
-    EXPECT_TRUE(ReadText(work() / "___up_.INC").starts_with("// Cupolith : ___up_\n"));
-    EXPECT_EQ(ReadText(work() / "again.DOM"), file);
+    EXPECT_TRUE(ReadFile(work() / "___up_.INC").starts_with("// Cupolith : ___up_\n"));
+    EXPECT_EQ(ReadFile(work() / "again.DOM"), file);
     EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"___up_.INC", "again.DOM", "up.DOM"}));
 }
 

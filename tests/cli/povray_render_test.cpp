@@ -138,11 +138,11 @@ TEST(PovRayRender, EveryShapeParsesAndRenders) {
 
     const std::vector<int> written = RunAll(writes, folders);
     for (std::size_t i = 0; i < cases.size(); ++i)
-        ASSERT_EQ(written[i], 0) << cases[i].name << ": " << ReadText(folders[i] / "stderr.log");
+        ASSERT_EQ(written[i], 0) << cases[i].name << ": " << ReadFile(folders[i] / "stderr.log");
 
     const std::vector<int> rendered = RunAll(renders, folders);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string log = ReadText(folders[i] / "stdout.log") + ReadText(folders[i] / "stderr.log");
+        const std::string log = ReadFile(folders[i] / "stdout.log") + ReadFile(folders[i] / "stderr.log");
         EXPECT_EQ(rendered[i], 0) << cases[i].name << ":\n" << log;
         EXPECT_EQ(log.find("Parse Error"), std::string::npos) << cases[i].name << ":\n" << log;
         EXPECT_EQ(log.find("Fatal error"), std::string::npos) << cases[i].name << ":\n" << log;

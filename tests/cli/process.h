@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 struct ChildOutput {
     std::filesystem::path out;  // stdout
     std::filesystem::path err;  // stderr
@@ -51,11 +53,6 @@ inline int WaitForProcess(pid_t pid) {
     return -1;
 }
 
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct ProcessResult {
     int status;
     std::string out;
@@ -68,5 +65,5 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
                                 const std::filesystem::path& logs) {
     const ChildOutput output{logs / "stdout", logs / "stderr"};
     const int status = WaitForProcess(StartProcess(argv, folder, output));
-    return {status, ReadText(output.out), ReadText(output.err)};
+    return {status, ReadFile(output.out), ReadFile(output.err)};
 }

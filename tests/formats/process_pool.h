@@ -38,7 +38,7 @@ inline std::vector<int> RunJobs(const std::vector<Job>& jobs) {
 }
 
 inline std::string LogOf(const Job& job) {
-    return ReadText(job.folder / "stdout.log") + ReadText(job.folder / "stderr.log");
+    return ReadFile(job.folder / "stdout.log") + ReadFile(job.folder / "stderr.log");
 }
 
 // True when the program can be started at all (status 127: not found).

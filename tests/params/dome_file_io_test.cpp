@@ -9,7 +9,7 @@
 #include "output/atomic_file.h"
 #include "output/file_error.h"
 #include "params/dome_file.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
 TEST_F(DomeFileOnDisk, SaveWritesTheEncodedBytesAndNothingElse) {
     const auto path = folder / "Dome A.DOM";
     SaveDomeFile(path, CDomeShape(), "Dome A");
-    EXPECT_EQ(ReadBytes(path), DefaultFileBytes("Dome A"));
+    EXPECT_EQ(ReadFile(path), DefaultFileBytes("Dome A"));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome A.DOM"});
 }
 
@@ -47,16 +47,16 @@ TEST_F(DomeFileOnDisk, SaveThenLoadGivesBackNameAndEveryField) {
 
 TEST_F(DomeFileOnDisk, SaveReplacesAnExistingFile) {
     const auto path = folder / "x.DOM";
-    WriteBytes(path, std::string(1000, 'z'));
+    WriteFile(path, std::string(1000, 'z'));
     SaveDomeFile(path, CDomeShape(), "");
-    EXPECT_EQ(ReadBytes(path), DefaultFileBytes());
+    EXPECT_EQ(ReadFile(path), DefaultFileBytes());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.DOM"});
 }
 
 TEST_F(DomeFileOnDisk, FullDiskKeepsThePreviousFileAndLeavesNoTemporary) {
     const auto path = folder / "x.DOM";
     const std::string previous = DefaultFileBytes("old");
-    WriteBytes(path, previous);
+    WriteFile(path, previous);
     for (long long budget : {0LL, 1LL, 50LL, 142LL}) {
         SCOPED_TRACE(budget);
         AtomicFile::InjectFailureAfter(budget);
@@ -68,13 +68,13 @@ TEST_F(DomeFileOnDisk, FullDiskKeepsThePreviousFileAndLeavesNoTemporary) {
             EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
         }
-        EXPECT_EQ(ReadBytes(path), previous);
+        EXPECT_EQ(ReadFile(path), previous);
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.DOM"});
     }
 }
 
 TEST_F(DomeFileOnDisk, SaveIntoAFolderThatCannotExistFails) {
-    WriteBytes(folder / "plain", "a regular file");
+    WriteFile(folder / "plain", "a regular file");
     const std::filesystem::path targets[] = {folder / "plain" / "x.DOM", folder / "missing" / "x.DOM"};
     for (const auto& target : targets) {
         SCOPED_TRACE(target.string());
@@ -87,15 +87,15 @@ TEST_F(DomeFileOnDisk, SaveIntoAFolderThatCannotExistFails) {
             EXPECT_NE(std::string(error.what()).find(target.string()), std::string::npos) << error.what();
         }
     }
-    EXPECT_EQ(ReadBytes(folder / "plain"), "a regular file");
+    EXPECT_EQ(ReadFile(folder / "plain"), "a regular file");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
 }
 
 TEST_F(DomeFileOnDisk, SaveOfANameWithLineFeedTouchesNoFile) {
     const auto path = folder / "x.DOM";
-    WriteBytes(path, "previous");
+    WriteFile(path, "previous");
     EXPECT_THROW(SaveDomeFile(path, CDomeShape(), "a\nb"), std::invalid_argument);
-    EXPECT_EQ(ReadBytes(path), "previous");
+    EXPECT_EQ(ReadFile(path), "previous");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.DOM"});
 }
 
@@ -125,7 +125,7 @@ TEST_F(DomeFileOnDisk, LoadOfAFolderIsAReadErrorNotAnEmptyFile) {
 
 TEST_F(DomeFileOnDisk, ShortFileOnDiskLoadsAsFarAsItGoes) {
     const auto path = folder / "short.DOM";
-    WriteBytes(path, DefaultFileBytes("s").substr(0, 2 + 20));  // ends inside Parameter
+    WriteFile(path, DefaultFileBytes("s").substr(0, 2 + 20));  // ends inside Parameter
     CDomeShape shape = SentinelShape();
     const DomeFileContents contents = LoadDomeFile(path, shape);
     EXPECT_EQ(contents.name, "s");

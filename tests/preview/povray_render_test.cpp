@@ -9,7 +9,7 @@
 
 #include "output/include_writer.h"
 #include "output/render_scene.h"
-#include "test_folder.h"
+#include "povray_stand_in.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ bool CentreShowsTheDome(const QImage& picture) {
 }  // namespace
 
 TEST(PovrayRender, TheDefaultDomeRenders) {
-    TestFolder folder;
-    TestFolder temporary;
+    TempFolder folder;
+    TempFolder temporary;
     const ScopedTemporaryFolder useTemporary(temporary.path());
     const Rendered r = RenderTo(CDomeShape(), "", folder / "dome.png", RenderSize{80, 60});
     ASSERT_TRUE(r.run.Succeeded()) << r.run.errorText;
@@ -123,7 +123,7 @@ TEST(PovrayRender, EveryKindOfIncludeFileParses) {
         shape.m_WindowIndex = 0;
         shape.m_Twist = 45;
         shape.SelectFunctions();
-        TestFolder folder;
+        TempFolder folder;
         const Rendered r = RenderTo(shape, "test dome", folder / "dome.png", RenderSize{32, 24});
         EXPECT_TRUE(r.run.Succeeded()) << c.what << ": " << r.run.errorText;
         EXPECT_EQ(r.picture.size(), QSize(32, 24)) << c.what;
@@ -135,7 +135,7 @@ TEST(PovrayRender, WorksOutsideTheTemporaryFolderAndWithAwkwardNames) {
     // POV-Ray's default file restrictions allow reading and writing only in
     // the temporary folder and the current one; POV-Ray runs in its render
     // folder, so any folder serves, blanks and quotes included.
-    TestFolder awkward(std::filesystem::path(CUPOLITH_TEST_OUTPUT_DIR), "render 'in' \"here\" ");
+    TempFolder awkward(std::filesystem::path(CUPOLITH_TEST_OUTPUT_DIR), "render 'in' \"here\" ");
     {
         const ScopedTemporaryFolder useTemporary(awkward.path());
         const Rendered r = RenderTo(CDomeShape(), "x\"; y", awkward / "my picture.png", RenderSize{32, 24});
@@ -151,28 +151,28 @@ TEST(PovrayRender, WorksOutsideTheTemporaryFolderAndWithAwkwardNames) {
 }
 
 TEST(PovrayRender, APictureIsReplacedOnlyByAWholeOne) {
-    TestFolder folder;
-    TestFolder bin;
+    TempFolder folder;
+    TempFolder bin;
     const auto png = folder / "dome.png";
-    WriteText(png, "the previous picture");
+    WriteFile(png, "the previous picture");
     // POV-Ray failing: the previous picture stays.
     const auto failing = WriteScript(bin / "failing-povray", "echo 'Parse Error: no' >&2\nexit 1\n");
     CDomeShape shape;
     const RenderRun failed = RenderDomePicture(shape, "", png, RenderSize{16, 16}, failing);
     EXPECT_FALSE(failed.Succeeded());
     EXPECT_EQ(failed.errorText, "Parse Error: no");
-    EXPECT_EQ(ReadText(png), "the previous picture");
+    EXPECT_EQ(ReadFile(png), "the previous picture");
     // Succeeding without a picture is a failure too.
     const auto silent = WriteScript(bin / "silent-povray", "exit 0\n");
     const RenderRun empty = RenderDomePicture(shape, "", png, RenderSize{16, 16}, silent);
     EXPECT_FALSE(empty.Succeeded());
-    EXPECT_EQ(ReadText(png), "the previous picture");
+    EXPECT_EQ(ReadFile(png), "the previous picture");
     // Nothing to render: POV-Ray is not even started.
     shape.m_Face = shape.m_Wire = 0;
     const RenderRun nothing = RenderDomePicture(shape, "", png, RenderSize{16, 16}, Povray());
     EXPECT_FALSE(nothing.started);
     EXPECT_NE(nothing.errorText.find("nothing to render"), std::string::npos);
-    EXPECT_EQ(ReadText(png), "the previous picture");
+    EXPECT_EQ(ReadFile(png), "the previous picture");
     // POV-Ray succeeding: the new picture.
     shape.m_Face = 1;
     const Rendered r = RenderTo(shape, "", png, RenderSize{16, 16});
@@ -181,9 +181,9 @@ TEST(PovrayRender, APictureIsReplacedOnlyByAWholeOne) {
 }
 
 TEST(PovrayRender, AnUnreadableIncludeFileIsReportedWithPovRaysWords) {
-    TestFolder folder;
-    WriteText(folder / "Dome.INC", "#declare Dome_Face = union { triangle { <0,0,0>, <1,0,0> } }\n");
-    WriteText(folder / std::string(kSceneFileName), RenderSceneText(CDomeShape(), "Dome"));
+    TempFolder folder;
+    WriteFile(folder / "Dome.INC", "#declare Dome_Face = union { triangle { <0,0,0>, <1,0,0> } }\n");
+    WriteFile(folder / std::string(kSceneFileName), RenderSceneText(CDomeShape(), "Dome"));
     const RenderRun run = RunRenderCommand(PovrayCommand(Povray(), RenderSize{16, 16}), folder.path());
     EXPECT_TRUE(run.started);
     EXPECT_NE(run.exitStatus, 0);

@@ -28,7 +28,7 @@
 #include "ui/preview/preview_pane.h"
 #include "ui/preview/preview_renderer.h"
 #include "ui/preview/preview_view.h"
-#include "test_folder.h"
+#include "povray_stand_in.h"
 
 namespace {
 
@@ -382,8 +382,8 @@ TEST_F(PaneTest, RenderShowsPovRaysPictureWithoutBlockingTheWindow) {
 }
 
 TEST_F(PaneTest, CancelStopsPovRayAndCleansUp) {
-    TestFolder bin;
-    TestFolder temporary;
+    TempFolder bin;
+    TempFolder temporary;
     ScopedEnvironment tmp("TMPDIR", QByteArray::fromStdString(temporary.path().string()));
     // A POV-Ray that never finishes by itself.
     const auto slow = WriteScript(bin / "slow-povray", "echo started > started.txt\nexec sleep 60\n");
@@ -413,8 +413,8 @@ TEST_F(PaneTest, CancelStopsPovRayAndCleansUp) {
 }
 
 TEST(PaneClosing, StopsARunningRender) {
-    TestFolder bin;
-    TestFolder temporary;
+    TempFolder bin;
+    TempFolder temporary;
     ScopedEnvironment tmp("TMPDIR", QByteArray::fromStdString(temporary.path().string()));
     const auto slow = WriteScript(bin / "slow-povray", "echo $$ > pid.txt\nexec sleep 60\n");
     auto pane = std::make_unique<PreviewPane>();
@@ -425,7 +425,7 @@ TEST(PaneClosing, StopsARunningRender) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
-                if (!ReadText(entry.path() / "pid.txt").empty()) {
+                if (!ReadFile(entry.path() / "pid.txt").empty()) {
                     pidFile = entry.path() / "pid.txt";
                     return true;
                 }
@@ -433,7 +433,7 @@ TEST(PaneClosing, StopsARunningRender) {
             return false;
         },
         20000));
-    const pid_t pid = std::stoi(ReadText(*pidFile));
+    const pid_t pid = std::stoi(ReadFile(*pidFile));
     ASSERT_EQ(::kill(pid, 0), 0);
     pane.reset();  // the dialog closes while POV-Ray works
     EXPECT_EQ(::kill(pid, 0), -1);
@@ -442,7 +442,7 @@ TEST(PaneClosing, StopsARunningRender) {
 }
 
 TEST_F(PaneTest, PovRaysErrorsAreShownInThePane) {
-    TestFolder bin;
+    TempFolder bin;
     const auto failing = WriteScript(bin / "failing-povray",
                                      "echo \"File 'cupolith_scene.pov' line 3: Parse Error: something odd\" >&2\n"
                                      "exit 1\n");

@@ -7,7 +7,7 @@
 
 #include "output/preview_mesh.h"
 #include "output/render_scene.h"
-#include "test_folder.h"
+#include "povray_stand_in.h"
 
 TEST(ParseRenderSize, AcceptsWidthByHeightWithinTheLimits) {
     struct Case {
@@ -94,11 +94,11 @@ TEST(RenderSceneText, RefusesTextThatIsNoIdentifier) {
 }
 
 TEST(FindPovray, LooksOnlyWhereItIsTold) {
-    TestFolder bin;
-    TestFolder other;
+    TempFolder bin;
+    TempFolder other;
     WriteScript(bin / "povray", "exit 0\n");
     WriteScript(bin / "mypov", "exit 0\n");
-    WriteText(other / "povray", "not executable\n");
+    WriteFile(other / "povray", "not executable\n");
     const std::string binPath = bin.path().string();
     const std::string otherPath = other.path().string();
 
@@ -113,7 +113,7 @@ TEST(FindPovray, LooksOnlyWhereItIsTold) {
 }
 
 TEST(FindPovray, NeverRunsAProgramFromTheCurrentFolder) {
-    TestFolder here;
+    TempFolder here;
     WriteScript(here / "povray", "exit 0\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(here.path());
@@ -137,8 +137,8 @@ TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
 }
 
 TEST(RunRenderCommand, PassesEveryArgumentAsItIsInTheRenderFolder) {
-    TestFolder bin;
-    TestFolder work(std::filesystem::temp_directory_path(), "cupolith preview 'quoted' \"folder\" ");
+    TempFolder bin;
+    TempFolder work(std::filesystem::temp_directory_path(), "cupolith preview 'quoted' \"folder\" ");
     // The script records its folder, its arguments one per line and
     // whether anything could be read from its input.
     const auto script = WriteScript(bin / "fake-povray",
@@ -152,15 +152,15 @@ TEST(RunRenderCommand, PassesEveryArgumentAsItIsInTheRenderFolder) {
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(run.Succeeded());
-    EXPECT_EQ(ReadText(work / "args.txt"),
+    EXPECT_EQ(ReadFile(work / "args.txt"),
               std::filesystem::canonical(work.path()).string() + "\n+I$(touch pwned)\na b\n'\"\n;exit 3\n");
     EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
-    EXPECT_EQ(ReadText(work / std::string(kRenderLogName)), "to the log\n");
+    EXPECT_EQ(ReadFile(work / std::string(kRenderLogName)), "to the log\n");
 }
 
 TEST(RunRenderCommand, ReportsTheExitStatusAndTheLastErrors) {
-    TestFolder bin;
-    TestFolder work;
+    TempFolder bin;
+    TempFolder work;
     const auto script = WriteScript(bin / "failing",
                                     "echo 'Parsing...'\n"
                                     "echo \"File 'cupolith_scene.pov' line 4: Parse Error: Cannot open include file\" >&2\n"
@@ -180,7 +180,7 @@ TEST(RunRenderCommand, ReportsTheExitStatusAndTheLastErrors) {
 }
 
 TEST(RunRenderCommand, SaysWhyAProgramDidNotStart) {
-    TestFolder work;
+    TempFolder work;
     const RenderRun run = RunRenderCommand({(work / "no-such-povray").string()}, work.path());
     EXPECT_FALSE(run.started);
     EXPECT_FALSE(run.Succeeded());
