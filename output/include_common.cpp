@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "output/atomic_file.h"
+
 SectionGrids SectionGridsOf(const CDomeShape& shape) {
     SectionGrids grids;
     if (shape.m_Wire != 0) {
@@ -23,6 +25,27 @@ void WriteIncludeStart(IncludeSink& sink, std::string_view id) {
     sink.Text(id);
     sink.Text("\n");
     sink.Text("#declare DomeDefault=material{texture{pigment {color rgb<.8,.8,1>}}}\n");
+}
+
+IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
+                               const SectionWriter& sections) {
+    IncludeReport report;
+    if (shape.m_Wire == 0 && shape.m_Face == 0) return report;
+
+    const SectionGrids grids = SectionGridsOf(shape);
+    const std::string id = DomeIdentifier(name);
+    AtomicFile file(TargetPath(options.folder, id + ".INC"));
+    IncludeSink sink(file, options.progress, grids.cells);
+    WriteIncludeStart(sink, id);
+    const std::uint64_t ownElements = sections(sink, id, grids, file.target());
+    sink.Finish();
+    file.Commit();
+
+    report.written = true;
+    report.path = file.target();
+    report.elements = sink.elements() + ownElements;
+    report.leftOut = sink.leftOut();
+    return report;
 }
 
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName) {

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "geometry/dome_shape.h"
 #include "output/grid_counts.h"
 #include "output/include_sink.h"
+#include "output/include_writer.h"
 
 inline constexpr std::string_view kFaceMaterialDefault =
     "#ifndef  (FaceMaterial )\n"
@@ -34,6 +36,16 @@ SectionGrids SectionGridsOf(const CDomeShape& shape);
 // The file's comment line with the dome's identifier and the default
 // material.
 void WriteIncludeStart(IncludeSink& sink, std::string_view id);
+
+// Writes NAME.INC whole: settles the grids, creates the file, writes its
+// first lines, has `sections` write the wire frame and the faces, and puts
+// the file in place. `sections` returns the elements it counted itself,
+// beyond those the sink counted. Nothing is touched when Face and Wire are
+// both off.
+using SectionWriter = std::function<std::uint64_t(IncludeSink& sink, const std::string& id, const SectionGrids& grids,
+                                                  const std::filesystem::path& target)>;
+IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
+                               const SectionWriter& sections);
 
 // folder / fileName, made absolute when it can be, as the report shows it.
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName);

@@ -134,24 +134,11 @@ std::string DomeIdentifier(std::string_view name) {
 }
 
 IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options) {
-    IncludeReport report;
-    const bool wire = shape.m_Wire != 0;
-    const bool face = shape.m_Face != 0;
-    if (!wire && !face) return report;
-
-    const SectionGrids grids = SectionGridsOf(shape);
-    const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".INC"));
-    IncludeSink sink(file, options.progress, grids.cells);
-    WriteIncludeStart(sink, id);
-    if (wire) WriteWireSection(shape, sink, id, grids.wire, options.threads);
-    if (face) WriteFaceSection(shape, sink, id, grids.face, options.threads);
-    sink.Finish();
-    file.Commit();
-
-    report.written = true;
-    report.path = file.target();
-    report.elements = sink.elements();
-    report.leftOut = sink.leftOut();
-    return report;
+    return WriteIncludeWith(shape, name, options,
+                            [&](IncludeSink& sink, const std::string& id, const SectionGrids& grids,
+                                const std::filesystem::path&) -> std::uint64_t {
+                                if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);
+                                if (shape.m_Face != 0) WriteFaceSection(shape, sink, id, grids.face, options.threads);
+                                return 0;
+                            });
 }

@@ -179,25 +179,12 @@ double AsWritten6(double value) {
 }
 
 IncludeReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options) {
-    IncludeReport report;
-    const bool wire = shape.m_Wire != 0;
-    const bool face = shape.m_Face != 0;
-    if (!wire && !face) return report;
-
-    const SectionGrids grids = SectionGridsOf(shape);
-    const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".INC"));
-    IncludeSink sink(file, options.progress, grids.cells);
-    WriteIncludeStart(sink, id);
-    if (wire) WriteWireSection(shape, sink, id, grids.wire);
-    std::uint64_t faces = 0;
-    if (face) faces = WriteMesh2FaceSection(shape, sink, id, grids.face, file.target());
-    sink.Finish();
-    file.Commit();
-
-    report.written = true;
-    report.path = file.target();
-    report.elements = sink.elements() + faces;
-    report.leftOut = sink.leftOut();
-    return report;
+    // The faces are counted here: the mesh2's are not elements of the sink.
+    return WriteIncludeWith(shape, name, options,
+                            [&](IncludeSink& sink, const std::string& id, const SectionGrids& grids,
+                                const std::filesystem::path& target) -> std::uint64_t {
+                                if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire);
+                                if (shape.m_Face == 0) return 0;
+                                return WriteMesh2FaceSection(shape, sink, id, grids.face, target);
+                            });
 }
