@@ -39,5 +39,27 @@ protected:
         return WriteAndRead(shape, reference, name);
     }
 
+    // Runs the shell `script` in a private mount namespace, with $1 the
+    // folder `disk` (created here; the script may mount a tmpfs on it) and
+    // $2 the program. `skipped` says why it could not run where namespaces
+    // or mounts are not allowed; a script reports a failed mount with 99.
+    struct MountRun {
+        ProcessResult result;
+        std::string skipped;
+    };
+    MountRun RunOnOwnMount(const std::string& script, const std::filesystem::path& disk) {
+        std::filesystem::create_directory(disk);
+        const std::vector<std::string> unshare{"unshare", "--mount", "--propagation", "private"};
+        std::vector<std::string> probe = unshare;
+        probe.push_back("true");
+        const ProcessResult probed = RunProcess(probe, work(), logs.path());
+        if (probed.status != 0) return {probed, "no private mount namespace here: " + probed.err};
+        std::vector<std::string> run = unshare;
+        run.insert(run.end(), {"sh", "-c", script, "sh", disk.string(), kCli});
+        const ProcessResult result = RunProcess(run, work(), logs.path());
+        if (result.status == 99) return {result, "cannot mount a tmpfs here: " + result.err};
+        return {result, ""};
+    }
+
     TempFolder logs;
 };

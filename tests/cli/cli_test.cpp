@@ -300,7 +300,6 @@ TEST_F(CliTest, InterruptKeepsThePreviousFile) {
 // which vanishes with it. Needs the right to mount, as root in CI has.
 TEST_F(CliTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
     const std::filesystem::path disk = work() / "disk";
-    std::filesystem::create_directory(disk);
     const std::string script =
         "mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 99\n"
         "printf old > \"$1/Dome.INC\"\n"
@@ -309,13 +308,9 @@ TEST_F(CliTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
         "ls -A \"$1\" >&2\n"
         "cat \"$1/Dome.INC\" >&2\n"
         "exit $status\n";
-    const ProcessResult probe =
-        RunProcess({"unshare", "--mount", "--propagation", "private", "true"}, work(), logs.path());
-    if (probe.status != 0) GTEST_SKIP() << "no private mount namespace here: " << probe.err;
-    const ProcessResult result =
-        RunProcess({"unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", disk.string(), kCli},
-                   work(), logs.path());
-    if (result.status == 99) GTEST_SKIP() << "cannot mount a tmpfs here: " << result.err;
+    const MountRun run = RunOnOwnMount(script, disk);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    const ProcessResult& result = run.result;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() +
                               "\": No space left on device\nDome.INC\nold");

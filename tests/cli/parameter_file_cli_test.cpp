@@ -469,7 +469,6 @@ TEST_F(ParameterFileCliTest, FailedSaveEndsWithStatusOne) {
 // tiny tmpfs, filled up, in a mount namespace of the test's own.
 TEST_F(ParameterFileCliTest, SaveOntoAFullDiskKeepsThePreviousFile) {
     const std::filesystem::path disk = work() / "disk";
-    std::filesystem::create_directory(disk);
     const std::string script =
         "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99\n"
         "printf old > \"$1/x.DOM\"\n"
@@ -479,13 +478,9 @@ TEST_F(ParameterFileCliTest, SaveOntoAFullDiskKeepsThePreviousFile) {
         "ls -A \"$1\" >&2\n"
         "cat \"$1/x.DOM\" >&2\n"
         "exit $status\n";
-    const ProcessResult probe =
-        RunProcess({"unshare", "--mount", "--propagation", "private", "true"}, work(), logs.path());
-    if (probe.status != 0) GTEST_SKIP() << "no private mount namespace here: " << probe.err;
-    const ProcessResult result =
-        RunProcess({"unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", disk.string(), kCli},
-                   work(), logs.path());
-    if (result.status == 99) GTEST_SKIP() << "cannot mount a tmpfs here: " << result.err;
+    const MountRun run = RunOnOwnMount(script, disk);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    const ProcessResult& result = run.result;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (disk / "x.DOM").string() +
                               "\": No space left on device\nfill\nx.DOM\nold");
