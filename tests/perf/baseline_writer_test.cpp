@@ -16,6 +16,7 @@
 
 #include "geometry/dome_shape.h"
 #include "output/include_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -271,9 +272,8 @@ TEST(BaselineWriter, RefusesCountsBeyondThirtyTwoBits) {
 // The real client: POV-Ray parses what the reference writes.
 TEST(BaselineWriter, WritesAFilePovRayParses) {
     if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("cupolith-baseline-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
     CDomeShape shape;
     shape.m_MainMeridian = 2;
     shape.m_SecondaryMeridian = 1;
@@ -303,5 +303,4 @@ TEST(BaselineWriter, WritesAFilePovRayParses) {
     logText << log.rdbuf();
     EXPECT_EQ(status, 0) << logText.str();
     EXPECT_TRUE(std::filesystem::exists(folder / "scene.png")) << logText.str();
-    std::filesystem::remove_all(folder);
 }

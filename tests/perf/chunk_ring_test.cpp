@@ -21,6 +21,7 @@
 #include "output/file_error.h"
 #include "output/include_sink.h"
 #include "output/include_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -54,28 +55,14 @@ std::string Numbered(std::uint64_t from, std::uint64_t to) {
 
 class ChunkRingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("cupolith-chunks-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override {
-        AtomicFile::InjectFailureAfter(-1);
-        std::filesystem::remove_all(m_folder);
-    }
-
-    std::string Read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
 
     // A plan with small chunks, so that a few hundred cells make many.
     static ChunkPlan Plan(std::uint64_t cells, std::uint64_t cellsPerChunk, unsigned threads) {
         return ChunkPlan{cells, cellsPerChunk, 16, threads};
     }
 
-    std::filesystem::path m_folder;
+    TempFolder m_folder;
     std::thread::id m_caller = std::this_thread::get_id();
 };
 
@@ -109,7 +96,7 @@ TEST_F(ChunkRingTest, ChunksReachTheFileInOrderOnEveryThreadCount) {
         sink.Finish();
         file.Commit();
         EXPECT_EQ(made, c.threads) << context;
-        EXPECT_EQ(Read(path), Numbered(0, c.cells)) << context;
+        EXPECT_EQ(ReadFile(path), Numbered(0, c.cells)) << context;
         EXPECT_EQ(sink.elements(), c.cells) << context;
         EXPECT_EQ(sink.leftOut(), (c.cells + 6) / 7) << context;
         ASSERT_FALSE(calls.empty()) << context;
@@ -128,7 +115,7 @@ TEST_F(ChunkRingTest, NoCellsMakeNoFormatter) {
     });
     file.Commit();
     EXPECT_FALSE(made);
-    EXPECT_EQ(Read(path), "");
+    EXPECT_EQ(ReadFile(path), "");
 }
 
 // A formatter that throws, on whichever thread: the call rethrows it, and
@@ -147,7 +134,7 @@ TEST_F(ChunkRingTest, AFormatterFailureStopsEveryThreadAndLeavesTheCall) {
             EXPECT_STREQ(error.what(), "cell 301 cannot be formatted");
         }
         file.Commit();
-        EXPECT_EQ(Read(path), Numbered(0, 297)) << threads << " threads";  // chunk 33 starts at 297
+        EXPECT_EQ(ReadFile(path), Numbered(0, 297)) << threads << " threads";  // chunk 33 starts at 297
     }
 }
 
@@ -165,7 +152,7 @@ TEST_F(ChunkRingTest, AFullDiskOrACancelStopsTheThreadsOfTheRealWriter) {
     shape.m_Parallel = shape.m_MainParallel * (shape.m_SecondaryParallel + 1);
     for (unsigned threads : {2u, 4u}) {
         IncludeOptions options;
-        options.folder = m_folder;
+        options.folder = m_folder.path();
         options.threads = threads;
         AtomicFile::InjectFailureAfter(1 << 20);
         EXPECT_THROW(WriteIncludeFile(shape, "", options), FileError) << threads;
@@ -174,10 +161,8 @@ TEST_F(ChunkRingTest, AFullDiskOrACancelStopsTheThreadsOfTheRealWriter) {
         options.progress = [&](std::uint64_t, std::uint64_t) { return ++calls < 4; };
         EXPECT_THROW(WriteIncludeFile(shape, "", options), WriteCancelled) << threads;
         EXPECT_EQ(calls, 4);
-        EXPECT_EQ(Read(target), "// the previous dome\n");
-        std::size_t entries = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder)) ++entries;
-        EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+        EXPECT_EQ(ReadFile(target), "// the previous dome\n");
+        EXPECT_EQ(m_folder.Entries(), std::vector<std::string>{"Dome.INC"}) << "a temporary file was left behind";
     }
 }
 

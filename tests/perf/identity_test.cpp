@@ -18,19 +18,12 @@
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
 #include "output/include_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 class IdentityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("cupolith-identity-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     // Both writers on the same record; the first difference, with its line,
     // is reported, and so is a difference of the counts. `threads` goes to
     // the real writer (0: its own choice).
@@ -39,14 +32,13 @@ protected:
         std::string expected;
         const BaselineReport baseline = WriteBaselineInclude(shape, name, expected);
         IncludeOptions options;
-        options.folder = m_folder;
+        options.folder = m_folder.path();
         options.threads = threads;
         const IncludeReport real = WriteIncludeFile(shape, name, options);
         const std::string where = context + " threads " + std::to_string(threads);
         ASSERT_EQ(real.written, baseline.written) << where;
         if (!real.written) return;
-        std::ifstream in(real.path, std::ios::binary);
-        const std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string actual = ReadFile(real.path);
         if (actual != expected) {
             std::size_t at = 0;
             while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
@@ -62,7 +54,7 @@ protected:
         std::filesystem::remove(real.path);
     }
 
-    std::filesystem::path m_folder;
+    TempFolder m_folder;
 };
 
 // A small grid whose wire and face counts agree, as the dialog keeps them.
@@ -214,7 +206,7 @@ TEST_F(IdentityTest, RefusesTheSameCounts) {
     std::string text;
     EXPECT_THROW(WriteBaselineInclude(shape, "big", text), GridTooLarge);
     IncludeOptions options;
-    options.folder = m_folder;
+    options.folder = m_folder.path();
     EXPECT_THROW(WriteIncludeFile(shape, "big", options), GridTooLarge);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "big.INC"));
 }
