@@ -15,7 +15,6 @@
 // on the disk a user would write to, not on a memory file system.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +39,7 @@
 #include "bench/baseline_writer.h"
 #include "geometry/dome_shape.h"
 #include "geometry/grid_sampler.h"
+#include "output/include_sink.h"
 #include "output/include_writer.h"
 #include "output/number_format.h"
 
@@ -516,14 +516,11 @@ void PrintTable(unsigned threads) {
 }
 
 void PrintSummary() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
     for (unsigned threads : g_threadCounts) PrintTable(threads);
     std::printf("\ncells/s, MB/s: the real writer; x baseline: how many times faster than the baseline writer;\n"
                 "x limit: its time over the time to write the same bytes from memory; medians of %zu runs.\n"
-                "%d cores to run on, of %u.\n",
-                g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size(), cores,
+                "%u cores to run on, of %u.\n",
+                g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size(), UsableCores(),
                 std::thread::hardware_concurrency());
 }
 
@@ -534,6 +531,22 @@ struct OwnOptions {
     bool interleavingGiven = false;
 };
 
+// "1,2,4": the counts, each at most 256 (0: the writer's choice); nothing
+// when the text is anything else.
+std::vector<unsigned> ParseThreadCounts(std::string_view text) {
+    std::vector<unsigned> counts;
+    while (true) {
+        unsigned count = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (error != std::errc() || count > 256) return {};
+        counts.push_back(count);
+        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+        if (text.empty()) return counts;
+        if (text.front() != ',') return {};
+        text.remove_prefix(1);
+    }
+}
+
 OwnOptions TakeOwnOptions(int& argc, char** argv) {
     OwnOptions own;
     int kept = 1;
@@ -542,14 +555,12 @@ OwnOptions TakeOwnOptions(int& argc, char** argv) {
         if (arg == "--details") {
             own.details = true;
         } else if (arg.starts_with("--threads=")) {
-            g_threadCounts.clear();
-            for (const char* p = argv[k] + 10; *p;) {
-                char* end = nullptr;
-                g_threadCounts.push_back(static_cast<unsigned>(std::strtoul(p, &end, 10)));
-                p = *end == ',' ? end + 1 : end;
-                if (end == p && *p) break;  // not a number: stop here
+            g_threadCounts = ParseThreadCounts(arg.substr(10));
+            if (g_threadCounts.empty()) {
+                std::fprintf(stderr, "bench_writer: --threads takes thread counts from 0 to 256 separated by commas "
+                                     "(0: the writer's choice), for example --threads=1,2\n");
+                std::exit(2);
             }
-            if (g_threadCounts.empty()) g_threadCounts.push_back(0);
         } else {
             own.repetitionsGiven |= arg.starts_with("--benchmark_repetitions");
             own.interleavingGiven |= arg.starts_with("--benchmark_enable_random_interleaving");

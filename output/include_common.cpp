@@ -5,6 +5,8 @@
 
 #include "output/atomic_file.h"
 
+namespace {
+
 SectionGrids SectionGridsOf(const CDomeShape& shape) {
     SectionGrids grids;
     if (shape.m_Wire != 0) {
@@ -26,6 +28,8 @@ void WriteIncludeStart(IncludeSink& sink, std::string_view id) {
     sink.Text("\n");
     sink.Text("#declare DomeDefault=material{texture{pigment {color rgb<.8,.8,1>}}}\n");
 }
+
+}  // namespace
 
 IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
                                const SectionWriter& sections) {

@@ -1,6 +1,6 @@
-// What the union and the mesh2 include files share: the lines both start
-// with, the face section's guarded default and its last lines, and the
-// grids, settled before any file is touched.
+// What the union and the mesh2 include files share: the face section's
+// guarded default and last lines, and the making of the file around the
+// sections each format writes.
 #pragma once
 
 #include <cstdint>
@@ -24,21 +24,16 @@ inline constexpr std::string_view kFaceEnd =
     "rotate <-90, 0, 0>\n}\n";
 
 // The grids of the sections the shape has switched on, and their cells in
-// all, for the progress. Throws GridTooLarge, so that a refused grid leaves
-// the folder exactly as it was.
+// all, for the progress.
 struct SectionGrids {
     WireGrid wire{};
     FaceGrid face{};
     std::uint64_t cells = 0;
 };
-SectionGrids SectionGridsOf(const CDomeShape& shape);
 
-// The file's comment line with the dome's identifier and the default
-// material.
-void WriteIncludeStart(IncludeSink& sink, std::string_view id);
-
-// Writes NAME.INC whole: settles the grids, creates the file, writes its
-// first lines, has `sections` write the wire frame and the faces, and puts
+// Writes NAME.INC whole: settles the grids (GridTooLarge leaves the folder
+// as it was), creates the file, writes its comment line and the default
+// material, has `sections` write the wire frame and the faces, and puts
 // the file in place. `sections` returns the elements it counted itself,
 // beyond those the sink counted. Nothing is touched when Face and Wire are
 // both off.

@@ -82,18 +82,12 @@ void IncludeSink::Report() {
 
 // --- chunks ---
 
-namespace {
-
-// The cores this process may run on: fewer than the machine's under
-// taskset or in a container limited to some of them.
 unsigned UsableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
     return std::max(1u, std::thread::hardware_concurrency());
 }
-
-}  // namespace
 
 ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads) {
     ChunkPlan plan{};

@@ -163,6 +163,10 @@ struct ChunkPlan {
 // machine, up to a few).
 ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads);
 
+// The cores this process may run on: fewer than the machine's under
+// taskset or in a container limited to some of them.
+unsigned UsableCores();
+
 // Formats every cell of the plan, in chunks, and writes the chunks to the
 // sink in order, counting the cells done after each. With more threads than
 // the caller's, a bounded ring of chunks sits between the formatters and
