@@ -24,7 +24,9 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 parse_time() { sed -nE 's/^ *Parse Time:.*\(([0-9.]+) seconds\).*/\1/p' "$1" | head -n 1; }
 
 povray_run() {  # scene log
-    (cd "$work" && povray -D +W32 +H24 "+I$1" "+O${1%.pov}.png" +L/usr/share/povray-3.7/include >"$2" 2>&1)
+    (cd "$work" && povray -D +W32 +H24 "+I$1" "+O${1%.pov}.png" +L/usr/share/povray-3.7/include >"$2" 2>&1) ||
+        { tail -n 8 "$2"; echo "POV-Ray could not render $1 (meshmaker.inc is in Debian's povray-includes)"; exit 1; }
+    [ -n "$(parse_time "$2")" ] || { tail -n 8 "$2"; echo "POV-Ray gave no parse time for $1"; exit 1; }
 }
 
 macro=(); macro_parse=()
