@@ -11,6 +11,8 @@
 
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 namespace {
 
 constexpr std::uint64_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
@@ -65,7 +67,8 @@ std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint32_t CheckedCount(std::uint64_t count, const char* what) {
-    if (count > kMaxCount) throw GridTooLarge(std::string("The grid has too many ") + what + ": " + std::to_string(count));
+    if (count > kMaxCount)
+        throw GridTooLarge(std::string("The grid has too many ") + what + ": " + std::to_string(count));
     return static_cast<std::uint32_t>(count);
 }
 
@@ -191,8 +194,8 @@ private:
         if (m_shape.m_Wire != 0) {
             m_meridianPeriod = std::uint64_t{m_shape.m_SecondaryMeridian} + 1;
             m_parallelPeriod = std::uint64_t{m_shape.m_SecondaryParallel} + 1;
-            m_wireColumns = CheckedCount(
-                Times(Times(m_shape.m_MainMeridian, m_meridianPeriod), m_shape.m_Sides), "wire columns");
+            m_wireColumns =
+                CheckedCount(Times(Times(m_shape.m_MainMeridian, m_meridianPeriod), m_shape.m_Sides), "wire columns");
             m_wireRows = CheckedCount(Times(m_shape.m_MainParallel, m_parallelPeriod), "wire rows");
         }
     }
@@ -244,8 +247,8 @@ private:
             ++m_leftOut;
             return;
         }
-        Line("triangle { <%lf, %lf, %lf>, <%lf, %lf, %lf>, <%lf, %lf, %lf> }\n", a.x, a.y, a.z, b.x, b.y, b.z, c.x,
-             c.y, c.z);
+        Line("triangle { <%lf, %lf, %lf>, <%lf, %lf, %lf>, <%lf, %lf, %lf> }\n", a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y,
+             c.z);
         ++m_elements;
     }
 
@@ -331,10 +334,11 @@ private:
             return;
         }
         if (Usable(n[p]) && Usable(n[q]) && Usable(n[r])) {
-            Line("smooth_triangle { <%lf, %lf, %lf>, <%lf, %lf, %lf> <%lf, %lf, %lf>, <%lf, %lf, %lf>\t<%lf, %lf, "
-                 "%lf>, <%lf, %lf, %lf> } \n",
-                 s[p].x, s[p].y, s[p].z, n[p].x, n[p].y, n[p].z, s[q].x, s[q].y, s[q].z, n[q].x, n[q].y, n[q].z,
-                 s[r].x, s[r].y, s[r].z, n[r].x, n[r].y, n[r].z);
+            Line(
+                "smooth_triangle { <%lf, %lf, %lf>, <%lf, %lf, %lf> <%lf, %lf, %lf>, <%lf, %lf, %lf>\t<%lf, %lf, "
+                "%lf>, <%lf, %lf, %lf> } \n",
+                s[p].x, s[p].y, s[p].z, n[p].x, n[p].y, n[p].z, s[q].x, s[q].y, s[q].z, n[q].x, n[q].y, n[q].z, s[r].x,
+                s[r].y, s[r].z, n[r].x, n[r].y, n[r].z);
         } else {
             Line("triangle { <%lf, %lf, %lf>,<%lf, %lf, %lf>, <%lf, %lf, %lf> } \n", s[p].x, s[p].y, s[p].z, s[q].x,
                  s[q].y, s[q].z, s[r].x, s[r].y, s[r].z);
@@ -472,3 +476,5 @@ BaselineReport WriteBaselineInclude(CDomeShape& shape, std::string_view name, st
     FileSink sink(out);
     return BaselineWriter(shape, sink).Write(name);
 }
+
+}  // namespace cupolith

@@ -11,6 +11,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct BaselineReport {
     bool written = false;        // false when Face and Wire are both off
     std::uint64_t elements = 0;  // triangles, cylinders and spheres written
@@ -29,3 +31,5 @@ std::string BaselineIdentifier(std::string_view name);
 // std::runtime_error when the file refuses a write.
 BaselineReport WriteBaselineInclude(CDomeShape& shape, std::string_view name, std::string& out);
 BaselineReport WriteBaselineInclude(CDomeShape& shape, std::string_view name, std::FILE* out);
+
+}  // namespace cupolith

@@ -43,6 +43,8 @@
 #include "output/include_writer.h"
 #include "output/number_format.h"
 
+using namespace cupolith;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,9 +120,7 @@ fs::path Folder() {
     return folder;
 }
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 // One run of a writer; returns the bytes written.
 std::uint64_t RunReal(Mesh mesh, const GridSize& size, const fs::path& folder) {
@@ -299,8 +299,8 @@ void BenchWriter(benchmark::State& state, Mesh mesh, Writer writer, GridSize siz
     result.bytes = bytes;
     const auto iterations = static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(size.cells) * iterations,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(static_cast<double>(size.cells) * iterations, benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = static_cast<double>(result.peakKilobytes) / 1024.0;
 }
 
@@ -364,17 +364,32 @@ void BenchPointsFresh(benchmark::State& state, bool stencil) {
                     Point3 s[12];
                     double U = u, V = v;
                     grid.shape.GetPoint(U, V, s[0]);
-                    U = U + grid.du; grid.shape.GetPoint(U, V, s[1]);
-                    V = V + grid.dv; grid.shape.GetPoint(U, V, s[2]);
-                    U = U - grid.du; grid.shape.GetPoint(U, V, s[3]);
-                    V = V - grid.dv; V = V - grid.dv; grid.shape.GetPoint(U, V, s[4]);
-                    U = U + grid.du; grid.shape.GetPoint(U, V, s[5]);
-                    U = U + grid.du; V = V + grid.dv; grid.shape.GetPoint(U, V, s[6]);
-                    V = V + grid.dv; grid.shape.GetPoint(U, V, s[7]);
-                    V = V + grid.dv; U = U - grid.du; grid.shape.GetPoint(U, V, s[8]);
-                    U = U - grid.du; grid.shape.GetPoint(U, V, s[9]);
-                    V = V - grid.dv; U = U - grid.du; grid.shape.GetPoint(U, V, s[10]);
-                    V = V - grid.dv; grid.shape.GetPoint(U, V, s[11]);
+                    U = U + grid.du;
+                    grid.shape.GetPoint(U, V, s[1]);
+                    V = V + grid.dv;
+                    grid.shape.GetPoint(U, V, s[2]);
+                    U = U - grid.du;
+                    grid.shape.GetPoint(U, V, s[3]);
+                    V = V - grid.dv;
+                    V = V - grid.dv;
+                    grid.shape.GetPoint(U, V, s[4]);
+                    U = U + grid.du;
+                    grid.shape.GetPoint(U, V, s[5]);
+                    U = U + grid.du;
+                    V = V + grid.dv;
+                    grid.shape.GetPoint(U, V, s[6]);
+                    V = V + grid.dv;
+                    grid.shape.GetPoint(U, V, s[7]);
+                    V = V + grid.dv;
+                    U = U - grid.du;
+                    grid.shape.GetPoint(U, V, s[8]);
+                    U = U - grid.du;
+                    grid.shape.GetPoint(U, V, s[9]);
+                    V = V - grid.dv;
+                    U = U - grid.du;
+                    grid.shape.GetPoint(U, V, s[10]);
+                    V = V - grid.dv;
+                    grid.shape.GetPoint(U, V, s[11]);
                     sum += Checksum(s, 12);
                 } else {
                     grid.shape.ComputeCorners(u, v, grid.du, grid.dv);
@@ -384,17 +399,16 @@ void BenchPointsFresh(benchmark::State& state, bool stencil) {
         }
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["cells/s"] = benchmark::Counter(
-        static_cast<double>(grid.columns) * grid.rows * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(static_cast<double>(grid.columns) * grid.rows * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 void BenchPointsSampled(benchmark::State& state, bool stencil) {
     PointGrid grid;
     double sum = 0;
     for (auto _ : state) {
-        GridSampler sampler(grid.shape, grid.rows, grid.du, grid.dv,
-                            stencil ? SampleSet::Stencil : SampleSet::Corners);
+        GridSampler sampler(grid.shape, grid.rows, grid.du, grid.dv, stencil ? SampleSet::Stencil : SampleSet::Corners);
         Point3 points[12];
         for (std::uint32_t i = 0; i < grid.columns; ++i) {
             sampler.BeginColumn(i);
@@ -410,20 +424,24 @@ void BenchPointsSampled(benchmark::State& state, bool stencil) {
         }
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["cells/s"] = benchmark::Counter(
-        static_cast<double>(grid.columns) * grid.rows * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["cells/s"] =
+        benchmark::Counter(static_cast<double>(grid.columns) * grid.rows * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 void RegisterAll() {
-    benchmark::RegisterBenchmark("points/corners/GetPoint", [](benchmark::State& s) { BenchPointsFresh(s, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("points/corners/GridSampler", [](benchmark::State& s) { BenchPointsSampled(s, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("points/stencil/GetPoint", [](benchmark::State& s) { BenchPointsFresh(s, true); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("points/stencil/GridSampler", [](benchmark::State& s) { BenchPointsSampled(s, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("points/corners/GetPoint", [](benchmark::State& s) {
+        BenchPointsFresh(s, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("points/corners/GridSampler", [](benchmark::State& s) {
+        BenchPointsSampled(s, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("points/stencil/GetPoint", [](benchmark::State& s) {
+        BenchPointsFresh(s, true);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("points/stencil/GridSampler", [](benchmark::State& s) {
+        BenchPointsSampled(s, true);
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("format/WriteFixed6", [](benchmark::State& s) {
         BenchFormat(s, [](char* out, double x) { return WriteFixed6(out, x); });
     });
@@ -517,11 +535,12 @@ void PrintTable(unsigned threads) {
 
 void PrintSummary() {
     for (unsigned threads : g_threadCounts) PrintTable(threads);
-    std::printf("\ncells/s, MB/s: the real writer; x baseline: how many times faster than the baseline writer;\n"
-                "x limit: its time over the time to write the same bytes from memory; medians of %zu runs.\n"
-                "%u cores to run on, of %u.\n",
-                g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size(), UsableCores(),
-                std::thread::hardware_concurrency());
+    std::printf(
+        "\ncells/s, MB/s: the real writer; x baseline: how many times faster than the baseline writer;\n"
+        "x limit: its time over the time to write the same bytes from memory; medians of %zu runs.\n"
+        "%u cores to run on, of %u.\n",
+        g_results.empty() ? std::size_t{0} : g_results.begin()->second.seconds.size(), UsableCores(),
+        std::thread::hardware_concurrency());
 }
 
 // Our own options, taken out before Google Benchmark sees the rest.
@@ -557,8 +576,9 @@ OwnOptions TakeOwnOptions(int& argc, char** argv) {
         } else if (arg.starts_with("--threads=")) {
             g_threadCounts = ParseThreadCounts(arg.substr(10));
             if (g_threadCounts.empty()) {
-                std::fprintf(stderr, "bench_writer: --threads takes thread counts from 0 to 256 separated by commas "
-                                     "(0: the writer's choice), for example --threads=1,2\n");
+                std::fprintf(stderr,
+                             "bench_writer: --threads takes thread counts from 0 to 256 separated by commas "
+                             "(0: the writer's choice), for example --threads=1,2\n");
                 std::exit(2);
             }
         } else {

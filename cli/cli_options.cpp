@@ -7,6 +7,8 @@
 #include "geometry/catalogue.h"
 #include "params/limits.h"
 
+namespace cupolith {
+
 namespace {
 
 std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
@@ -269,3 +271,5 @@ std::string UsageText() {
         "the picture is made last, after NAME.INC and the file of --save.\n";
     return text;
 }
+
+}  // namespace cupolith

@@ -14,6 +14,8 @@
 #include "output/dome_writer.h"
 #include "output/render_scene.h"
 
+namespace cupolith {
+
 // A bad command line: the message names the option and what it accepts.
 class UsageError : public std::runtime_error {
 public:
@@ -80,3 +82,5 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments);
 void ApplyOptions(const CliOptions& options, CDomeShape& shape);
 
 std::string UsageText();
+
+}  // namespace cupolith

@@ -10,6 +10,8 @@
 #include "params/limits.h"
 #include "params/record_check.h"
 
+namespace cupolith {
+
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -82,12 +84,10 @@ void WarnOfUnknownEntries(const std::filesystem::path& path, const CDomeShape& s
 std::optional<std::string> FirstRefusedValue(const CDomeShape& shape, const CDomeShape& loaded,
                                              const CliOptions& options) {
     CDomeShape checked = shape;
-    checked.m_Meridian = options.meridian || options.mainMeridian || options.secondaryMeridian
-                             ? limits::kMeridian.min
-                             : loaded.m_Meridian;
-    checked.m_Parallel = options.parallel || options.mainParallel || options.secondaryParallel
-                             ? limits::kParallel.min
-                             : loaded.m_Parallel;
+    checked.m_Meridian = options.meridian || options.mainMeridian || options.secondaryMeridian ? limits::kMeridian.min
+                                                                                               : loaded.m_Meridian;
+    checked.m_Parallel = options.parallel || options.mainParallel || options.secondaryParallel ? limits::kParallel.min
+                                                                                               : loaded.m_Parallel;
     return FirstOutOfRange(checked);
 }
 
@@ -113,3 +113,5 @@ CommandLineDome BuildDome(const CliOptions& options) {
         throw UsageError("--name cannot hold a line feed with --save: the parameter file ends the name there");
     return dome;
 }
+
+}  // namespace cupolith

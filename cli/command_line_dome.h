@@ -10,6 +10,8 @@
 #include "cli/cli_options.h"
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct CommandLineDome {
     CDomeShape shape;  // functions selected, totals following the factors
     std::string name;  // bytes: --name, else the loaded file's name line
@@ -22,3 +24,5 @@ struct CommandLineDome {
 // and UsageError when the result holds a value the window would refuse at
 // its next reading, or a name that --save cannot keep (exit status 2).
 CommandLineDome BuildDome(const CliOptions& options);
+
+}  // namespace cupolith

@@ -15,11 +15,13 @@
 #include "cli/command_line_dome.h"
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
-#include "output/file_error.h"
 #include "output/dome_writer.h"
+#include "output/file_error.h"
 #include "output/include_writer.h"
 #include "output/render_scene.h"
 #include "params/dome_file.h"
+
+using namespace cupolith;
 
 namespace {
 
@@ -80,8 +82,9 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
-            std::cerr << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
-                      << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
+            std::cerr
+                << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
+                << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
         return kExitWritten;
     } catch (const WriteCancelled&) {
         progressLine.End();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace cupolith {
+
 void ProgressLine::Show(std::uint64_t done, std::uint64_t total) {
     if (!m_terminal || total <= kLargeGrid) return;
     const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
@@ -17,3 +19,5 @@ void ProgressLine::End() {
     std::fputc('\n', stderr);
     m_shown = false;
 }
+
+}  // namespace cupolith

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace cupolith {
+
 class ProgressLine {
 public:
     // Below this many cells a dome is written too fast to need it.
@@ -20,3 +22,5 @@ private:
     bool m_shown = false;
     int m_percent = -1;
 };
+
+}  // namespace cupolith

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace cupolith {
+
 // n = sides, p = parameter, t = angle. Each formula keeps the order of
 // operations the written files were made with: the last bit shows.
 namespace {
@@ -30,9 +32,7 @@ double EY(double t, double n) {
 }
 
 // Templier's square wave: 0 or 1 on alternate sectors of width pi/n.
-double Sector(double t, double n) {
-    return std::floor(std::fmod((t + PI_LITERAL / (2 * n)) * n / PI_LITERAL, 2));
-}
+double Sector(double t, double n) { return std::floor(std::fmod((t + PI_LITERAL / (2 * n)) * n / PI_LITERAL, 2)); }
 
 // The cross modulation of "Croix de Malte" and "Basile".
 double CrossG(double t, double n, double p) {
@@ -55,20 +55,14 @@ double HypoCycloideY(double t, double n, double p) {
 }
 
 double MalteX(double t, double n, double p) {
-    return ((n - 1) * std::cos(t) + p * std::fabs(std::cos(n * t)) * std::cos((n - 1) * t)) /
-           (n - 1 + p);
+    return ((n - 1) * std::cos(t) + p * std::fabs(std::cos(n * t)) * std::cos((n - 1) * t)) / (n - 1 + p);
 }
 double MalteY(double t, double n, double p) {
-    return ((n - 1) * std::sin(t) - p * std::fabs(std::cos(n * t)) * std::sin((n - 1) * t)) /
-           (n - 1 + p);
+    return ((n - 1) * std::sin(t) - p * std::fabs(std::cos(n * t)) * std::sin((n - 1) * t)) / (n - 1 + p);
 }
 
-double NapperonX(double t, double n, double p) {
-    return (1 + p * std::cos(n * t)) * std::cos(t) / (1 + p);
-}
-double NapperonY(double t, double n, double p) {
-    return (1 + p * std::cos(n * t)) * std::sin(t) / (1 + p);
-}
+double NapperonX(double t, double n, double p) { return (1 + p * std::cos(n * t)) * std::cos(t) / (1 + p); }
+double NapperonY(double t, double n, double p) { return (1 + p * std::cos(n * t)) * std::sin(t) / (1 + p); }
 
 double CercleX(double t, double, double) { return std::cos(t); }
 double CercleY(double t, double, double) { return std::sin(t); }
@@ -86,16 +80,10 @@ double CrochetCube(double t, double n, double p) {
     const double g = 1 + 0.1 * p * std::pow(std::cos(n * t), 7);
     return std::pow(g, 3);
 }
-double CrochetX(double t, double n, double p) {
-    return std::cos(t) * CrochetCube(t, n, p) / (1 + 0.1 * p);
-}
-double CrochetY(double t, double n, double p) {
-    return std::sin(t) * CrochetCube(t, n, p) / (1 + 0.1 * p);
-}
+double CrochetX(double t, double n, double p) { return std::cos(t) * CrochetCube(t, n, p) / (1 + 0.1 * p); }
+double CrochetY(double t, double n, double p) { return std::sin(t) * CrochetCube(t, n, p) / (1 + 0.1 * p); }
 
-double EtoileRadius(double t, double n, double p) {
-    return 1 + p * std::pow(std::cos(0.5 * n * t), 14);
-}
+double EtoileRadius(double t, double n, double p) { return 1 + p * std::pow(std::cos(0.5 * n * t), 14); }
 double EtoileX(double t, double n, double p) { return EtoileRadius(t, n, p) * std::cos(t) / (1 + p); }
 double EtoileY(double t, double n, double p) { return EtoileRadius(t, n, p) * std::sin(t) / (1 + p); }
 
@@ -105,30 +93,16 @@ double FlecheRadius(double t, double n, double p) {
 double FlecheX(double t, double n, double p) { return FlecheRadius(t, n, p) * std::cos(t) / (1 + p); }
 double FlecheY(double t, double n, double p) { return FlecheRadius(t, n, p) * std::sin(t) / (1 + p); }
 
-double SaintAndreRadius(double t, double n, double p) {
-    return 1 + p * (std::cos(n * t) - 0.8 * std::cos(2 * n * t));
-}
-double SaintAndreX(double t, double n, double p) {
-    return SaintAndreRadius(t, n, p) * std::cos(t) / (1 + p);
-}
-double SaintAndreY(double t, double n, double p) {
-    return SaintAndreRadius(t, n, p) * std::sin(t) / (1 + p);
-}
+double SaintAndreRadius(double t, double n, double p) { return 1 + p * (std::cos(n * t) - 0.8 * std::cos(2 * n * t)); }
+double SaintAndreX(double t, double n, double p) { return SaintAndreRadius(t, n, p) * std::cos(t) / (1 + p); }
+double SaintAndreY(double t, double n, double p) { return SaintAndreRadius(t, n, p) * std::sin(t) / (1 + p); }
 
 // Lotus and Templier divide the cusp sum once by 2n(p + 1), then modulate.
-double LotusX(double t, double n, double p) {
-    return HypoSumX(t, n) / (2 * n * (p + 1)) * (std::cos(n * t) + p);
-}
-double LotusY(double t, double n, double p) {
-    return HypoSumY(t, n) / (2 * n * (p + 1)) * (std::cos(n * t) + p);
-}
+double LotusX(double t, double n, double p) { return HypoSumX(t, n) / (2 * n * (p + 1)) * (std::cos(n * t) + p); }
+double LotusY(double t, double n, double p) { return HypoSumY(t, n) / (2 * n * (p + 1)) * (std::cos(n * t) + p); }
 
-double TemplierX(double t, double n, double p) {
-    return HypoSumX(t, n) / (2 * n * (p + 1)) * (Sector(t, n) + p);
-}
-double TemplierY(double t, double n, double p) {
-    return HypoSumY(t, n) / (2 * n * (p + 1)) * (Sector(t, n) + p);
-}
+double TemplierX(double t, double n, double p) { return HypoSumX(t, n) / (2 * n * (p + 1)) * (Sector(t, n) + p); }
+double TemplierY(double t, double n, double p) { return HypoSumY(t, n) / (2 * n * (p + 1)) * (Sector(t, n) + p); }
 
 double CroixDeMalteX(double t, double n, double p) { return HX(t, n) * (1 - 0.5 * CrossG(t, n, p)); }
 double CroixDeMalteY(double t, double n, double p) { return HY(t, n) * (1 - 0.5 * CrossG(t, n, p)); }
@@ -154,3 +128,5 @@ const std::array<BaseOutline, 14> kBaseOutlines = {{
     {"Croix de Malte", CroixDeMalteX, CroixDeMalteY},
     {"Basile", BasileX, BasileY},
 }};
+
+}  // namespace cupolith

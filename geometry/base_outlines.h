@@ -5,6 +5,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct BaseOutline {
     const char* label;
     BaseFunction x;
@@ -14,3 +16,5 @@ struct BaseOutline {
 // Indexed by the catalogue index kept in parameter files; the one place
 // where an outline's label and index are tied together.
 extern const std::array<BaseOutline, 14> kBaseOutlines;
+
+}  // namespace cupolith

@@ -6,6 +6,8 @@
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
 
+namespace cupolith {
+
 namespace {
 
 template <typename Entry>
@@ -58,3 +60,5 @@ std::optional<int> CatalogueIndex(Catalogue catalogue, std::string_view label) {
     }
     return std::nullopt;
 }
+
+}  // namespace cupolith

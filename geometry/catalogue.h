@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace cupolith {
+
 enum class Catalogue { Base, Slope, Window };
 
 // "base", "slope", "window": for messages and listings.
@@ -17,3 +19,5 @@ std::optional<std::string_view> CatalogueLabel(Catalogue catalogue, int index);
 
 // The index of an exact label, or nothing.
 std::optional<int> CatalogueIndex(Catalogue catalogue, std::string_view label);
+
+}  // namespace cupolith

@@ -6,6 +6,8 @@
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
 
+namespace cupolith {
+
 CDomeShape::CDomeShape()
     : m_pBaseX(nullptr),
       m_pBaseY(nullptr),
@@ -91,3 +93,5 @@ void CDomeShape::SelectFunctions() {
         m_pWindow = kWindowProfiles[window].function;
     }
 }
+
+}  // namespace cupolith

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace cupolith {
+
 // Pi as the program has always used it: ten significant digits. A full turn
 // is PI_LITERAL + PI_LITERAL; the difference from full precision shows in
 // the written coordinates, so every formula uses this literal.
@@ -76,3 +78,5 @@ public:
     // index outside its catalogue leaves that catalogue's slots alone.
     void SelectFunctions();
 };
+
+}  // namespace cupolith

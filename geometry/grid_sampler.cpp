@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace cupolith {
+
 namespace {
 
 // Rows past the table are sampled this many at a time: enough to spread
@@ -17,8 +19,7 @@ struct StencilSlot {
     int height;
 };
 constexpr StencilSlot kStencilSlots[12] = {
-    {0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2},
-    {4, 3}, {4, 4}, {5, 5}, {6, 5}, {7, 6}, {7, 7},
+    {0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}, {4, 3}, {4, 4}, {5, 5}, {6, 5}, {7, 6}, {7, 7},
 };
 
 int HeightsPerRow(SampleSet set) { return set == SampleSet::Stencil ? GridSampler::kStencilHeights : 2; }
@@ -142,7 +143,8 @@ void GridSampler::FillBlock(std::uint32_t first) {
     m_block.resize(std::size_t{kBlockRows} * static_cast<std::size_t>(m_heightsPerRow));
     m_blockFirst = first;
     // A block runs to the last row a 32-bit index can name, and no further.
-    m_blockRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRows, std::uint64_t{UINT32_MAX} - first + 1));
+    m_blockRows =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRows, std::uint64_t{UINT32_MAX} - first + 1));
     HeightSample* out = m_block.data();
     for (std::uint64_t j = first; j < std::uint64_t{first} + m_blockRows; ++j) {
         SampleRow(f, j, m_dv, m_heightsPerRow, out);
@@ -169,3 +171,5 @@ void GridSampler::Stencil(std::uint32_t j, Point3 out[12]) {
     const HeightSample* row = Row(j);
     for (int k = 0; k < 12; ++k) Assemble(m_angles[kStencilSlots[k].angle], row[kStencilSlots[k].height], out[k]);
 }
+
+}  // namespace cupolith

@@ -12,6 +12,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 // What the caller asks for: a cell's four corners, or its twelve-point
 // stencil for the smooth mesh (which includes the corners).
 enum class SampleSet { Corners, Stencil };
@@ -115,3 +117,5 @@ private:
     std::uint32_t m_blockFirst = 0;
     std::uint32_t m_blockRows = 0;
 };
+
+}  // namespace cupolith

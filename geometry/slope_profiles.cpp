@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace cupolith {
+
 namespace {
 // The quarter angle v * pi / 2, formed as (v * pi) * 0.5.
 double QuarterSine(double v) { return std::sin(v * PI_LITERAL * 0.5); }
@@ -72,3 +74,5 @@ const std::array<SlopeProfile, 20> kSlopeProfiles = {{
     {"Mongole-Sinus", SlopeMongole, SlopeSinus},
     {"Sinus-Carree", SlopeSinus, SlopeCarree},
 }};
+
+}  // namespace cupolith

@@ -6,6 +6,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 // The thirteen primitives the pairs are made of.
 double SlopeSinus(double v);
 double SlopeCosinus(double v);
@@ -29,3 +31,5 @@ struct SlopeProfile {
 
 // Indexed by the catalogue index kept in parameter files.
 extern const std::array<SlopeProfile, 20> kSlopeProfiles;
+
+}  // namespace cupolith

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace cupolith {
+
 // t = angle, n = sides, k = windows per side; x = (k * n) * t, and one
 // window spans 2 pi of x.
 namespace {
@@ -55,8 +57,7 @@ double Etage(double t, double n, double k) {
 
 double AutreEtage(double t, double n, double k) {
     const double x = Phase(t, n, k);
-    const double step =
-        std::fmod(x - PI_LITERAL * (-0.16666666666666666), PI_LITERAL * 0.3333333333333333);
+    const double step = std::fmod(x - PI_LITERAL * (-0.16666666666666666), PI_LITERAL * 0.3333333333333333);
     return (1 - std::cos(step - x)) * 0.5;
 }
 
@@ -65,17 +66,13 @@ double MoscouOf(double s) {
     return (Cube(b) - 1) * (-0.5);
 }
 
-double Moscou(double t, double n, double k) {
-    return MoscouOf(std::fabs(std::sin(Phase(t, n, k) * 0.5)));
-}
+double Moscou(double t, double n, double k) { return MoscouOf(std::fabs(std::sin(Phase(t, n, k) * 0.5))); }
 
 double MoscouInverse(double t, double n, double k) {
     return MoscouOf(std::fabs(std::sin((Phase(t, n, k) + PI_LITERAL) * 0.5)));
 }
 
-double CarreeDecalee(double t, double n, double k) {
-    return std::floor(std::fmod(Phase(t, n, k) / PI_LITERAL, 2));
-}
+double CarreeDecalee(double t, double n, double k) { return std::floor(std::fmod(Phase(t, n, k) / PI_LITERAL, 2)); }
 
 }  // namespace
 
@@ -95,3 +92,5 @@ const std::array<WindowProfile, 14> kWindowProfiles = {{
     {"MoscouInverse", MoscouInverse},
     {"Carree decalee", CarreeDecalee},
 }};
+
+}  // namespace cupolith

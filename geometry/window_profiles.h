@@ -6,6 +6,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct WindowProfile {
     const char* label;
     WindowFunction function;
@@ -13,3 +15,5 @@ struct WindowProfile {
 
 // Indexed by the catalogue index kept in parameter files.
 extern const std::array<WindowProfile, 14> kWindowProfiles;
+
+}  // namespace cupolith

@@ -13,6 +13,8 @@
 #include "output/file_error.h"
 #include "output/write_all.h"
 
+namespace cupolith {
+
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
@@ -93,3 +95,5 @@ void AtomicFile::Commit() {
         throw FileError(m_target, Reason(error));
     }
 }
+
+}  // namespace cupolith

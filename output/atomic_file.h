@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace cupolith {
+
 class AtomicFile {
 public:
     // Creates the temporary file; throws FileError naming the target.
@@ -40,3 +42,5 @@ private:
     char* m_buffer = nullptr;
     std::size_t m_used = 0;
 };
+
+}  // namespace cupolith

@@ -3,6 +3,8 @@
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
 
+namespace cupolith {
+
 std::string_view FaceFormatName(FaceFormat format) {
     switch (format) {
         case FaceFormat::Union: return "inc";
@@ -26,3 +28,5 @@ IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeO
     }
     return WriteIncludeFile(shape, name, options);
 }
+
+}  // namespace cupolith

@@ -9,6 +9,8 @@
 #include "geometry/dome_shape.h"
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 enum class FaceFormat { Union, Mesh2, Obj };
 
 // "inc", "mesh2" and "obj", the names the command line takes.
@@ -19,3 +21,5 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 // (nothing written with Face and Wire both off, the previous file kept on
 // any failure, GridTooLarge before any file is touched).
 IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format);
+
+}  // namespace cupolith

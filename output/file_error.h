@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace cupolith {
+
 class FileError : public std::runtime_error {
 public:
     FileError(std::filesystem::path path, std::string reason)
@@ -24,3 +26,5 @@ private:
     std::filesystem::path m_path;
     std::string m_reason;
 };
+
+}  // namespace cupolith

@@ -5,6 +5,8 @@
 
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 namespace {
 
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
@@ -17,8 +19,8 @@ bool FitsIn32(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t& 
 }
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& factors, const char* unit) {
-    throw GridTooLarge("The " + what + " is too large: " + factors + " gives more than " +
-                       std::to_string(kMax32) + " " + unit);
+    throw GridTooLarge("The " + what + " is too large: " + factors + " gives more than " + std::to_string(kMax32) +
+                       " " + unit);
 }
 
 // 6.283185308 / n, with n converted as an unsigned value.
@@ -31,8 +33,7 @@ FaceGrid FaceGridOf(const CDomeShape& shape) {
     std::uint64_t columns = 0;
     if (!FitsIn32(shape.m_Meridian, shape.m_Sides, 1, columns))
         Refuse("face mesh",
-               "Meridian " + std::to_string(shape.m_Meridian) + " x Sides " + std::to_string(shape.m_Sides),
-               "columns");
+               "Meridian " + std::to_string(shape.m_Meridian) + " x Sides " + std::to_string(shape.m_Sides), "columns");
     FaceGrid grid{};
     grid.columns = static_cast<std::uint32_t>(columns);
     grid.rows = shape.m_Parallel;
@@ -63,3 +64,5 @@ WireGrid WireGridOf(const CDomeShape& shape) {
     grid.dv = RowStep(grid.rows);
     return grid;
 }
+
+}  // namespace cupolith

@@ -7,6 +7,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 // The face mesh: m_Meridian x m_Sides columns around, m_Parallel rows.
 struct FaceGrid {
     std::uint32_t columns;
@@ -28,3 +30,5 @@ struct WireGrid {
 // Both throw GridTooLarge, naming the fields whose product does not fit.
 FaceGrid FaceGridOf(const CDomeShape& shape);
 WireGrid WireGridOf(const CDomeShape& shape);
+
+}  // namespace cupolith

@@ -5,6 +5,8 @@
 
 #include "output/atomic_file.h"
 
+namespace cupolith {
+
 namespace {
 
 SectionGrids SectionGridsOf(const CDomeShape& shape) {
@@ -58,3 +60,5 @@ std::filesystem::path TargetPath(const std::filesystem::path& folder, const std:
     std::filesystem::path absolute = std::filesystem::absolute(target, error);
     return error ? target : absolute;
 }
+
+}  // namespace cupolith

@@ -14,6 +14,8 @@
 #include "output/include_sink.h"
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 inline constexpr std::string_view kFaceMaterialDefault =
     "#ifndef  (FaceMaterial )\n"
     "        #declare FaceMaterial = DomeDefault\n"
@@ -44,3 +46,5 @@ IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const I
 
 // folder / fileName, made absolute when it can be, as the report shows it.
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName);
+
+}  // namespace cupolith

@@ -13,6 +13,8 @@
 #include "output/atomic_file.h"
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 namespace {
 
 // Often enough for a progress bar to move smoothly, rare enough to cost
@@ -137,8 +139,7 @@ public:
         std::vector<std::unique_ptr<CellFormatter>> formatters;
         for (unsigned t = 1; t < plan.threads; ++t) formatters.push_back(make());
         try {
-            for (auto& formatter : formatters)
-                m_threads.emplace_back([this, f = std::move(formatter)] { Work(*f); });
+            for (auto& formatter : formatters) m_threads.emplace_back([this, f = std::move(formatter)] { Work(*f); });
         } catch (...) {
             Stop();
             throw;
@@ -285,3 +286,5 @@ void WriteChunks(IncludeSink& sink, const ChunkPlan& plan,
     ChunkRing ring(plan, make);
     ring.WriteAll(sink);
 }
+
+}  // namespace cupolith

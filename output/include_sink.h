@@ -16,6 +16,8 @@
 #include "geometry/dome_shape.h"
 #include "output/number_format.h"
 
+namespace cupolith {
+
 class AtomicFile;
 
 // True when x, y and z are all finite: POV-Ray cannot read "nan" or "inf".
@@ -174,5 +176,6 @@ unsigned UsableCores();
 // writes, and formats too while the chunk it must write next is not ready.
 // `make` is called once per formatting thread, on the caller's thread. An exception from a formatter,
 // the file or the progress callback stops every thread and leaves the call.
-void WriteChunks(IncludeSink& sink, const ChunkPlan& plan,
-                 const std::function<std::unique_ptr<CellFormatter>()>& make);
+void WriteChunks(IncludeSink& sink, const ChunkPlan& plan, const std::function<std::unique_ptr<CellFormatter>()>& make);
+
+}  // namespace cupolith

@@ -13,6 +13,8 @@
 #include "output/smooth_mesh.h"
 #include "output/wire_frame.h"
 
+namespace cupolith {
+
 namespace {
 
 bool IsIdentifierChar(char c) {
@@ -24,9 +26,12 @@ bool IsIdentifierChar(char c) {
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 1;
-    if ((lead & 0xE0) == 0xC0) length = 2;
-    else if ((lead & 0xF0) == 0xE0) length = 3;
-    else if ((lead & 0xF8) == 0xF0) length = 4;
+    if ((lead & 0xE0) == 0xC0)
+        length = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4;
     if (i + length > text.size()) return 1;
     for (std::size_t k = 1; k < length; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
@@ -61,8 +66,10 @@ public:
             m_sampler.BeginColumn(static_cast<std::uint32_t>(i));
             const auto from = static_cast<std::uint32_t>(j);
             const auto to = static_cast<std::uint32_t>(j + cells);
-            if (m_smooth) SmoothCells(out, from, to);
-            else FlatCells(out, from, to);
+            if (m_smooth)
+                SmoothCells(out, from, to);
+            else
+                FlatCells(out, from, to);
             left -= cells;
             ++i;
             j = 0;
@@ -142,3 +149,5 @@ IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const I
                                 return 0;
                             });
 }
+
+}  // namespace cupolith

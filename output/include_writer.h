@@ -11,6 +11,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct IncludeOptions {
     // Where NAME.INC goes; empty means the current folder.
     std::filesystem::path folder;
@@ -24,7 +26,7 @@ struct IncludeOptions {
 };
 
 struct IncludeReport {
-    bool written = false;  // false when Face and Wire are both off
+    bool written = false;        // false when Face and Wire are both off
     std::filesystem::path path;  // the file written, made absolute
     std::uint64_t elements = 0;  // triangles, cylinders and spheres written
     std::uint64_t leftOut = 0;   // elements with a coordinate that is not finite
@@ -53,5 +55,6 @@ std::string DomeIdentifier(std::string_view name);
 // Writes NAME.INC for the shape's current fields (SelectFunctions must have
 // run). Throws FileError, GridTooLarge or WriteCancelled; on any failure the
 // previous file of that name is left as it was.
-IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name,
-                               const IncludeOptions& options = {});
+IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options = {});
+
+}  // namespace cupolith

@@ -16,6 +16,8 @@
 #include "output/spool_file.h"
 #include "output/wire_frame.h"
 
+namespace cupolith {
+
 namespace {
 
 // Where a node has no finite position, its place in the lists is kept (the
@@ -188,3 +190,5 @@ IncludeReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, co
                                 return WriteMesh2FaceSection(shape, sink, id, grids.face, target);
                             });
 }
+
+}  // namespace cupolith

@@ -10,6 +10,8 @@
 #include "geometry/dome_shape.h"
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 // As WriteIncludeFile: same header, default material and wire union, same
 // errors, and the previous file kept on any failure. The face count in the
 // report leaves out the triangles without area, which POV-Ray would drop.
@@ -22,3 +24,5 @@ char* WriteShort6(char* out, double value);
 
 // The value POV-Ray reads back from the six decimals written for `value`.
 double AsWritten6(double value);
+
+}  // namespace cupolith

@@ -4,6 +4,8 @@
 
 #include "output/include_sink.h"
 
+namespace cupolith {
+
 double RowPosition(std::uint32_t j, double dv) { return j == 0 ? 0.0 : static_cast<double>(j) * dv; }
 double ColumnPosition(std::uint32_t i, double du) { return i == 0 ? 0.0 : static_cast<double>(i) * du; }
 
@@ -106,10 +108,8 @@ Point3 NodeNormal(const NodeView& node) {
     const Point3* previousColumn = node.around[0][1];
     const Point3* nextColumn = node.around[2][1];
     // The union's four products, each (here - q) x (here - r).
-    const Point3* pairs[4][2] = {{previousRow, previousColumn},
-                                 {nextColumn, previousRow},
-                                 {nextRow, nextColumn},
-                                 {previousColumn, nextRow}};
+    const Point3* pairs[4][2] = {
+        {previousRow, previousColumn}, {nextColumn, previousRow}, {nextRow, nextColumn}, {previousColumn, nextRow}};
     Point3 sum{0, 0, 0};
     double scale = 0;
     for (const auto& pair : pairs) {
@@ -130,3 +130,5 @@ bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c) {
     const Point3 n = Cross(Minus(a, b), Minus(c, b));
     return n.x == 0 && n.y == 0 && n.z == 0;
 }
+
+}  // namespace cupolith

@@ -12,6 +12,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct NodeGrid {
     std::uint32_t columns;  // cells around; nodes run from column 0 to `columns`
     std::uint32_t rows;     // cells from the top; nodes from row 0 to `rows`
@@ -100,3 +102,5 @@ Point3 NodeNormal(const NodeView& node);
 // True when the triangle through a, b and c has no area: two corners equal
 // or all three on one line, exactly.
 bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c);
+
+}  // namespace cupolith

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace cupolith {
+
 namespace {
 
 void WritePair(char* out, std::uint32_t pair) { std::memcpy(out, fixed6::kDigitPairs + 2 * pair, 2); }
@@ -42,3 +44,5 @@ char* WriteWhole(char* out, std::uint64_t n) {
 }
 
 }  // namespace fixed6
+
+}  // namespace cupolith

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace cupolith {
+
 // Room for any finite double in this notation.
 inline constexpr std::size_t kFixed6MaxChars = 320;
 
@@ -75,3 +77,5 @@ inline char* WriteFixed6(char* out, double value) {
     std::memcpy(out + 5, fixed6::kDigitPairs + 2 * (decimals % 100), 2);
     return out + 7;
 }
+
+}  // namespace cupolith

@@ -15,6 +15,8 @@
 #include "output/node_walk.h"
 #include "output/spool_file.h"
 
+namespace cupolith {
+
 namespace {
 
 // Fixed notation may need all of a double's integer digits and its
@@ -245,3 +247,5 @@ IncludeReport WriteObjFile(CDomeShape& shape, std::string_view name, const Inclu
     report.leftOut = sink.leftOut();
     return report;
 }
+
+}  // namespace cupolith

@@ -15,6 +15,8 @@
 #include "geometry/dome_shape.h"
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 // Same rules as WriteIncludeFile: nothing written with Face and Wire both
 // off, GridTooLarge before any file is touched, the previous NAME.obj kept
 // on any failure, and an element with a coordinate that is not finite left
@@ -28,3 +30,5 @@ Point3 ToObjFrame(const Point3& p);
 // The shortest decimal that reads back as exactly `value`, in fixed
 // notation (no exponent, which not every OBJ reader takes). Returns the end.
 char* WriteExact(char* out, double value);
+
+}  // namespace cupolith

@@ -4,36 +4,29 @@
 #include <cmath>
 #include <limits>
 
+namespace cupolith {
+
 namespace {
 
 constexpr double kFullTurn = PI_LITERAL + PI_LITERAL;
 // The include file leaves out rods whose ends are this close; so do we.
 constexpr double kTolerance = 0.00001;
 
-bool Finite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool Distinct(const Point3& a, const Point3& b) {
-    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance ||
-           std::fabs(a.z - b.z) > kTolerance;
+    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance || std::fabs(a.z - b.z) > kTolerance;
 }
 
-Point3 Minus(const Point3& a, const Point3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 Point3 Cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-Point3 Plus(const Point3& a, const Point3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
+Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
-    return a / b + (a % b != 0 ? 1 : 0);
-}
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
 
 // The divisors of n in increasing order.
 std::vector<std::uint64_t> Divisors(std::uint64_t n) {
@@ -78,8 +71,8 @@ struct Strides {
 
 // The smallest common stride, aligned to each axis's period, whose sample
 // holds at most budget cells.
-Strides ChooseStrides(std::uint64_t columns, std::uint64_t rows, std::uint64_t budget,
-                      std::uint64_t columnPeriod, std::uint64_t rowPeriod) {
+Strides ChooseStrides(std::uint64_t columns, std::uint64_t rows, std::uint64_t budget, std::uint64_t columnPeriod,
+                      std::uint64_t rowPeriod) {
     budget = std::max<std::uint64_t>(budget, 1);
     if (columns == 0 || rows == 0 || columns * rows <= budget) {
         return {};
@@ -122,8 +115,7 @@ std::vector<double> PaddedPositions(const PreviewAxis& axis, double step) {
 }
 
 // Nodes of a sampled grid, column by column: P(i du, j dv) for the kept i, j.
-std::vector<Point3> SampleNodes(const CDomeShape& shape, const std::vector<double>& us,
-                                const std::vector<double>& vs) {
+std::vector<Point3> SampleNodes(const CDomeShape& shape, const std::vector<double>& us, const std::vector<double>& vs) {
     std::vector<Point3> nodes(us.size() * vs.size());
     std::size_t k = 0;
     for (double u : us) {
@@ -345,12 +337,14 @@ PreviewMesh BuildPreviewMesh(const CDomeShape& shape, const PreviewOptions& opti
         return mesh;
     }
 
-    const Strides wireStrides = ChooseStrides(wireColumns, wireRows, options.cellBudget, meridianPeriod, parallelPeriod);
+    const Strides wireStrides =
+        ChooseStrides(wireColumns, wireRows, options.cellBudget, meridianPeriod, parallelPeriod);
     if (face) {
         // Under the count invariant the lattice is the face grid: sample
         // both alike so the lines lie on the drawn faces' edges.
         const bool sameGrid = wire && faceColumns == wireColumns && faceRows == wireRows;
-        const Strides faceStrides = sameGrid ? wireStrides : ChooseStrides(faceColumns, faceRows, options.cellBudget, 1, 1);
+        const Strides faceStrides =
+            sameGrid ? wireStrides : ChooseStrides(faceColumns, faceRows, options.cellBudget, 1, 1);
         BuildFaces(shape, faceColumns, faceRows, faceStrides, mesh);
         mesh.coarse = mesh.coarse || faceStrides.columns > 1 || faceStrides.rows > 1;
     }
@@ -360,3 +354,5 @@ PreviewMesh BuildPreviewMesh(const CDomeShape& shape, const PreviewOptions& opti
     }
     return mesh;
 }
+
+}  // namespace cupolith

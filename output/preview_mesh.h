@@ -12,6 +12,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct PreviewOptions {
     // At most this many cells of the face grid, and as many of the wire
     // lattice, are sampled; a larger grid is drawn coarser.
@@ -45,8 +47,8 @@ struct PreviewLine {
 // always the last one (the full turn, the rim), so the sample covers the
 // same surface as the grid.
 struct PreviewAxis {
-    std::uint64_t count = 0;   // cells of the real grid along this axis
-    std::uint64_t stride = 1;  // 1: every grid line is kept
+    std::uint64_t count = 0;           // cells of the real grid along this axis
+    std::uint64_t stride = 1;          // 1: every grid line is kept
     std::vector<std::uint64_t> lines;  // the kept grid-line indices, increasing
 };
 
@@ -100,3 +102,5 @@ PreviewMesh BuildPreviewMesh(const CDomeShape& shape, const PreviewOptions& opti
 // The grid lines a stride keeps of count cells: 0, stride, 2 stride ... and
 // count. Empty when count is 0.
 std::vector<std::uint64_t> SampledLines(std::uint64_t count, std::uint64_t stride);
+
+}  // namespace cupolith

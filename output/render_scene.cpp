@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+namespace cupolith {
+
 namespace {
 
 // The largest default radius of the wire frame's rods and joints: the
@@ -86,9 +88,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool IsBlank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 bool IsErrorLine(std::string_view line) {
     return line.find("Error") != std::string_view::npos || line.find("error") != std::string_view::npos ||
@@ -137,9 +137,7 @@ ViewFraming FrameMesh(const PreviewMesh& mesh) {
     return view;
 }
 
-ViewFraming FrameDome(const CDomeShape& shape) {
-    return FrameMesh(BuildPreviewMesh(shape));
-}
+ViewFraming FrameDome(const CDomeShape& shape) { return FrameMesh(BuildPreviewMesh(shape)); }
 
 std::optional<RenderSize> ParseRenderSize(std::string_view text) {
     const std::size_t x = text.find_first_of("xX");
@@ -231,8 +229,8 @@ std::optional<std::filesystem::path> FindPovray(std::string_view userSetting) {
 std::vector<std::string> PovrayCommand(const std::filesystem::path& povray, RenderSize size) {
     if (size.width < kMinRenderSide || size.width > kMaxRenderSide || size.height < kMinRenderSide ||
         size.height > kMaxRenderSide) {
-        throw std::invalid_argument("The picture size must be between " + std::to_string(kMinRenderSide) +
-                                    " and " + std::to_string(kMaxRenderSide) + " pixels a side");
+        throw std::invalid_argument("The picture size must be between " + std::to_string(kMinRenderSide) + " and " +
+                                    std::to_string(kMaxRenderSide) + " pixels a side");
     }
     return {
         povray.string(),
@@ -336,8 +334,8 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std::filesystem::path& png,
-                            RenderSize size, const std::filesystem::path& povray) {
+RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std::filesystem::path& png, RenderSize size,
+                            const std::filesystem::path& povray) {
     const std::vector<std::string> command = PovrayCommand(povray, size);
     const RenderFolder folder;
     IncludeOptions options;
@@ -384,3 +382,5 @@ std::string LastErrorLines(std::string_view log) {
     const std::size_t from = lines.size() > kMostLines / 2 ? lines.size() - kMostLines / 2 : 0;
     return Join(lines, from, lines.size());
 }
+
+}  // namespace cupolith

@@ -17,6 +17,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 struct PreviewMesh;
 
 // The fixed names inside a render folder.
@@ -79,9 +81,9 @@ std::optional<std::filesystem::path> FindPovray(std::string_view userSetting = {
 std::vector<std::string> PovrayCommand(const std::filesystem::path& povray, RenderSize size);
 
 struct RenderRun {
-    bool started = false;  // the program could be started at all
-    int exitStatus = -1;   // the exit code, or 128 + signal
-    std::string errorText; // POV-Ray's last error lines, or why it did not start
+    bool started = false;   // the program could be started at all
+    int exitStatus = -1;    // the exit code, or 128 + signal
+    std::string errorText;  // POV-Ray's last error lines, or why it did not start
     bool Succeeded() const { return started && exitStatus == 0; }
 };
 
@@ -96,9 +98,11 @@ RenderRun RunRenderCommand(const std::vector<std::string>& command, const std::f
 // back in the result; the include file's errors (FileError, GridTooLarge)
 // and a picture that cannot be put in place (FileError) are thrown. With
 // Face and Wire both off nothing runs and the result says so.
-RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std::filesystem::path& png,
-                            RenderSize size, const std::filesystem::path& povray);
+RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std::filesystem::path& png, RenderSize size,
+                            const std::filesystem::path& povray);
 
 // The lines of a POV-Ray log worth showing a user after a failure: the
 // parse or render errors, or the last lines when there is no error line.
 std::string LastErrorLines(std::string_view log);
+
+}  // namespace cupolith

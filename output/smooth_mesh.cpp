@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace cupolith {
+
 namespace {
 
 // The grid neighbours of each corner, as stencil indices.
@@ -132,3 +134,5 @@ void WriteSmoothCell(CDomeShape& shape, IncludeSink& file, double u, double v, d
     FormatSmoothCell(chunk, shape.m_Stencil, shape.m_Normal);
     file.Write(chunk);
 }
+
+}  // namespace cupolith

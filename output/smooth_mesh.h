@@ -5,6 +5,8 @@
 #include "geometry/dome_shape.h"
 #include "output/include_sink.h"
 
+namespace cupolith {
+
 // The cell's four corners (points 0 to 3, as ComputeCorners gives them)
 // and their eight grid neighbours into m_Stencil.
 void ComputeStencil(CDomeShape& shape, double u, double v, double du, double dv);
@@ -35,3 +37,5 @@ void WriteSmoothCell(CDomeShape& shape, IncludeSink& file, double u, double v, d
 
 // The two triangle lines of a cell from its stencil and corner normals.
 void FormatSmoothCell(TextChunk& out, const Point3 (&stencil)[12], const Point3 (&normals)[4]);
+
+}  // namespace cupolith

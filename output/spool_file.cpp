@@ -12,6 +12,8 @@
 #include "output/file_error.h"
 #include "output/write_all.h"
 
+namespace cupolith {
+
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
@@ -68,7 +70,8 @@ void SpoolFile::CopyTo(const std::function<void(std::string_view)>& out) {
     if (::lseek(m_fd, 0, SEEK_SET) < 0) Fail(errno);
     std::uint64_t left = m_size;
     while (left > 0) {
-        const ssize_t got = ::read(m_fd, m_buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)));
+        const ssize_t got =
+            ::read(m_fd, m_buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)));
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
@@ -80,3 +83,5 @@ void SpoolFile::CopyTo(const std::function<void(std::string_view)>& out) {
     // Further writes go on after what was copied.
     if (::lseek(m_fd, 0, SEEK_END) < 0) Fail(errno);
 }
+
+}  // namespace cupolith

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string_view>
 
+namespace cupolith {
+
 class SpoolFile {
 public:
     // Creates the scratch file next to `target`; throws FileError naming the
@@ -42,3 +44,5 @@ private:
     std::size_t m_used = 0;
     std::uint64_t m_size = 0;
 };
+
+}  // namespace cupolith

@@ -7,6 +7,8 @@
 
 #include "geometry/grid_sampler.h"
 
+namespace cupolith {
+
 namespace {
 
 // Scenes override these by declaring them before the #include, so every
@@ -215,8 +217,7 @@ constexpr std::size_t kWireBytesPerCell = 340;
 
 }  // namespace
 
-void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int kind, int enabled,
-                   int secondary) {
+void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int kind, int enabled, int secondary) {
     if (enabled == 0) return;
     TextChunk& chunk = file.Scratch();
     FormatCylinder(chunk, shape.m_Corner[a], shape.m_Corner[b], CylinderTail(kind, secondary));
@@ -243,9 +244,13 @@ void WriteWireSection(CDomeShape& shape, IncludeSink& file, std::string_view id,
     // there is no such corner, so nothing is written in its place.
     if (grid.columns > 0) {
         const double u = static_cast<double>(grid.columns - 1) * grid.du;
-        if (grid.rows == 0) shape.ComputeCorners(u, 0.0, grid.du, 0.0);
-        else shape.ComputeCorners(u, static_cast<double>(grid.rows - 1) * grid.dv, grid.du, grid.dv);
+        if (grid.rows == 0)
+            shape.ComputeCorners(u, 0.0, grid.du, 0.0);
+        else
+            shape.ComputeCorners(u, static_cast<double>(grid.rows - 1) * grid.dv, grid.du, grid.dv);
         WriteSphere(shape, file, 2, NodeClass(grid, grid.columns, grid.rows));
     }
     file.Text("rotate <-90, 0, 0>\n}\n");
 }
+
+}  // namespace cupolith

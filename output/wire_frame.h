@@ -8,6 +8,8 @@
 #include "output/grid_counts.h"
 #include "output/include_sink.h"
 
+namespace cupolith {
+
 // Segment kinds of WriteCylinder.
 inline constexpr int kMeridianSegment = 0;
 inline constexpr int kParallelSegment = 1;
@@ -18,8 +20,7 @@ inline constexpr int kSecondaryDiagonalSegment = 3;
 // enabled or when the ends lie within 0.00001 of each other in every
 // coordinate; an end that is not finite leaves the cylinder out, counted.
 // `secondary` picks the secondary identifiers of meridians and parallels.
-void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int kind, int enabled,
-                   int secondary);
+void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int kind, int enabled, int secondary);
 
 // The sphere at m_Corner[corner]; nodeClass is 2 x (parallel secondary) +
 // (meridian secondary). A corner that is not finite is left out, counted.
@@ -30,3 +31,5 @@ void WriteSphere(const CDomeShape& shape, IncludeSink& file, int corner, int nod
 // last cell's corners in m_Corner.
 void WriteWireSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const WireGrid& grid,
                       unsigned threads = 0);
+
+}  // namespace cupolith

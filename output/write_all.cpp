@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace cupolith {
+
 int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>& failAfter) {
     while (size > 0) {
         std::size_t chunk = size;
@@ -24,3 +26,5 @@ int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>&
     }
     return 0;
 }
+
+}  // namespace cupolith

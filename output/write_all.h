@@ -5,8 +5,12 @@
 #include <atomic>
 #include <cstddef>
 
+namespace cupolith {
+
 // Writes every byte to fd, through short writes and interrupted calls.
 // When failAfter is not negative, it is the number of bytes still allowed
 // before the write fails with ENOSPC, as a full disk would. Returns 0, or
 // the errno of the failed write.
 int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>& failAfter);
+
+}  // namespace cupolith

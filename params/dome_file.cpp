@@ -19,6 +19,8 @@
 #include "output/file_error.h"
 #include "params/dome_file_fields.h"
 
+namespace cupolith {
+
 namespace {
 
 // Every field travels as the little-endian bytes of its bit pattern, held
@@ -222,3 +224,5 @@ DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& sha
     shape = loaded;
     return contents;
 }
+
+}  // namespace cupolith

@@ -11,6 +11,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 inline constexpr std::size_t kDomeBlockSize = 136;
 
 struct DomeFileContents {
@@ -42,3 +44,5 @@ void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, st
 // Throws FileError ("Cannot read ...") when the file cannot be opened or
 // read; the record is then unchanged.
 DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& shape);
+
+}  // namespace cupolith

@@ -1,5 +1,7 @@
 #include "params/dome_file_fields.h"
 
+namespace cupolith {
+
 namespace {
 
 bool HeldWhole(const DomeFileField& field, std::size_t blockBytes) { return field.offset + field.size <= blockBytes; }
@@ -28,3 +30,5 @@ std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileC
     }
     return text;
 }
+
+}  // namespace cupolith

@@ -11,6 +11,8 @@
 
 #include "params/dome_file.h"
 
+namespace cupolith {
+
 struct DomeFileField {
     std::string_view label;  // as the user knows the value, e.g. "Main Meridian"
     std::size_t offset;      // from the first byte of the block
@@ -29,3 +31,5 @@ std::vector<std::string_view> FieldsNotFullyRead(std::size_t blockBytes);
 // bytes of the block it held and which values kept their previous contents.
 // Meant for contents that are not Complete().
 std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents);
+
+}  // namespace cupolith

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace cupolith {
+
 struct CountRange {
     std::uint32_t min;
     std::uint32_t max;
@@ -30,3 +32,5 @@ inline constexpr CountRange kSidesSpin{3, 150};  // wraps around
 inline constexpr CountRange kCountSpin{1, 250};
 inline constexpr CountRange kSecondarySpin{0, 250};
 }  // namespace limits
+
+}  // namespace cupolith

@@ -6,6 +6,8 @@
 
 #include "params/limits.h"
 
+namespace cupolith {
+
 namespace {
 
 // Shortest form that reads back exactly, with a point whatever the locale.
@@ -53,3 +55,5 @@ std::optional<std::string> FirstOutOfRange(const CDomeShape& s) {
     }
     return std::nullopt;
 }
+
+}  // namespace cupolith

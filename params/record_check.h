@@ -7,6 +7,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 // The message for the first value the window would refuse at its next
 // reading, e.g. "Sides must be an integer between 3 and 150", or nothing
 // when every value is acceptable. Values are taken in the order in which
@@ -14,3 +16,5 @@
 // number that is not finite is refused even where no range applies: the
 // window could not show it as a number it would accept back.
 std::optional<std::string> FirstOutOfRange(const CDomeShape& shape);
+
+}  // namespace cupolith

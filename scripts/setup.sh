@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   povray povray-includes locales util-linux
   qt6-base-dev libgl-dev
   xvfb xauth x11-apps xdotool

@@ -5,6 +5,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
 "$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCUPOLITH_SANITIZE=ON
+
+# Every C++ source follows .clang-format.
+if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror); then
+  echo "sources differ from .clang-format: run clang-format -i on the files above"
+  exit 1
+fi
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
 

@@ -7,6 +7,8 @@
 #include "ui/number_text.h"
 #include "ui/user_prompts.h"
 
+namespace cupolith {
+
 CDataExchange::CDataExchange(QWidget* dialog, bool saveAndValidate, UserPrompts& prompts)
     : m_bSaveAndValidate(saveAndValidate), m_dialog(dialog), m_prompts(prompts) {}
 
@@ -52,8 +54,10 @@ void DDX_Text(CDataExchange& dx, QLineEdit* field, double& value) {
 
 void DDX_Text(CDataExchange& dx, QLineEdit* field, QString& value) {
     dx.PrepareEditCtrl(field);
-    if (dx.m_bSaveAndValidate) value = field->text();
-    else SetFieldText(field, value);
+    if (dx.m_bSaveAndValidate)
+        value = field->text();
+    else
+        SetFieldText(field, value);
 }
 
 void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, CountRange range) {
@@ -67,3 +71,5 @@ void DDV_MinMaxDouble(CDataExchange& dx, double value, NumberRange range) {
     dx.Fail(QStringLiteral("Please enter a number between %1 and %2.")
                 .arg(QString::fromStdString(FormatNumber(range.min)), QString::fromStdString(FormatNumber(range.max))));
 }
+
+}  // namespace cupolith

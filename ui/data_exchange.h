@@ -5,14 +5,17 @@
 // before it keep their new values.
 #pragma once
 
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 
 #include "params/limits.h"
 
 class QCheckBox;
 class QLineEdit;
 class QWidget;
+
+namespace cupolith {
+
 class UserPrompts;
 
 class CDataExchange {
@@ -47,3 +50,5 @@ void DDV_MinMaxDouble(CDataExchange& dx, double value, NumberRange range);
 // Shows text in a field unless it already does, without raising the
 // field's change signal.
 void SetFieldText(QLineEdit* field, const QString& text);
+
+}  // namespace cupolith

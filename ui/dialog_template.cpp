@@ -1,5 +1,7 @@
 #include "ui/dialog_template.h"
 
+namespace cupolith {
+
 namespace {
 
 using K = ControlKind;
@@ -77,3 +79,5 @@ const char* ObjectNamePrefix(ControlKind kind) {
     }
     return "control";
 }
+
+}  // namespace cupolith

@@ -6,6 +6,8 @@
 
 #include "ui/dialog_units.h"
 
+namespace cupolith {
+
 enum class ControlKind { List, GroupBox, Label, Field, Spin, WrappingSpin, CheckBox, LeftTextCheckBox, Button };
 
 struct TemplateControl {
@@ -31,3 +33,5 @@ std::span<const TemplateControl> MainDialogTemplate();
 // "field1019", "spin1020", "list1000", "check1032", "button1"; the given
 // name for a control without id.
 const char* ObjectNamePrefix(ControlKind kind);
+
+}  // namespace cupolith

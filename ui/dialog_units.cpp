@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+namespace cupolith {
+
 namespace {
 
 // Rounded units * pixels / divisor, as integer arithmetic gives it on both
@@ -18,8 +20,8 @@ DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     // The average over the 52 Latin letters, rounded, is a steadier width
     // than the font's own average, which some fonts do not fill in.
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_charWidth = qMax(1, (letters / 26 + 1) / 2);
     m_charHeight = qMax(1, metrics.height());
 }
@@ -34,3 +36,5 @@ QRect DialogUnits::ToPixels(const DialogRect& rect) const {
     // controls meet without gaps from rounding.
     return QRect(left, top, ToPixelsX(rect.x + rect.w) - left, ToPixelsY(rect.y + rect.h) - top);
 }
+
+}  // namespace cupolith

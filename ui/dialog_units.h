@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+namespace cupolith {
+
 struct DialogRect {
     int x, y, w, h;
 };
@@ -28,3 +30,5 @@ private:
     int m_charWidth;
     int m_charHeight;
 };
+
+}  // namespace cupolith

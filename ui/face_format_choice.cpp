@@ -6,6 +6,8 @@
 #include "ui/generator_dlg.h"
 #include "ui/preview/preview_pane.h"
 
+namespace cupolith {
+
 namespace {
 
 constexpr FaceFormat kFormats[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj};
@@ -25,8 +27,9 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     auto* group = new QGroupBox(QStringLiteral("Format"), this);
     group->setObjectName(QStringLiteral("groupFormat"));
     group->setGeometry(units.ToPixels(kFaceFormatGroupRect));
-    group->setToolTip(QStringLiteral("How Generate writes the faces: a union of triangles in NAME.INC, a mesh2 in "
-                                     "NAME.INC, or NAME.obj for modelling programs"));
+    group->setToolTip(
+        QStringLiteral("How Generate writes the faces: a union of triangles in NAME.INC, a mesh2 in "
+                       "NAME.INC, or NAME.obj for modelling programs"));
     for (std::size_t k = 0; k < std::size(kFormats); ++k) {
         auto* button = new QRadioButton(QString::fromLatin1(kFaceFormatButtonTexts[k]), group);
         button->setObjectName(QString::fromLatin1(kFaceFormatButtonNames[k]));
@@ -45,3 +48,5 @@ FaceFormat CGeneratorDlg::FaceFormatChoice() const {
     }
     return FaceFormat::Union;
 }
+
+}  // namespace cupolith

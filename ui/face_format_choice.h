@@ -8,6 +8,8 @@
 
 #include "ui/dialog_units.h"
 
+namespace cupolith {
+
 // In dialog units, under the Load ... Cancel row, as wide as the controls.
 inline constexpr DialogRect kFaceFormatGroupRect{7, 218, 250, 24};
 inline constexpr int kWindowHeightUnits = kFaceFormatGroupRect.y + kFaceFormatGroupRect.h + 7;
@@ -16,3 +18,5 @@ inline constexpr int kWindowHeightUnits = kFaceFormatGroupRect.y + kFaceFormatGr
 // mesh2, OBJ.
 inline constexpr const char* kFaceFormatButtonNames[] = {"radioUnion", "radioMesh2", "radioObj"};
 inline constexpr const char* kFaceFormatButtonTexts[] = {"&Union", "&mesh2", "&OBJ"};
+
+}  // namespace cupolith

@@ -22,6 +22,8 @@
 #include "ui/spin_button.h"
 #include "ui/user_prompts.h"
 
+namespace cupolith {
+
 namespace {
 
 QString ObjectName(const TemplateControl& entry) {
@@ -113,7 +115,8 @@ void CGeneratorDlg::CreateControls() {
             control->setFocusPolicy(Qt::NoFocus);
         // The widths were measured for a narrower font than most desktops
         // have: a label may run on under its field rather than be clipped.
-        if (entry.kind == ControlKind::Label) control->resize(qMax(rect.width(), control->sizeHint().width()), rect.height());
+        if (entry.kind == ControlKind::Label)
+            control->resize(qMax(rect.width(), control->sizeHint().width()), rect.height());
     }
     // Group boxes only frame their controls; the controls take the clicks.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) (*it)->lower();
@@ -141,9 +144,8 @@ void CGeneratorDlg::BindControls() {
 }
 
 void CGeneratorDlg::SetTabOrder() {
-    static constexpr int kTabOrder[] = {1000, 1001, 1003, 1005, 1006, 1008, 1009, 1010, 1012,
-                                        1014, 1015, 1017, 1019, 1021, 1023, 1025, 1027, 1028,
-                                        1,    2,    1031, 1032, 1033, 1034, 1035};
+    static constexpr int kTabOrder[] = {1000, 1001, 1003, 1005, 1006, 1008, 1009, 1010, 1012, 1014, 1015, 1017, 1019,
+                                        1021, 1023, 1025, 1027, 1028, 1,    2,    1031, 1032, 1033, 1034, 1035};
     QWidget* previous = nullptr;
     for (int id : kTabOrder) {
         QWidget* control = Control(id);
@@ -418,9 +420,13 @@ void CGeneratorDlg::keyPressEvent(QKeyEvent* event) {
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // Enter presses the button that has the focus, and is Generate
         // everywhere else.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
-        else OnOK();
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            OnOK();
         return;
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace cupolith

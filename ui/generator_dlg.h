@@ -3,21 +3,24 @@
 // while the user edits. It owns the one dome record.
 #pragma once
 
-#include <cstdint>
 #include <QDialog>
 #include <QString>
+#include <cstdint>
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
 #include "ui/preview_fields.h"
 
-class CDataExchange;
-class CSpinButton;
-class PreviewPane;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
+namespace cupolith {
+
+class CDataExchange;
+class CSpinButton;
+class PreviewPane;
 class UserPrompts;
 
 class CGeneratorDlg : public QDialog {
@@ -145,3 +148,5 @@ private:
     PreviewPane* m_Preview = nullptr;
     PreviewFields m_PreviewFields;  // the last good value of each field
 };
+
+}  // namespace cupolith

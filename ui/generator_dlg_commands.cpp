@@ -21,6 +21,8 @@
 #include "ui/name_bytes.h"
 #include "ui/user_prompts.h"
 
+namespace cupolith {
+
 namespace {
 
 // Below this many cells a dome is written in well under a second.
@@ -29,9 +31,13 @@ constexpr int kProgressSteps = 1000;
 
 const QString kCaption = QStringLiteral("Cupolith");
 
-std::filesystem::path ToPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
-QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+QString FromPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 std::uint64_t CellsToWrite(const CDomeShape& shape) {
     const std::uint64_t sides = shape.m_Sides;
@@ -51,8 +57,8 @@ int CheckStateOf(double flag) {
 }
 
 FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
-    return FileChoice{kind, name, QStringLiteral("DOM"),
-                      {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
+    return FileChoice{
+        kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
 }
 
 void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const QString& detail) {
@@ -140,13 +146,14 @@ void CGeneratorDlg::WriteDome() {
     }
     IncludeReport report;
     try {
-        report = ::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
+        report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
         return;  // the user asked for it; the previous file is as it was
     } catch (const FileError& error) {
         progress.reset();
-        return ShowError(m_prompts, this, QStringLiteral("The %1 could not be written.").arg(noun),
-                         QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+        return ShowError(
+            m_prompts, this, QStringLiteral("The %1 could not be written.").arg(noun),
+            QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     } catch (const GridTooLarge& error) {
         progress.reset();
         return ShowError(m_prompts, this,
@@ -155,14 +162,17 @@ void CGeneratorDlg::WriteDome() {
     }
     progress.reset();
     if (!report.written) {
-        return m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kCaption,
-                                                  QStringLiteral("No %1 was written: neither Face nor Wire is checked.").arg(noun),
-                                                  {}});
+        return m_prompts.Show(
+            this, PromptMessage{PromptMessage::Kind::Warning,
+                                kCaption,
+                                QStringLiteral("No %1 was written: neither Face nor Wire is checked.").arg(noun),
+                                {}});
     }
     QString detail = FromPath(report.path);
     if (report.leftOut > 0) {
-        detail += QStringLiteral("\n\n%1 of %2 elements were left out: their points are not finite numbers "
-                                 "with these parameters.")
+        detail += QStringLiteral(
+                      "\n\n%1 of %2 elements were left out: their points are not finite numbers "
+                      "with these parameters.")
                       .arg(report.leftOut)
                       .arg(report.leftOut + report.elements);
     }
@@ -181,8 +191,9 @@ void CGeneratorDlg::OnSave() {
     try {
         SaveDomeFile(ToPath(*chosen), updated, NameToBytes(m_Name));
     } catch (const FileError& error) {
-        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
-                         QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+        return ShowError(
+            m_prompts, this, QStringLiteral("The parameter file could not be saved."),
+            QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     } catch (const std::invalid_argument&) {
         return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
                          QStringLiteral("The name holds a line break, which a parameter file cannot keep."));
@@ -200,8 +211,9 @@ void CGeneratorDlg::OnLoad() {
     try {
         contents = LoadDomeFile(ToPath(*chosen), loaded);
     } catch (const FileError& error) {
-        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
-                         QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+        return ShowError(
+            m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
+            QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
     m_Shape = loaded;
     m_Name = NameFromBytes(contents.name);
@@ -222,8 +234,9 @@ void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {
     for (std::string_view label : FieldsNotFullyRead(blockBytes))
         kept << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
     const QString text = QStringLiteral("The file \"%1\" ended early.").arg(QDir::toNativeSeparators(path));
-    const QString detail = QStringLiteral("It held %1 of the %2 bytes of parameters. These values kept what they "
-                                          "were before: %3.")
+    const QString detail = QStringLiteral(
+                               "It held %1 of the %2 bytes of parameters. These values kept what they "
+                               "were before: %3.")
                                .arg(blockBytes)
                                .arg(kDomeBlockSize)
                                .arg(kept.join(QStringLiteral(", ")));
@@ -240,3 +253,5 @@ void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
     menu.exec(event->globalPos());
 }
+
+}  // namespace cupolith

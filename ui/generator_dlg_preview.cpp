@@ -15,6 +15,8 @@
 #include "ui/preview/preview_pane.h"
 #include "ui/user_prompts.h"
 
+namespace cupolith {
+
 void CGeneratorDlg::CreatePreview() {
     const DialogUnits units(font());
     // The window grows to the right by the pane; the controls keep their
@@ -29,8 +31,9 @@ void CGeneratorDlg::CreatePreview() {
     auto* povray = new QPushButton(QStringLiteral("POV-Ray..."), m_Preview);
     povray->setObjectName(QStringLiteral("povrayButton"));
     povray->setAutoDefault(false);
-    povray->setToolTip(QStringLiteral("Choose the POV-Ray program that Render runs, when it is not on the search "
-                                      "path (the environment variable CUPOLITH_POVRAY names it too)"));
+    povray->setToolTip(
+        QStringLiteral("Choose the POV-Ray program that Render runs, when it is not on the search "
+                       "path (the environment variable CUPOLITH_POVRAY names it too)"));
     connect(povray, &QPushButton::clicked, this, &CGeneratorDlg::OnChoosePovray);
     m_Preview->AddTool(povray);
     // Not even a click on the pane takes the focus from the field the user
@@ -61,9 +64,9 @@ void CGeneratorDlg::ConnectPreview() {
 }
 
 void CGeneratorDlg::StartPreview() {
-    m_PreviewFields = PreviewFields{m_Sides,        m_Parameter,         m_Twist,        m_Height,
-                                    m_PerSide,      m_Meridian,          m_Parallel,     m_MainMeridian,
-                                    m_SecondaryMeridian, m_MainParallel, m_SecondaryParallel};
+    m_PreviewFields = PreviewFields{
+        m_Sides,        m_Parameter,         m_Twist,        m_Height,           m_PerSide, m_Meridian, m_Parallel,
+        m_MainMeridian, m_SecondaryMeridian, m_MainParallel, m_SecondaryParallel};
     ShowPreviewNow();
 }
 
@@ -124,7 +127,9 @@ CDomeShape CGeneratorDlg::PreviewShape() {
 }
 
 void CGeneratorDlg::OnChoosePovray() {
-    const FileChoice choice{FileChoice::Kind::Open, QString(), QString(),
+    const FileChoice choice{FileChoice::Kind::Open,
+                            QString(),
+                            QString(),
                             {QStringLiteral("POV-Ray (povray*)"), QStringLiteral("All Files (*)")}};
     const auto chosen = m_prompts.ChooseFile(this, choice);
     if (!chosen) return;
@@ -135,3 +140,5 @@ void CGeneratorDlg::OnChoosePovray() {
                                            QStringLiteral("Render stays off until POV-Ray is found.")});
     }
 }
+
+}  // namespace cupolith

@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+namespace cupolith {
+
 CLeftTextCheckBox::CLeftTextCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
     // Right to left puts the box at the right edge; the painting below keeps
     // the text itself where a reader of left-to-right text expects it.
@@ -27,10 +29,13 @@ void CLeftTextCheckBox::paintEvent(QPaintEvent*) {
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = painter.fontMetrics().boundingRect(label.rect, Qt::AlignLeft | Qt::AlignVCenter, label.text)
+        focus.rect = painter.fontMetrics()
+                         .boundingRect(label.rect, Qt::AlignLeft | Qt::AlignVCenter, label.text)
                          .adjusted(-1, 0, 1, 0);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
 
 bool CLeftTextCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+}  // namespace cupolith

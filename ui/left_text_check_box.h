@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 
+namespace cupolith {
+
 class CLeftTextCheckBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -14,3 +16,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 };
+
+}  // namespace cupolith

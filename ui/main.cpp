@@ -4,6 +4,8 @@
 
 #include "ui/generator_app.h"
 
+using namespace cupolith;
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Cupolith"));

@@ -3,9 +3,13 @@
 // of files written on Windows, so that accented names come back as typed.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <string_view>
-#include <QString>
+
+namespace cupolith {
 
 std::string NameToBytes(const QString& name);
 QString NameFromBytes(std::string_view bytes);
+
+}  // namespace cupolith

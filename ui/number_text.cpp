@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace cupolith {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -20,8 +22,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool LooksDecimal(std::string_view text) {
     bool digit = false;
     for (char c : text) {
-        if (IsDigit(c)) digit = true;
-        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-') return false;
+        if (IsDigit(c))
+            digit = true;
+        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-')
+            return false;
     }
     return digit;
 }
@@ -44,8 +48,7 @@ std::optional<double> ParseNumber(std::string_view text) {
     if (!LooksDecimal(text)) return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -60,3 +63,5 @@ std::string FormatNumber(double value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, result.ptr);
 }
+
+}  // namespace cupolith

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace cupolith {
+
 // A decimal count without a sign, blanks around it allowed. Nothing for
 // any other text, and for a count beyond 32 bits.
 std::optional<std::uint32_t> ParseCount(std::string_view text);
@@ -22,3 +24,5 @@ std::string FormatCount(std::uint32_t value);
 // General format with up to 15 significant digits and no trailing zeros:
 // 0.5, 1, 1e-20, 123456789012345.
 std::string FormatNumber(double value);
+
+}  // namespace cupolith

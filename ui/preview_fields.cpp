@@ -2,6 +2,8 @@
 
 #include "ui/number_text.h"
 
+namespace cupolith {
+
 bool ReadQuietly(const QString& text, std::uint32_t& value, CountRange range) {
     const auto parsed = ParseCount(text.toStdString());
     if (!parsed || *parsed < range.min || *parsed > range.max) return false;
@@ -15,3 +17,5 @@ bool ReadQuietly(const QString& text, double& value, NumberRange range) {
     value = *parsed;
     return true;
 }
+
+}  // namespace cupolith

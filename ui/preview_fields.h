@@ -6,11 +6,13 @@
 // as it was instead of breaking it.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <limits>
-#include <QString>
 
 #include "params/limits.h"
+
+namespace cupolith {
 
 struct PreviewFields {
     std::uint32_t sides = 5;
@@ -35,3 +37,5 @@ inline constexpr NumberRange kAnyNumber{-std::numeric_limits<double>::infinity()
 
 // The same for a number.
 bool ReadQuietly(const QString& text, double& value, NumberRange range = kAnyNumber);
+
+}  // namespace cupolith

@@ -10,6 +10,8 @@
 
 #include "ui/number_text.h"
 
+namespace cupolith {
+
 namespace {
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 60;
@@ -34,11 +36,15 @@ bool CSpinButton::Step(int direction) {
     std::uint32_t current = shown ? qBound(m_min, *shown, m_max) : m_position;
     std::uint32_t next = current;
     if (direction > 0) {
-        if (current < m_max) next = current + 1;
-        else if (m_wrap) next = m_min;
+        if (current < m_max)
+            next = current + 1;
+        else if (m_wrap)
+            next = m_min;
     } else if (direction < 0) {
-        if (current > m_min) next = current - 1;
-        else if (m_wrap) next = m_max;
+        if (current > m_min)
+            next = current - 1;
+        else if (m_wrap)
+            next = m_max;
     }
     m_position = next;
     const QString text = QString::fromStdString(FormatCount(next));
@@ -81,8 +87,10 @@ void CSpinButton::mousePressEvent(QMouseEvent* event) {
     update();
     Step(m_pressed);
     // A step may have shown a message box that took the release.
-    if (m_pressed != 0 && (QGuiApplication::mouseButtons() & Qt::LeftButton)) m_repeat.start(kFirstRepeatMs);
-    else m_pressed = 0;
+    if (m_pressed != 0 && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        m_repeat.start(kFirstRepeatMs);
+    else
+        m_pressed = 0;
 }
 
 void CSpinButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -115,3 +123,5 @@ bool CSpinButton::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace cupolith

@@ -5,12 +5,14 @@
 // arrow keys in the field step it too.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 
 class QLineEdit;
+
+namespace cupolith {
 
 class CSpinButton : public QWidget {
     Q_OBJECT
@@ -55,3 +57,5 @@ private:
     int m_pressed = 0;  // +1 while the upper half is held, -1 the lower
     QTimer m_repeat;
 };
+
+}  // namespace cupolith

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace cupolith {
+
 namespace {
 
 QMessageBox::Icon IconOf(PromptMessage::Kind kind) {
@@ -41,3 +43,5 @@ std::optional<QString> QtUserPrompts::ChooseFile(QWidget* owner, const FileChoic
     if (chosen.isEmpty()) return std::nullopt;
     return QFileInfo(chosen.front()).absoluteFilePath();
 }
+
+}  // namespace cupolith

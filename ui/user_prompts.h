@@ -3,11 +3,13 @@
 // tests answer with a scripted one, so that no modal box waits for a click.
 #pragma once
 
-#include <optional>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
+
+namespace cupolith {
 
 struct PromptMessage {
     enum class Kind { Plain, Information, Warning, Error };
@@ -40,3 +42,5 @@ public:
     void Show(QWidget* owner, const PromptMessage& message) override;
     std::optional<QString> ChooseFile(QWidget* owner, const FileChoice& choice) override;
 };
+
+}  // namespace cupolith

@@ -10,17 +10,19 @@
 // dome and drawing it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 
 #include "ui/generator_dlg.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/preview/preview_view.h"
 #include "ui/user_prompts.h"
+
+using namespace cupolith;
 
 namespace {
 
@@ -62,7 +64,8 @@ void BM_TwistTypedToPreview(benchmark::State& state) {
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog)) return state.SkipWithError("the window was not shown");
     if (state.range(0) == 1) {
-        for (const auto& [id, text] : {std::pair{1019, "8"}, {1021, "4"}, {1023, "20"}, {1025, "4"}}) Type(dialog, id, text);
+        for (const auto& [id, text] : {std::pair{1019, "8"}, {1021, "4"}, {1023, "20"}, {1025, "4"}})
+            Type(dialog, id, text);
         QTest::qWait(200);
     }
     PreviewPane* pane = dialog.Preview();

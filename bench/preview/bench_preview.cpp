@@ -14,6 +14,8 @@
 #include "ui/preview/orbit_camera.h"
 #include "ui/preview/preview_renderer.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr int kPaneWidth = 440;

@@ -13,6 +13,8 @@
 #include "process.h"
 #include "tests/output/include_test_support.h"
 
+namespace cupolith {
+
 inline const std::string kCli = CUPOLITH_CLI_PATH;
 
 class CliTest : public ::testing::Test {
@@ -63,3 +65,5 @@ protected:
 
     TempFolder logs;
 };
+
+}  // namespace cupolith

@@ -8,6 +8,8 @@
 #include "cli_fixture.h"
 #include "geometry/catalogue.h"
 
+using namespace cupolith;
+
 namespace {
 
 TEST_F(CliTest, NoOptionWritesTheDefaultDomeIntoTheCurrentFolder) {
@@ -47,65 +49,93 @@ TEST_P(CliOptionTest, WritesWhatTheLibraryWritesForTheSameDome) {
     EXPECT_EQ(ReadFile(work() / file), LibraryFile(shape, c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, CliOptionTest,
-    ::testing::Values(
-        OptionCase{"everything",
-                   {"--name", "a-b c", "--base", "Napperon", "--slope", "3", "--window", "Sinus", "--sides", "7",
-                    "--parameter", "0.3", "--twist", "-30", "--height", "1.5", "--per-side", "2", "--inverse",
-                    "--smooth", "--main-diagonal", "--secondary-diagonal", "--main-meridian", "2",
-                    "--secondary-meridian", "1", "--main-parallel", "3", "--secondary-parallel", "2"},
-                   [](CDomeShape& s) {
-                       s.m_BaseIndex = 3;
-                       s.m_SlopeIndex = 3;
-                       s.m_WindowIndex = 2;
-                       s.m_Sides = 7;
-                       s.m_Parameter = 0.3;
-                       s.m_Twist = -30;
-                       s.m_Height = 1.5;
-                       s.m_PerSide = 2;
-                       s.m_Inverse = 1;
-                       s.m_Smooth = 1;
-                       s.m_MainDiagonal = 1.0;
-                       s.m_SecondaryDiagonal = 1.0;
-                       SetGrid(s, 7, 2, 1, 3, 2);
-                   },
-                   "a_b_c"},
-        OptionCase{"inline values and labels with blanks",
-                   {"--name=x", "--base=Croix de Malte", "--slope=Parabole-Sinus carr\u00e9", "--window=13",
-                    "--sides=3", "--main-meridian=1", "--secondary-meridian=0", "--main-parallel=2"},
-                   [](CDomeShape& s) {
-                       s.m_BaseIndex = 12;
-                       s.m_SlopeIndex = 10;
-                       s.m_WindowIndex = 13;
-                       SetGrid(s, 3, 1, 0, 2, 1);
-                   },
-                   "x"},
-        OptionCase{"totals set the main counts and clear the secondary ones",
-                   {"--meridian", "7", "--parallel", "9", "--no-wire"},
-                   [](CDomeShape& s) {
-                       SetGrid(s, 5, 7, 0, 9, 0);
-                       s.m_Wire = 0;
-                   },
-                   "Dome"},
-        OptionCase{"wire only", {"--no-face", "--main-meridian", "1"},
-                   [](CDomeShape& s) {
-                       SetGrid(s, 5, 1, 4, 20, 1);
-                       s.m_Face = 0;
-                   },
-                   "Dome"},
-        OptionCase{"the last of a repeated option counts", {"--sides", "9", "--sides", "4", "--twist", "1e1"},
-                   [](CDomeShape& s) {
-                       SetGrid(s, 4, 4, 4, 20, 1);
-                       s.m_Twist = 10;
-                   },
-                   "Dome"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Options, CliOptionTest,
+                         ::testing::Values(OptionCase{"everything",
+                                                      {"--name",
+                                                       "a-b c",
+                                                       "--base",
+                                                       "Napperon",
+                                                       "--slope",
+                                                       "3",
+                                                       "--window",
+                                                       "Sinus",
+                                                       "--sides",
+                                                       "7",
+                                                       "--parameter",
+                                                       "0.3",
+                                                       "--twist",
+                                                       "-30",
+                                                       "--height",
+                                                       "1.5",
+                                                       "--per-side",
+                                                       "2",
+                                                       "--inverse",
+                                                       "--smooth",
+                                                       "--main-diagonal",
+                                                       "--secondary-diagonal",
+                                                       "--main-meridian",
+                                                       "2",
+                                                       "--secondary-meridian",
+                                                       "1",
+                                                       "--main-parallel",
+                                                       "3",
+                                                       "--secondary-parallel",
+                                                       "2"},
+                                                      [](CDomeShape& s) {
+                                                          s.m_BaseIndex = 3;
+                                                          s.m_SlopeIndex = 3;
+                                                          s.m_WindowIndex = 2;
+                                                          s.m_Sides = 7;
+                                                          s.m_Parameter = 0.3;
+                                                          s.m_Twist = -30;
+                                                          s.m_Height = 1.5;
+                                                          s.m_PerSide = 2;
+                                                          s.m_Inverse = 1;
+                                                          s.m_Smooth = 1;
+                                                          s.m_MainDiagonal = 1.0;
+                                                          s.m_SecondaryDiagonal = 1.0;
+                                                          SetGrid(s, 7, 2, 1, 3, 2);
+                                                      },
+                                                      "a_b_c"},
+                                           OptionCase{
+                                               "inline values and labels with blanks",
+                                               {"--name=x", "--base=Croix de Malte",
+                                                "--slope=Parabole-Sinus carr\u00e9", "--window=13", "--sides=3",
+                                                "--main-meridian=1", "--secondary-meridian=0", "--main-parallel=2"},
+                                               [](CDomeShape& s) {
+                                                   s.m_BaseIndex = 12;
+                                                   s.m_SlopeIndex = 10;
+                                                   s.m_WindowIndex = 13;
+                                                   SetGrid(s, 3, 1, 0, 2, 1);
+                                               },
+                                               "x"},
+                                           OptionCase{"totals set the main counts and clear the secondary ones",
+                                                      {"--meridian", "7", "--parallel", "9", "--no-wire"},
+                                                      [](CDomeShape& s) {
+                                                          SetGrid(s, 5, 7, 0, 9, 0);
+                                                          s.m_Wire = 0;
+                                                      },
+                                                      "Dome"},
+                                           OptionCase{"wire only",
+                                                      {"--no-face", "--main-meridian", "1"},
+                                                      [](CDomeShape& s) {
+                                                          SetGrid(s, 5, 1, 4, 20, 1);
+                                                          s.m_Face = 0;
+                                                      },
+                                                      "Dome"},
+                                           OptionCase{"the last of a repeated option counts",
+                                                      {"--sides", "9", "--sides", "4", "--twist", "1e1"},
+                                                      [](CDomeShape& s) {
+                                                          SetGrid(s, 4, 4, 4, 20, 1);
+                                                          s.m_Twist = 10;
+                                                      },
+                                                      "Dome"}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
 
 struct BadCase {
     std::vector<std::string> args;
@@ -161,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--window", "Sans "},
                 "--window accepts an index from 0 to 13 or a window label that --list shows, not \"Sans \""},
         BadCase{{"--sides"}, "--sides needs a value: a whole number from 3 to 150"},
-        BadCase{{"--name"}, "--name needs a value: any text"},
-        BadCase{{"--smooth=1"}, "--smooth takes no value"},
+        BadCase{{"--name"}, "--name needs a value: any text"}, BadCase{{"--smooth=1"}, "--smooth takes no value"},
         BadCase{{"--frobnicate"}, "unknown option \"--frobnicate\"; --help lists the options"},
         BadCase{{"-s", "5"}, "unexpected argument \"-s\"; --help lists the options"},
         BadCase{{"dome"}, "unexpected argument \"dome\"; --help lists the options"},
@@ -196,17 +225,16 @@ TEST_F(CliTest, FileErrorEndsWithStatusOneAndTheWritersMessage) {
     WriteFile(work() / "plain", "x");
     const ProcessResult result = Run({"--output-dir", (work() / "plain" / "sub").string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "cupolith-cli: Cannot write \"" + (work() / "plain" / "sub" / "Dome.INC").string() +
-                  "\": Not a directory\n");
+    EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (work() / "plain" / "sub" / "Dome.INC").string() +
+                              "\": Not a directory\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"plain"});
 }
 
 TEST_F(CliTest, GridTooLargeEndsWithStatusTwoBeforeAnyFile) {
     WriteFile(work() / "Dome.INC", "old");
-    const ProcessResult result = Run({"--main-meridian", "65000", "--secondary-meridian", "65000", "--sides", "150",
-                                      "--no-wire"});
+    const ProcessResult result =
+        Run({"--main-meridian", "65000", "--secondary-meridian", "65000", "--sides", "150", "--no-wire"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err,
               "cupolith-cli: The face mesh is too large: Meridian 4225065000 x Sides 150 gives more than "
@@ -220,8 +248,8 @@ TEST_F(CliTest, GridTooLargeEndsWithStatusTwoBeforeAnyFile) {
 }
 
 TEST_F(CliTest, SingularParametersSucceedAndSayWhatWasLeftOut) {
-    const ProcessResult result = Run({"--base", "Napperon", "--parameter", "-1", "--sides", "3", "--meridian", "2",
-                                      "--parallel", "2"});
+    const ProcessResult result =
+        Run({"--base", "Napperon", "--parameter", "-1", "--sides", "3", "--meridian", "2", "--parallel", "2"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, (work() / "Dome.INC").string() + "\n");
     EXPECT_NE(result.err.find("left out"), std::string::npos) << result.err;
@@ -252,12 +280,31 @@ TEST_F(CliTest, VersionAndHelp) {
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: cupolith-cli [OPTION]...\n"));
-    for (const char* option :
-         {"--name TEXT", "--base I|LABEL", "--slope I|LABEL", "--window I|LABEL", "--sides N", "--parameter X",
-          "--twist X", "--height X", "--per-side X", "--inverse", "--smooth", "--main-diagonal",
-          "--secondary-diagonal", "--no-face", "--no-wire", "--main-meridian N", "--secondary-meridian N",
-          "--main-parallel N", "--secondary-parallel N", "--meridian N", "--parallel N", "--output-dir DIR",
-          "--list", "--help", "--version"})
+    for (const char* option : {"--name TEXT",
+                               "--base I|LABEL",
+                               "--slope I|LABEL",
+                               "--window I|LABEL",
+                               "--sides N",
+                               "--parameter X",
+                               "--twist X",
+                               "--height X",
+                               "--per-side X",
+                               "--inverse",
+                               "--smooth",
+                               "--main-diagonal",
+                               "--secondary-diagonal",
+                               "--no-face",
+                               "--no-wire",
+                               "--main-meridian N",
+                               "--secondary-meridian N",
+                               "--main-parallel N",
+                               "--secondary-parallel N",
+                               "--meridian N",
+                               "--parallel N",
+                               "--output-dir DIR",
+                               "--list",
+                               "--help",
+                               "--version"})
         EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_TRUE(WorkEntries().empty());
 }

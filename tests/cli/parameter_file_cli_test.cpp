@@ -13,13 +13,17 @@
 #include "cli_fixture.h"
 #include "params/dome_file.h"
 
+using namespace cupolith;
+
 namespace {
 
 void AppendLittleEndian(std::string& bytes, std::uint64_t bits, int size) {
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 void AppendInt(std::string& bytes, std::uint32_t value) { AppendLittleEndian(bytes, value, 4); }
-void AppendDouble(std::string& bytes, double value) { AppendLittleEndian(bytes, std::bit_cast<std::uint64_t>(value), 8); }
+void AppendDouble(std::string& bytes, double value) {
+    AppendLittleEndian(bytes, std::bit_cast<std::uint64_t>(value), 8);
+}
 
 // The default dome's file with an empty name, built from its values alone
 // (not from the program's encoder): 4, 0, 6, 5, 1.0, 0.0, 0.5, 1.0, 0, 1,
@@ -53,11 +57,36 @@ void PatchDouble(std::string& file, std::size_t offset, double value, std::size_
 
 // A dome unlike the default in every value the command line sets, with a
 // six-character name holding a space, and the options that make it.
-const std::vector<std::string> kTourOptions = {
-    "--name", "Tour 2", "--base", "Lotus", "--parameter", "0.4", "--sides", "8", "--slope", "Sinus-Mongole",
-    "--window", "Chapeau", "--height", "0.2", "--per-side", "2", "--twist", "35", "--inverse", "--smooth",
-    "--main-diagonal", "--secondary-diagonal", "--main-meridian", "3", "--secondary-meridian", "2",
-    "--main-parallel", "6", "--secondary-parallel", "2"};
+const std::vector<std::string> kTourOptions = {"--name",
+                                               "Tour 2",
+                                               "--base",
+                                               "Lotus",
+                                               "--parameter",
+                                               "0.4",
+                                               "--sides",
+                                               "8",
+                                               "--slope",
+                                               "Sinus-Mongole",
+                                               "--window",
+                                               "Chapeau",
+                                               "--height",
+                                               "0.2",
+                                               "--per-side",
+                                               "2",
+                                               "--twist",
+                                               "35",
+                                               "--inverse",
+                                               "--smooth",
+                                               "--main-diagonal",
+                                               "--secondary-diagonal",
+                                               "--main-meridian",
+                                               "3",
+                                               "--secondary-meridian",
+                                               "2",
+                                               "--main-parallel",
+                                               "6",
+                                               "--secondary-parallel",
+                                               "2"};
 
 CDomeShape TourShape() {
     CDomeShape s;
@@ -104,7 +133,8 @@ TEST_F(ParameterFileCliTest, SaveWritesTheDefaultFileByteForByte) {
     const std::string file = ReadFile(work() / "x.DOM");
     ASSERT_EQ(file.size(), 137u);
     EXPECT_EQ(file, DefaultFileBytes());
-    const std::string head("\x0A\x04\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\xF0\x3F", 25);
+    const std::string head(
+        "\x0A\x04\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\xF0\x3F", 25);
     const std::string tail("\x00\x00\x00\x00\x00\x00\xF0\x3F\x28\x00\x00\x00", 12);
     EXPECT_EQ(file.substr(0, head.size()), head);
     EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
@@ -128,8 +158,8 @@ TEST_F(ParameterFileCliTest, LoadRegeneratesTheIncludeFileThatTheParametersGave)
     const ProcessResult second = Run({"--load", "tour.DOM", "--output-dir", "again", "--save", "again/tour.DOM"});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.err, "");
-    EXPECT_EQ(second.out, (work() / "again" / "Tour_2.INC").string() + "\n" + (work() / "again" / "tour.DOM").string() +
-                              "\n");
+    EXPECT_EQ(second.out,
+              (work() / "again" / "Tour_2.INC").string() + "\n" + (work() / "again" / "tour.DOM").string() + "\n");
     EXPECT_EQ(ReadFile(work() / "again" / "Tour_2.INC"), include);
     EXPECT_EQ(ReadFile(work() / "again" / "tour.DOM"), saved);
 }
@@ -167,55 +197,61 @@ TEST_P(CliOverrideTest, OptionsOverTheLoadedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Overrides, CliOverrideTest,
-    ::testing::Values(
-        OverrideCase{"nothing", {"--load", "tour.DOM"}, [](CDomeShape&) {}, "Tour 2"},
-        OverrideCase{"a number after the file", {"--load", "tour.DOM", "--sides", "11", "--twist", "-10"},
-                     [](CDomeShape& s) {
-                         s.m_Sides = 11;
-                         s.m_Twist = -10;
-                     },
-                     "Tour 2"},
-        OverrideCase{"a number before the file", {"--sides", "11", "--load", "tour.DOM"},
-                     [](CDomeShape& s) { s.m_Sides = 11; }, "Tour 2"},
-        OverrideCase{"switches the file turned on, turned off",
-                     {"--load", "tour.DOM", "--no-smooth", "--no-inverse", "--no-main-diagonal",
-                      "--no-secondary-diagonal"},
-                     [](CDomeShape& s) {
-                         s.m_Smooth = 0;
-                         s.m_Inverse = 0;
-                         s.m_MainDiagonal = 0.0;
-                         s.m_SecondaryDiagonal = 0.0;
-                     },
-                     "Tour 2"},
-        OverrideCase{"catalogue entries and the name",
-                     {"--load", "tour.DOM", "--base", "Cercle", "--window", "6", "--name", "other"},
-                     [](CDomeShape& s) {
-                         s.m_BaseIndex = 4;
-                         s.m_WindowIndex = 6;
-                     },
-                     "other"},
-        OverrideCase{"a total replaces the file's factors", {"--load", "tour.DOM", "--meridian", "9"},
-                     [](CDomeShape& s) {
-                         s.m_MainMeridian = 9;
-                         s.m_SecondaryMeridian = 0;
-                         s.m_Meridian = 9;
-                     },
-                     "Tour 2"},
-        OverrideCase{"one factor, the total follows", {"--load", "tour.DOM", "--secondary-parallel", "0"},
-                     [](CDomeShape& s) {
-                         s.m_SecondaryParallel = 0;
-                         s.m_Parallel = 6;
-                     },
-                     "Tour 2"},
-        OverrideCase{"face and wire off are stored", {"--load", "tour.DOM", "--no-face", "--no-wire"},
-                     [](CDomeShape& s) {
-                         s.m_Face = 0;
-                         s.m_Wire = 0;
-                     },
-                     "Tour 2"},
-        OverrideCase{"the last of a switch and its opposite counts",
-                     {"--no-wire", "--load", "tour.DOM", "--wire", "--smooth", "--no-smooth"},
-                     [](CDomeShape& s) { s.m_Smooth = 0; }, "Tour 2"}),
+    ::testing::Values(OverrideCase{"nothing", {"--load", "tour.DOM"}, [](CDomeShape&) {}, "Tour 2"},
+                      OverrideCase{"a number after the file",
+                                   {"--load", "tour.DOM", "--sides", "11", "--twist", "-10"},
+                                   [](CDomeShape& s) {
+                                       s.m_Sides = 11;
+                                       s.m_Twist = -10;
+                                   },
+                                   "Tour 2"},
+                      OverrideCase{"a number before the file",
+                                   {"--sides", "11", "--load", "tour.DOM"},
+                                   [](CDomeShape& s) { s.m_Sides = 11; },
+                                   "Tour 2"},
+                      OverrideCase{"switches the file turned on, turned off",
+                                   {"--load", "tour.DOM", "--no-smooth", "--no-inverse", "--no-main-diagonal",
+                                    "--no-secondary-diagonal"},
+                                   [](CDomeShape& s) {
+                                       s.m_Smooth = 0;
+                                       s.m_Inverse = 0;
+                                       s.m_MainDiagonal = 0.0;
+                                       s.m_SecondaryDiagonal = 0.0;
+                                   },
+                                   "Tour 2"},
+                      OverrideCase{"catalogue entries and the name",
+                                   {"--load", "tour.DOM", "--base", "Cercle", "--window", "6", "--name", "other"},
+                                   [](CDomeShape& s) {
+                                       s.m_BaseIndex = 4;
+                                       s.m_WindowIndex = 6;
+                                   },
+                                   "other"},
+                      OverrideCase{"a total replaces the file's factors",
+                                   {"--load", "tour.DOM", "--meridian", "9"},
+                                   [](CDomeShape& s) {
+                                       s.m_MainMeridian = 9;
+                                       s.m_SecondaryMeridian = 0;
+                                       s.m_Meridian = 9;
+                                   },
+                                   "Tour 2"},
+                      OverrideCase{"one factor, the total follows",
+                                   {"--load", "tour.DOM", "--secondary-parallel", "0"},
+                                   [](CDomeShape& s) {
+                                       s.m_SecondaryParallel = 0;
+                                       s.m_Parallel = 6;
+                                   },
+                                   "Tour 2"},
+                      OverrideCase{"face and wire off are stored",
+                                   {"--load", "tour.DOM", "--no-face", "--no-wire"},
+                                   [](CDomeShape& s) {
+                                       s.m_Face = 0;
+                                       s.m_Wire = 0;
+                                   },
+                                   "Tour 2"},
+                      OverrideCase{"the last of a switch and its opposite counts",
+                                   {"--no-wire", "--load", "tour.DOM", "--wire", "--smooth", "--no-smooth"},
+                                   [](CDomeShape& s) { s.m_Smooth = 0; },
+                                   "Tour 2"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -326,8 +362,8 @@ TEST_P(CliShortFileTest, WarnsAndGoesOnWithTheValuesItHeld) {
     CDomeShape expected;
     std::istringstream in(cut);
     const DomeFileContents contents = DecodeDomeFile(in, expected);
-    SetGrid(expected, expected.m_Sides, expected.m_MainMeridian, expected.m_SecondaryMeridian,
-            expected.m_MainParallel, expected.m_SecondaryParallel);
+    SetGrid(expected, expected.m_Sides, expected.m_MainMeridian, expected.m_SecondaryMeridian, expected.m_MainParallel,
+            expected.m_SecondaryParallel);
     expected.SelectFunctions();
     const std::string include = DomeIdentifier(contents.name) + ".INC";
     EXPECT_EQ(result.out, (work() / include).string() + "\n");
@@ -399,27 +435,46 @@ TEST_P(CliRefusedValueTest, EndsWithStatusTwoNamingTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, CliRefusedValueTest,
-    ::testing::Values(
-        RefusedCase{"Sides", [](std::string& f) { PatchInt(f, 12, 200); },
-                    "Sides must be an integer between 3 and 150", {"--sides", "6"}},
-        RefusedCase{"Sides_wrapped", [](std::string& f) { PatchInt(f, 12, 0xFFFFFFFF); },
-                    "Sides must be an integer between 3 and 150", {"--sides", "150"}},
-        RefusedCase{"Height", [](std::string& f) { PatchDouble(f, 32, 6.0); },
-                    "Height must be a number between -5 and 5", {"--height", "-5"}},
-        RefusedCase{"PerSide", [](std::string& f) { PatchDouble(f, 40, -1.0); },
-                    "Per Side must be a number between 0 and 1000", {"--per-side", "0"}},
-        RefusedCase{"MainParallel", [](std::string& f) { PatchInt(f, 64, 0); },
-                    "Main Parallel must be an integer between 1 and 65000", {"--main-parallel", "20"}},
-        RefusedCase{"SecondaryMeridian", [](std::string& f) { PatchInt(f, 60, 65001); },
-                    "Secondary Meridian must be an integer between 0 and 65000", {"--secondary-meridian", "4"}},
-        RefusedCase{"StoredMeridian", [](std::string& f) { PatchInt(f, 112, 0); },
-                    "Meridian must be an integer between 1 and 65000", {"--meridian", "20"}},
-        RefusedCase{"StoredParallel", [](std::string& f) { PatchInt(f, 132, 70000); },
-                    "Parallel must be an integer between 1 and 65000", {"--main-parallel", "20"}},
-        RefusedCase{"Parameter", [](std::string& f) { PatchDouble(f, 16, std::numeric_limits<double>::infinity()); },
-                    "Parameter must be a finite number", {"--parameter", "1"}},
-        RefusedCase{"Twist", [](std::string& f) { PatchDouble(f, 24, std::numeric_limits<double>::quiet_NaN()); },
-                    "Twist must be a finite number", {"--twist", "0"}}),
+    ::testing::Values(RefusedCase{"Sides",
+                                  [](std::string& f) { PatchInt(f, 12, 200); },
+                                  "Sides must be an integer between 3 and 150",
+                                  {"--sides", "6"}},
+                      RefusedCase{"Sides_wrapped",
+                                  [](std::string& f) { PatchInt(f, 12, 0xFFFFFFFF); },
+                                  "Sides must be an integer between 3 and 150",
+                                  {"--sides", "150"}},
+                      RefusedCase{"Height",
+                                  [](std::string& f) { PatchDouble(f, 32, 6.0); },
+                                  "Height must be a number between -5 and 5",
+                                  {"--height", "-5"}},
+                      RefusedCase{"PerSide",
+                                  [](std::string& f) { PatchDouble(f, 40, -1.0); },
+                                  "Per Side must be a number between 0 and 1000",
+                                  {"--per-side", "0"}},
+                      RefusedCase{"MainParallel",
+                                  [](std::string& f) { PatchInt(f, 64, 0); },
+                                  "Main Parallel must be an integer between 1 and 65000",
+                                  {"--main-parallel", "20"}},
+                      RefusedCase{"SecondaryMeridian",
+                                  [](std::string& f) { PatchInt(f, 60, 65001); },
+                                  "Secondary Meridian must be an integer between 0 and 65000",
+                                  {"--secondary-meridian", "4"}},
+                      RefusedCase{"StoredMeridian",
+                                  [](std::string& f) { PatchInt(f, 112, 0); },
+                                  "Meridian must be an integer between 1 and 65000",
+                                  {"--meridian", "20"}},
+                      RefusedCase{"StoredParallel",
+                                  [](std::string& f) { PatchInt(f, 132, 70000); },
+                                  "Parallel must be an integer between 1 and 65000",
+                                  {"--main-parallel", "20"}},
+                      RefusedCase{"Parameter",
+                                  [](std::string& f) { PatchDouble(f, 16, std::numeric_limits<double>::infinity()); },
+                                  "Parameter must be a finite number",
+                                  {"--parameter", "1"}},
+                      RefusedCase{"Twist",
+                                  [](std::string& f) { PatchDouble(f, 24, std::numeric_limits<double>::quiet_NaN()); },
+                                  "Twist must be a finite number",
+                                  {"--twist", "0"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct UnreadableCase {

@@ -11,6 +11,8 @@
 #include "process.h"
 #include "tests/output/include_test_support.h"
 
+using namespace cupolith;
+
 namespace {
 
 const std::string kCli = CUPOLITH_CLI_PATH;

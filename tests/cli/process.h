@@ -16,6 +16,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace cupolith {
+
 struct ChildOutput {
     std::filesystem::path out;  // stdout
     std::filesystem::path err;  // stderr
@@ -67,3 +69,5 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
     const int status = WaitForProcess(StartProcess(argv, folder, output));
     return {status, ReadFile(output.out), ReadFile(output.err)};
 }
+
+}  // namespace cupolith

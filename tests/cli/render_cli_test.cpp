@@ -9,6 +9,8 @@
 
 #include "cli_fixture.h"
 
+using namespace cupolith;
+
 namespace {
 
 // An environment variable set, or unset for nullopt, for one scope: the
@@ -17,12 +19,16 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, std::optional<std::string> value) : m_name(name) {
         if (const char* old = ::getenv(name)) m_old = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedVariable() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-        else ::unsetenv(m_name);
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
@@ -135,7 +141,7 @@ TEST_F(RenderCli, BadSizesAreRefusedByName) {
         {{"--render", "a.png", "--size=-640x480"}, "--size"},
         {{"--render", "a.png", "--size"}, "--size"},
         {{"--render", ""}, "--render"},
-        {{"--size", "640x480"}, "--size"},      // no picture to size
+        {{"--size", "640x480"}, "--size"},     // no picture to size
         {{"--povray", "povray"}, "--povray"},  // no picture to make
     };
     for (const Line& line : lines) {

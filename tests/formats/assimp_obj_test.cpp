@@ -10,6 +10,8 @@
 #include "geometry/catalogue.h"
 #include "process_pool.h"
 
+using namespace cupolith;
+
 namespace {
 
 struct MeshLine {

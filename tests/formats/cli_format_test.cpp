@@ -5,6 +5,8 @@
 #include "format_test_support.h"
 #include "process_pool.h"
 
+using namespace cupolith;
+
 namespace {
 
 const std::string kCli = CUPOLITH_CLI_PATH;

@@ -7,6 +7,8 @@
 #include "geometry/catalogue.h"
 #include "output/grid_counts.h"
 
+using namespace cupolith;
+
 namespace {
 
 TEST(FaceFormatName, NamesReadBackAndNothingElseIsAFormat) {

@@ -8,6 +8,8 @@
 #include "output/file_error.h"
 #include "output/spool_file.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr std::string_view kOldContent = "// the previous dome\n";

@@ -18,6 +18,8 @@
 #include "output/dome_writer.h"
 #include "tests/output/include_test_support.h"
 
+namespace cupolith {
+
 // A list of a mesh2 block: its stated count and its entries, each entry
 // the numbers between one "<" and its ">".
 struct Mesh2List {
@@ -121,7 +123,7 @@ struct ObjData {
     std::vector<Point3> vn;
     std::vector<std::array<Corner, 3>> f;
     std::vector<std::array<std::uint64_t, 2>> l;
-    std::vector<std::string> groups;  // in order
+    std::vector<std::string> groups;     // in order
     std::vector<std::string> faceGroup;  // the group of each face
     std::vector<std::string> lineGroup;
     std::string object;
@@ -218,3 +220,5 @@ inline double Norm(const Point3& a) { return std::sqrt(Dot(a, a)); }
 inline double RadiusUndefinedAtHalf(double v) { return v == 0.5 ? std::nan("") : 1.0; }
 inline double RadiusPinchedAtHalf(double v) { return std::fabs(v - 0.5) * 2; }
 inline double RadiusNarrowAtHalf(double v) { return std::fabs(v - 0.5) * 2 + 1e-9; }
+
+}  // namespace cupolith

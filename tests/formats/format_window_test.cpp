@@ -13,6 +13,8 @@
 #include "ui/face_format_choice.h"
 #include "ui/preview/preview_pane.h"
 
+using namespace cupolith;
+
 namespace {
 
 class FormatChoice : public WindowTest {

@@ -10,6 +10,8 @@
 #include "geometry/catalogue.h"
 #include "output/mesh2_writer.h"
 
+using namespace cupolith;
+
 namespace {
 
 struct Grid {
@@ -35,8 +37,7 @@ Mesh2Block WriteMesh2(CDomeShape& shape, const TempFolder& folder, IncludeReport
 // face a real triangle of existing vertices as POV-Ray reads them.
 void ExpectSoundMesh(const Mesh2Block& mesh) {
     ASSERT_TRUE(mesh.found);
-    for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces})
-        EXPECT_EQ(list->entries.size(), list->count);
+    for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces}) EXPECT_EQ(list->entries.size(), list->count);
     if (mesh.normals.present) {
         EXPECT_EQ(mesh.normals.entries.size(), mesh.normals.count);
     }
@@ -106,8 +107,8 @@ TEST(Mesh2Nodes, PositionsAndTextureCoordinatesByColumnAndRow) {
             EXPECT_EQ(read.x, written.x) << i << "," << j;
             EXPECT_EQ(read.y, written.y) << i << "," << j;
             EXPECT_EQ(read.z, written.z) << i << "," << j;
-            EXPECT_EQ(mesh.uv.entries[k], (std::vector<double>{AsWritten6(double(i) / grid.columns),
-                                                                AsWritten6(double(j) / grid.rows)}));
+            EXPECT_EQ(mesh.uv.entries[k],
+                      (std::vector<double>{AsWritten6(double(i) / grid.columns), AsWritten6(double(j) / grid.rows)}));
         }
     }
     EXPECT_EQ(mesh.uv.entries.back(), (std::vector<double>{1.0, 1.0}));
@@ -180,8 +181,8 @@ TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
         const std::uint64_t triangle = cell++;
         if (!smooth || triangle % 2 != 0) continue;
         Point3 p, n;
-        ASSERT_EQ(std::sscanf(line.c_str(), "smooth_triangle { <%lf, %lf, %lf>, <%lf, %lf, %lf>", &p.x, &p.y, &p.z, &n.x,
-                              &n.y, &n.z),
+        ASSERT_EQ(std::sscanf(line.c_str(), "smooth_triangle { <%lf, %lf, %lf>, <%lf, %lf, %lf>", &p.x, &p.y, &p.z,
+                              &n.x, &n.y, &n.z),
                   6);
         const std::uint64_t i = triangle / 2 / grid.rows, j = triangle / 2 % grid.rows;
         const Point3 mine = PointOf(mesh.normals.entries[NodeIndex(grid, i, j)]);
@@ -265,9 +266,9 @@ TEST(Mesh2Empty, NothingToDrawWritesTheUnionFormatsFile) {
 
 // The short notation reads back as exactly the value "%lf" writes.
 TEST(Mesh2Numbers, ShortNotationReadsAsPrintfsSixDecimals) {
-    std::vector<double> values = {0.0,       -0.0,       0.5,        -0.5,   1.0,        -1.0,        1e-7,
-                                  -1e-7,     4.9999e-7,  -5.0000001e-7, 0.1234565, 123.456,  1e20,        -2.0000004,
-                                  0.9999996, -0.9999996, 10.5,       100.0,  0.000001,   -0.000001};
+    std::vector<double> values = {0.0,       -0.0,       0.5,           -0.5,      1.0,      -1.0,     1e-7,
+                                  -1e-7,     4.9999e-7,  -5.0000001e-7, 0.1234565, 123.456,  1e20,     -2.0000004,
+                                  0.9999996, -0.9999996, 10.5,          100.0,     0.000001, -0.000001};
     std::mt19937_64 random(12345);
     std::uniform_real_distribution<double> unit(-1.5, 1.5);
     std::uniform_real_distribution<double> exponent(-9, 6);

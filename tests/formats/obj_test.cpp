@@ -10,6 +10,8 @@
 #include "geometry/catalogue.h"
 #include "output/obj_writer.h"
 
+using namespace cupolith;
+
 namespace {
 
 ObjData WriteObj(CDomeShape& shape, const TempFolder& folder, IncludeReport* report = nullptr,
@@ -31,8 +33,8 @@ void ExpectSoundObj(const ObjData& obj, bool smooth) {
             EXPECT_EQ(c.vt, c.v);
             EXPECT_EQ(c.vn, smooth ? c.v : 0u);
         }
-        const Point3 n = CrossOf(Sub(obj.v[face[1].v - 1], obj.v[face[0].v - 1]),
-                                 Sub(obj.v[face[2].v - 1], obj.v[face[0].v - 1]));
+        const Point3 n =
+            CrossOf(Sub(obj.v[face[1].v - 1], obj.v[face[0].v - 1]), Sub(obj.v[face[2].v - 1], obj.v[face[0].v - 1]));
         EXPECT_FALSE(n.x == 0 && n.y == 0 && n.z == 0);
     }
     for (const auto& line : obj.l) {
@@ -181,9 +183,9 @@ TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
     for (const std::string& group : obj.faceGroup) EXPECT_EQ(group, "w_Face");
     const std::uint64_t faceNodes =
         shape.m_Face ? (std::uint64_t{shape.m_Meridian} * shape.m_Sides + 1) * (shape.m_Parallel + 1) : 0;
-    const std::uint64_t wireNodes = (std::uint64_t{shape.m_MainMeridian} * (shape.m_SecondaryMeridian + 1) *
-                                         shape.m_Sides + 1) *
-                                    (std::uint64_t{shape.m_MainParallel} * (shape.m_SecondaryParallel + 1) + 1);
+    const std::uint64_t wireNodes =
+        (std::uint64_t{shape.m_MainMeridian} * (shape.m_SecondaryMeridian + 1) * shape.m_Sides + 1) *
+        (std::uint64_t{shape.m_MainParallel} * (shape.m_SecondaryParallel + 1) + 1);
     const bool shared = shape.m_Face && faceNodes == wireNodes;
     EXPECT_EQ(obj.v.size(), shared ? faceNodes : faceNodes + wireNodes);
     for (const auto& line : obj.l)
@@ -191,26 +193,26 @@ TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
     EXPECT_EQ(report.elements, obj.f.size() + obj.l.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, ObjWire,
-    ::testing::Values(WireCase{"shared", [](CDomeShape&) {}, true},
-                      WireCase{"shared_diagonals_smooth",
-                               [](CDomeShape& s) {
-                                   s.m_MainDiagonal = 1.0;
-                                   s.m_SecondaryDiagonal = 1.0;
-                                   s.m_Smooth = 1;
-                               },
-                               true},
-                      WireCase{"own_grid",
-                               [](CDomeShape& s) {
-                                   s.m_Meridian = 2;  // the face mesh's own counts
-                                   s.m_Parallel = 3;
-                                   s.m_MainDiagonal = 1.0;
-                               },
-                               true},
-                      WireCase{"wire_only", [](CDomeShape& s) { s.m_SecondaryDiagonal = 1.0; }, false},
-                      WireCase{"no_rows", [](CDomeShape& s) { s.m_MainParallel = 0; }, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Grids, ObjWire,
+                         ::testing::Values(WireCase{"shared", [](CDomeShape&) {}, true},
+                                           WireCase{"shared_diagonals_smooth",
+                                                    [](CDomeShape& s) {
+                                                        s.m_MainDiagonal = 1.0;
+                                                        s.m_SecondaryDiagonal = 1.0;
+                                                        s.m_Smooth = 1;
+                                                    },
+                                                    true},
+                                           WireCase{"own_grid",
+                                                    [](CDomeShape& s) {
+                                                        s.m_Meridian = 2;  // the face mesh's own counts
+                                                        s.m_Parallel = 3;
+                                                        s.m_MainDiagonal = 1.0;
+                                                    },
+                                                    true},
+                                           WireCase{"wire_only", [](CDomeShape& s) { s.m_SecondaryDiagonal = 1.0; },
+                                                    false},
+                                           WireCase{"no_rows", [](CDomeShape& s) { s.m_MainParallel = 0; }, false}),
+                         [](const auto& info) { return info.param.name; });
 
 struct FlawCase {
     std::string name;
@@ -247,7 +249,8 @@ TEST(ObjNumbers, ShortestFixedNotationReadsBackExactly) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> unit(-2, 2);
     std::uniform_real_distribution<double> exponent(-30, 30);
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-300, -5e-324, 1.7976931348623157e308, 6.123233995736766e-17};
+    std::vector<double> values = {
+        0.0, -0.0, 1.0, -1.0, 0.1, 1e-300, -5e-324, 1.7976931348623157e308, 6.123233995736766e-17};
     for (int k = 0; k < 100000; ++k) values.push_back(unit(random) * std::pow(10.0, exponent(random)));
     static char text[4000];
     for (double value : values) {

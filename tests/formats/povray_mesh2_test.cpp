@@ -11,6 +11,8 @@
 #include "geometry/catalogue.h"
 #include "process_pool.h"
 
+using namespace cupolith;
+
 namespace {
 
 struct RenderCase {
@@ -63,7 +65,8 @@ std::vector<RenderCase> AllCases() {
         s.m_WindowIndex = *CatalogueIndex(Catalogue::Window, "Moscou");
         s.m_Height = 0.3;
     });
-    add("wire_diagonals",
+    add(
+        "wire_diagonals",
         [](CDomeShape& s) {
             s.m_MainDiagonal = 1.0;
             s.m_SecondaryDiagonal = 1.0;
@@ -75,17 +78,20 @@ std::vector<RenderCase> AllCases() {
     });
     // An image through the texture coordinates, across the seam, in the
     // scene's own FaceMaterial.
-    add("uv_mapped", [](CDomeShape&) {}, false, "", false,
+    add(
+        "uv_mapped", [](CDomeShape&) {}, false, "", false,
         "#declare FaceMaterial = material { texture { uv_mapping pigment { checker color rgb <1, 0, 0> color rgb 1 "
         "scale 0.125 } } }\n");
     // A hundred copies of one mesh.
-    add("instances", [](CDomeShape&) {}, false,
+    add(
+        "instances", [](CDomeShape&) {}, false,
         "#declare I = 0;\n#while (I < 100)\n  object { Dome_Face translate <mod(I, 10) - 4.5, 0, div(I, 10)> scale 0.25 }\n"
         "  #declare I = I + 1;\n#end\n");
     add("undefined_row", [](CDomeShape& s) { s.m_pSlopeRadius = RadiusUndefinedAtHalf; });
     add("pinched_waist", [](CDomeShape& s) { s.m_pSlopeRadius = RadiusPinchedAtHalf; });
     add("narrow_waist", [](CDomeShape& s) { s.m_pSlopeRadius = RadiusNarrowAtHalf; });
-    add("napperon_singular",
+    add(
+        "napperon_singular",
         [](CDomeShape& s) {
             s.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Napperon");
             s.m_Parameter = -1;

@@ -11,6 +11,8 @@
 
 #include "tests/cli/process.h"
 
+namespace cupolith {
+
 struct Job {
     std::vector<std::string> argv;
     std::filesystem::path folder;  // the working folder; stdout.log and stderr.log go there
@@ -26,8 +28,8 @@ inline std::vector<int> RunJobs(const std::vector<Job>& jobs) {
     while (next < jobs.size() || !running.empty()) {
         while (next < jobs.size() && running.size() < parallel) {
             const Job& job = jobs[next];
-            running.emplace_back(StartProcess(job.argv, job.folder, {job.folder / "stdout.log", job.folder / "stderr.log"}),
-                                 next);
+            running.emplace_back(
+                StartProcess(job.argv, job.folder, {job.folder / "stdout.log", job.folder / "stderr.log"}), next);
             ++next;
         }
         const auto [pid, index] = running.front();
@@ -45,3 +47,5 @@ inline std::string LogOf(const Job& job) {
 inline bool Installed(const std::vector<std::string>& probe, const std::filesystem::path& folder) {
     return RunJobs({{probe, folder}}).front() != 127;
 }
+
+}  // namespace cupolith

@@ -15,6 +15,8 @@
 #include "params/dome_file_fields.h"
 #include "params/record_check.h"
 
+using namespace cupolith;
+
 namespace {
 
 void Require(bool condition, const char* what) {

@@ -11,6 +11,8 @@
 #include "geometry/dome_shape.h"
 #include "value_checks.h"
 
+using namespace cupolith;
+
 using geometry_test::kFourDecimals;
 using geometry_test::SameDouble;
 
@@ -32,8 +34,8 @@ struct OutlineCase {
 };
 
 std::string Describe(const OutlineCase& c) {
-    return std::string(c.label) + " at angle " + std::to_string(c.angle) + ", sides " +
-           std::to_string(c.sides) + ", parameter " + std::to_string(c.parameter);
+    return std::string(c.label) + " at angle " + std::to_string(c.angle) + ", sides " + std::to_string(c.sides) +
+           ", parameter " + std::to_string(c.parameter);
 }
 
 void ExpectOutlineNear(const OutlineCase& c) {
@@ -46,12 +48,10 @@ void ExpectOutlineNear(const OutlineCase& c) {
 
 TEST(BaseOutlines, AtAngleZeroWithParameterOne) {
     const OutlineCase cases[] = {
-        {0, "EpiCycloide", 0, 5, 1, 1, 0},     {1, "HypoCycloide", 0, 5, 1, 1, 0},
-        {2, "Malte", 0, 5, 1, 1, 0},           {3, "Napperon", 0, 5, 1, 1, 0},
-        {4, "Cercle", 0, 5, 1, 1, 0},          {5, "Pan Coupe", 0, 5, 1, 1, 0},
-        {6, "Crochet", 0, 5, 1, 1.21, 0},      {7, "Etoile", 0, 5, 1, 1, 0},
-        {8, "Fleche", 0, 5, 1, 0.6, 0},        {9, "Saint Andre", 0, 5, 1, 0.6, 0},
-        {10, "Lotus", 0, 5, 1, 1, 0},          {11, "Templier", 0, 5, 1, 0.5, 0},
+        {0, "EpiCycloide", 0, 5, 1, 1, 0},     {1, "HypoCycloide", 0, 5, 1, 1, 0}, {2, "Malte", 0, 5, 1, 1, 0},
+        {3, "Napperon", 0, 5, 1, 1, 0},        {4, "Cercle", 0, 5, 1, 1, 0},       {5, "Pan Coupe", 0, 5, 1, 1, 0},
+        {6, "Crochet", 0, 5, 1, 1.21, 0},      {7, "Etoile", 0, 5, 1, 1, 0},       {8, "Fleche", 0, 5, 1, 0.6, 0},
+        {9, "Saint Andre", 0, 5, 1, 0.6, 0},   {10, "Lotus", 0, 5, 1, 1, 0},       {11, "Templier", 0, 5, 1, 0.5, 0},
         {12, "Croix de Malte", 0, 5, 1, 1, 0}, {13, "Basile", 0, 5, 1, 1, 0},
     };
     for (const OutlineCase& c : cases) ExpectOutlineNear(c);
@@ -154,9 +154,7 @@ double G(double t, double n, double p) {
     const double q = std::sin(n * t);
     return std::fabs(q + p * std::fabs(q));
 }
-double S(double t, double n) {
-    return std::floor(std::fmod((t + kPi / (2 * n)) * n / kPi, 2));
-}
+double S(double t, double n) { return std::floor(std::fmod((t + kPi / (2 * n)) * n / kPi, 2)); }
 
 // X and Y of outline `index`; `trig` is cos for X and sin for Y.
 double Coordinate(int index, bool isX, double t, double n, double p) {
@@ -165,15 +163,10 @@ double Coordinate(int index, bool isX, double t, double n, double p) {
     switch (index) {
         case 0:  // EpiCycloide: X and Y both subtract
             return ((n + 1) * trig(t) - p * trig((n + 1) * t)) / (n + 1 - p);
-        case 1:
-            return ((n - 1) * trig(t) + sign * (p * trig((n - 1) * t))) / (n - 1 + p);
-        case 2:
-            return ((n - 1) * trig(t) + sign * (p * std::fabs(std::cos(n * t)) * trig((n - 1) * t))) /
-                   (n - 1 + p);
-        case 3:
-            return (1 + p * std::cos(n * t)) * trig(t) / (1 + p);
-        case 4:
-            return trig(t);
+        case 1: return ((n - 1) * trig(t) + sign * (p * trig((n - 1) * t))) / (n - 1 + p);
+        case 2: return ((n - 1) * trig(t) + sign * (p * std::fabs(std::cos(n * t)) * trig((n - 1) * t))) / (n - 1 + p);
+        case 3: return (1 + p * std::cos(n * t)) * trig(t) / (1 + p);
+        case 4: return trig(t);
         case 5: {
             const double m = std::fmod(t, kTwoPi / n);
             return trig(t) * std::cos(kPi / n) / std::cos(kPi / n - p * m);
@@ -182,13 +175,9 @@ double Coordinate(int index, bool isX, double t, double n, double p) {
             const double g = 1 + 0.1 * p * std::pow(std::cos(n * t), 7);
             return trig(t) * std::pow(g, 3) / (1 + 0.1 * p);
         }
-        case 7:
-            return (1 + p * std::pow(std::cos(0.5 * n * t), 14)) * trig(t) / (1 + p);
-        case 8:
-            return (1 + p * (std::cos(n * t) - 0.8 * std::fabs(std::cos(2 * n * t)))) * trig(t) /
-                   (1 + p);
-        case 9:
-            return (1 + p * (std::cos(n * t) - 0.8 * std::cos(2 * n * t))) * trig(t) / (1 + p);
+        case 7: return (1 + p * std::pow(std::cos(0.5 * n * t), 14)) * trig(t) / (1 + p);
+        case 8: return (1 + p * (std::cos(n * t) - 0.8 * std::fabs(std::cos(2 * n * t)))) * trig(t) / (1 + p);
+        case 9: return (1 + p * (std::cos(n * t) - 0.8 * std::cos(2 * n * t))) * trig(t) / (1 + p);
         case 10:
         case 11: {
             const double k = 2 * n - 1;
@@ -196,10 +185,8 @@ double Coordinate(int index, bool isX, double t, double n, double p) {
             const double modulation = index == 10 ? std::cos(n * t) + p : S(t, n) + p;
             return sum / (2 * n * (p + 1)) * modulation;
         }
-        case 12:
-            return (isX ? Hx(t, n) : Hy(t, n)) * (1 - 0.5 * G(t, n, p));
-        case 13:
-            return (isX ? Ex(t, n) : Ey(t, n)) * (1 - 0.175 * G(t, n, p));
+        case 12: return (isX ? Hx(t, n) : Hy(t, n)) * (1 - 0.5 * G(t, n, p));
+        case 13: return (isX ? Ex(t, n) : Ey(t, n)) * (1 - 0.175 * G(t, n, p));
     }
     return std::nan("");
 }

@@ -13,6 +13,8 @@
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
 
+using namespace cupolith;
+
 namespace {
 
 struct LabelRow {
@@ -52,7 +54,9 @@ const LabelRow kLabels[] = {
     {Catalogue::Slope, 11, "Chinoise-Droite"},
     {Catalogue::Slope, 12, "Mongole-Droite"},
     {Catalogue::Slope, 13, "Chinoise-Parabole"},
-    {Catalogue::Slope, 14, "Chinoise-Racine carr\xC3\xA9" "e"},
+    {Catalogue::Slope, 14,
+     "Chinoise-Racine carr\xC3\xA9"
+     "e"},
     {Catalogue::Slope, 15, "Chinoise-Sinus"},
     {Catalogue::Slope, 16, "Chinoise-Racine Sinus"},
     {Catalogue::Slope, 17, "Iranienne-Chinoise"},
@@ -157,9 +161,9 @@ TEST(Catalogues, OnlyExactLabelsAreFound) {
         {Catalogue::Base, "CERCLE"},
         {Catalogue::Base, "Cercle "},
         {Catalogue::Base, " Cercle"},
-        {Catalogue::Base, "Sans"},               // a window label
-        {Catalogue::Base, "Croix de"},           // a prefix
-        {Catalogue::Slope, "Droite"},            // a primitive, not a pair
+        {Catalogue::Base, "Sans"},      // a window label
+        {Catalogue::Base, "Croix de"},  // a prefix
+        {Catalogue::Slope, "Droite"},   // a primitive, not a pair
         {Catalogue::Slope, "Parabole-Sinus carre"},
         {Catalogue::Slope, "Parabole-Sinus carr\xE9"},  // Latin-1, not UTF-8
         {Catalogue::Slope, "Sinus-Cosinus\n"},

@@ -12,6 +12,8 @@
 #include "geometry/window_profiles.h"
 #include "value_checks.h"
 
+using namespace cupolith;
+
 using geometry_test::SameDouble;
 
 namespace {
@@ -132,7 +134,7 @@ CDomeShape ShapeWith(const Selection& s) {
 
 TEST(GetPoint, EveryBitAsComposedFromTheSlots) {
     const Selection selections[] = {
-        {4, 0, 6, 0, 0},   {0, 6, 0, 0, 1},  {12, 9, 4, 0, 0},  {5, 17, 11, 0, 1},
+        {4, 0, 6, 0, 0},   {0, 6, 0, 0, 1},    {12, 9, 4, 0, 0},   {5, 17, 11, 0, 1},
         {13, 2, 7, 35, 0}, {3, 10, 2, -90, 1}, {6, 12, 9, 720, 0}, {11, 18, 10, 0.5, 1},
     };
     for (const Selection& s : selections) {
@@ -141,9 +143,9 @@ TEST(GetPoint, EveryBitAsComposedFromTheSlots) {
             for (int j = -1; j <= 11; ++j) {
                 const double u = i * ((kPi + kPi) / 70);
                 const double v = j * (1.0 / 10);
-                SCOPED_TRACE("base " + std::to_string(s.base) + " slope " + std::to_string(s.slope) +
-                             " window " + std::to_string(s.window) + " twist " + std::to_string(s.twist) +
-                             " u " + std::to_string(u) + " v " + std::to_string(v));
+                SCOPED_TRACE("base " + std::to_string(s.base) + " slope " + std::to_string(s.slope) + " window " +
+                             std::to_string(s.window) + " twist " + std::to_string(s.twist) + " u " +
+                             std::to_string(u) + " v " + std::to_string(v));
                 ExpectSamePoint(PointOf(shape, u, v), ExpectedPoint(shape, u, v));
             }
         }

@@ -10,6 +10,8 @@
 #include "geometry/slope_profiles.h"
 #include "value_checks.h"
 
+using namespace cupolith;
+
 using geometry_test::kFourDecimals;
 using geometry_test::SameDouble;
 
@@ -137,9 +139,9 @@ TEST(SlopePrimitives, SquareRootsHaveNoRealValueBelowZero) {
 }
 
 TEST(SlopePrimitives, OtherPrimitivesAreDefinedOutsideZeroToOne) {
-    const SlopeFunction everywhere[] = {SlopeSinus,    SlopeCosinus,   SlopeDroite, SlopeParabole,
-                                        SlopePuissance9, SlopeMongole, SlopeChinoise, SlopeIranienne,
-                                        SlopeThai,     SlopeSinusCarre, SlopeCarree};
+    const SlopeFunction everywhere[] = {SlopeSinus,      SlopeCosinus,    SlopeDroite,   SlopeParabole,
+                                        SlopePuissance9, SlopeMongole,    SlopeChinoise, SlopeIranienne,
+                                        SlopeThai,       SlopeSinusCarre, SlopeCarree};
     for (SlopeFunction f : everywhere) {
         for (double v : {-1.025, -0.025, 1.025, 3.0}) {
             SCOPED_TRACE(v);
@@ -244,7 +246,10 @@ TEST(SlopeProfiles, EachPairIsMadeOfItsTwoPrimitives) {
         {11, "Chinoise-Droite", SlopeChinoise, SlopeDroite},
         {12, "Mongole-Droite", SlopeMongole, SlopeDroite},
         {13, "Chinoise-Parabole", SlopeChinoise, SlopeParabole},
-        {14, "Chinoise-Racine carr\xC3\xA9" "e", SlopeChinoise, SlopeRacineCarree},
+        {14,
+         "Chinoise-Racine carr\xC3\xA9"
+         "e",
+         SlopeChinoise, SlopeRacineCarree},
         {15, "Chinoise-Sinus", SlopeChinoise, SlopeSinus},
         {16, "Chinoise-Racine Sinus", SlopeChinoise, SlopeRacineSinus},
         {17, "Iranienne-Chinoise", SlopeIranienne, SlopeChinoise},

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace cupolith {
+
 namespace geometry_test {
 
 // The tables of expected values are given to four decimals.
@@ -15,9 +17,11 @@ inline constexpr double kFourDecimals = 5e-5;
 inline ::testing::AssertionResult SameDouble(double actual, double expected) {
     if (std::isnan(actual) && std::isnan(expected)) return ::testing::AssertionSuccess();
     if (actual == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got " << ::testing::PrintToString(actual) << ", expected "
-           << ::testing::PrintToString(expected) << " (difference " << actual - expected << ")";
+    return ::testing::AssertionFailure() << "got " << ::testing::PrintToString(actual) << ", expected "
+                                         << ::testing::PrintToString(expected) << " (difference " << actual - expected
+                                         << ")";
 }
 
 }  // namespace geometry_test
+
+}  // namespace cupolith

@@ -9,6 +9,8 @@
 #include "geometry/window_profiles.h"
 #include "value_checks.h"
 
+using namespace cupolith;
+
 using geometry_test::kFourDecimals;
 using geometry_test::SameDouble;
 
@@ -89,8 +91,7 @@ TEST(WindowProfiles, AutreEtageStepsOfAThirdOfPi) {
     for (int j = 0; j < 8; ++j) {
         SCOPED_TRACE(j);
         const double middleOfStep = j * (kPi / 3);
-        EXPECT_NEAR(Profile(10).function(AngleOfPhase(middleOfStep), kSides, kPerSide), values[j],
-                    kFourDecimals);
+        EXPECT_NEAR(Profile(10).function(AngleOfPhase(middleOfStep), kSides, kPerSide), values[j], kFourDecimals);
     }
 }
 
@@ -113,8 +114,7 @@ TEST(WindowProfiles, InversesAreShiftedByHalfAWindow) {
                     1e-9);
         EXPECT_NEAR(Profile(8).function(here, kSides, kPerSide), 1 - Profile(0).function(halfOn, kSides, kPerSide),
                     1e-9);
-        EXPECT_NEAR(Profile(12).function(here, kSides, kPerSide), Profile(11).function(halfOn, kSides, kPerSide),
-                    1e-9);
+        EXPECT_NEAR(Profile(12).function(here, kSides, kPerSide), Profile(11).function(halfOn, kSides, kPerSide), 1e-9);
     }
 }
 
@@ -199,9 +199,7 @@ double ChapeauInverse(double t, double n, double k) {
     const double x = Phase(t, n, k);
     return 1 - (2 - std::cos(kPi + x) - std::cos(x + x)) * 0.32;
 }
-double CycloideInverse(double t, double n, double k) {
-    return 1 - std::fabs(std::sin((Phase(t, n, k) + kPi) * 0.5));
-}
+double CycloideInverse(double t, double n, double k) { return 1 - std::fabs(std::sin((Phase(t, n, k) + kPi) * 0.5)); }
 double Etage(double t, double n, double k) {
     const double x = Phase(t, n, k);
     return (1 - std::cos(x - std::fmod(x, kPi * 0.5))) * 0.5;
@@ -220,9 +218,9 @@ double MoscouInverse(double t, double n, double k) {
 }
 double CarreeDecalee(double t, double n, double k) { return std::floor(std::fmod(Phase(t, n, k) / kPi, 2)); }
 
-const WindowFunction kAll[14] = {Cycloide, Scie,  Sinus,      Droite, Chapeau, Carree,        Sans,
-                                 ChapeauInverse, CycloideInverse, Etage, AutreEtage, Moscou, MoscouInverse,
-                                 CarreeDecalee};
+const WindowFunction kAll[14] = {Cycloide,   Scie,   Sinus,          Droite,          Chapeau,
+                                 Carree,     Sans,   ChapeauInverse, CycloideInverse, Etage,
+                                 AutreEtage, Moscou, MoscouInverse,  CarreeDecalee};
 
 }  // namespace reference
 

@@ -6,6 +6,8 @@
 
 #include "output/include_writer.h"
 
+using namespace cupolith;
+
 namespace {
 
 TEST(ReplaceSpaces, TurnsEveryBlankIntoAnUnderscoreAndNothingElse) {
@@ -25,10 +27,10 @@ TEST(DomeIdentifier, KeepsLettersDigitsAndUnderscoresAndReplacesTheRest) {
         {"9", "_9"},
         {"_2", "_2"},
         {" 2", "_2"},
-        {"\u00e9t\u00e9", "_t_"},          // one underscore per character, not per byte
-        {"\xe9t\xe9", "_t_"},              // the same name in Latin-1
+        {"\u00e9t\u00e9", "_t_"},                // one underscore per character, not per byte
+        {"\xe9t\xe9", "_t_"},                    // the same name in Latin-1
         {"\xe6\x97\xa5\xf0\x9f\x8c\x99", "__"},  // a three- and a four-byte character
-        {"\xc3", "_"},                     // a sequence cut short
+        {"\xc3", "_"},                           // a sequence cut short
         {"\xc3t", "_t"},
         {"../x", "___x"},
         {"a/b\\c", "a_b_c"},

@@ -20,6 +20,8 @@
 #include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
+namespace cupolith {
+
 // The lines without their "\n"; a final piece after the last "\n" is kept
 // as a line of its own only when it is not empty.
 inline std::vector<std::string> SplitLines(const std::string& text) {
@@ -67,8 +69,8 @@ inline std::string WriteAndRead(CDomeShape& shape, const TempFolder& folder, std
 }
 
 // Sets the four wire factors and keeps the totals in step, as the window does.
-inline void SetGrid(CDomeShape& shape, std::uint32_t sides, std::uint32_t mainMeridian,
-                    std::uint32_t secondaryMeridian, std::uint32_t mainParallel, std::uint32_t secondaryParallel) {
+inline void SetGrid(CDomeShape& shape, std::uint32_t sides, std::uint32_t mainMeridian, std::uint32_t secondaryMeridian,
+                    std::uint32_t mainParallel, std::uint32_t secondaryParallel) {
     shape.m_Sides = sides;
     shape.m_MainMeridian = mainMeridian;
     shape.m_SecondaryMeridian = secondaryMeridian;
@@ -94,3 +96,5 @@ Captured Capture(const TempFolder& folder, Write&& write) {
     file.Commit();
     return {ReadFile(path), sink.elements(), sink.leftOut()};
 }
+
+}  // namespace cupolith

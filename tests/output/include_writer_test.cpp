@@ -4,6 +4,8 @@
 #include "include_test_support.h"
 #include "output/include_writer.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr std::string_view kHeaderAndMaterial =
@@ -43,7 +45,8 @@ TEST_F(IncludeFileTest, DefaultDomeStartsWithHeaderAndWireBeforeFaces) {
 
 TEST_F(IncludeFileTest, DefaultDomeFaceHoldsEightThousandTrianglesStartingAtTheApex) {
     const std::vector<std::string> lines = SplitLines(WriteAndRead(shape, folder));
-    const std::vector<std::string> face = LinesBetween(lines, "#declare Dome_Face = union {", "material {FaceMaterial}");
+    const std::vector<std::string> face =
+        LinesBetween(lines, "#declare Dome_Face = union {", "material {FaceMaterial}");
     ASSERT_EQ(face.size(), 8000u);
     EXPECT_EQ(face[0],
               "triangle { <0.000000, 0.000000, 1.000000>, <0.000000, 0.000000, 1.000000>, "
@@ -79,8 +82,8 @@ TEST_F(IncludeFileTest, NoRowsGiveAnEmptyFaceUnion) {
 TEST_F(IncludeFileTest, TrianglesFollowTheCellsColumnByColumn) {
     shape.m_Wire = 0;
     SetGrid(shape, 3, 2, 0, 3, 0);
-    const std::vector<std::string> face =
-        LinesBetween(SplitLines(WriteAndRead(shape, folder)), "#declare Dome_Face = union {", "material {FaceMaterial}");
+    const std::vector<std::string> face = LinesBetween(SplitLines(WriteAndRead(shape, folder)),
+                                                       "#declare Dome_Face = union {", "material {FaceMaterial}");
     ASSERT_EQ(face.size(), 6u * 3u * 2u);
     const double du = (PI_LITERAL + PI_LITERAL) / 6;
     const double dv = 1.0 / 3;

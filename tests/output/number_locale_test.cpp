@@ -14,6 +14,8 @@
 #include "include_test_support.h"
 #include "output/number_format.h"
 
+using namespace cupolith;
+
 namespace {
 
 std::string Fixed6(double value) {
@@ -29,10 +31,30 @@ std::string Printf(double value) {
 
 TEST(WriteFixed6, EqualsPrintfInTheCLocale) {
     ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-    std::vector<double> values = {0.0,       -0.0,        0.5,          -1.25,       1e-7,      -1e-7,
-                                  0.0000005, -0.0000005,  0.0000015,    0.0078125,   0.9999995, 0.99999949999,
-                                  1.0000005, 123456.7890, 1e15 + 0.3,   9007199254740993.0, 1e22, 1.7976931348623157e308,
-                                  -1e300,    4.9e-324,    -2.2250738585072014e-308, 0.039182, 0.999229, 6.283185308};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -1.25,
+                                  1e-7,
+                                  -1e-7,
+                                  0.0000005,
+                                  -0.0000005,
+                                  0.0000015,
+                                  0.0078125,
+                                  0.9999995,
+                                  0.99999949999,
+                                  1.0000005,
+                                  123456.7890,
+                                  1e15 + 0.3,
+                                  9007199254740993.0,
+                                  1e22,
+                                  1.7976931348623157e308,
+                                  -1e300,
+                                  4.9e-324,
+                                  -2.2250738585072014e-308,
+                                  0.039182,
+                                  0.999229,
+                                  6.283185308};
     std::mt19937_64 random(20240601);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-30, 30);
@@ -69,8 +91,8 @@ public:
                 return;
             }
         }
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_folder / "de_DE.UTF-8").string() +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (m_folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return;  // 1 only warns
         ::setenv("LOCPATH", m_folder.path().c_str(), 1);

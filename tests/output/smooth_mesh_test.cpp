@@ -11,6 +11,8 @@
 #include "geometry/slope_profiles.h"
 #include "include_test_support.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr std::string_view kFaceOpening = "#declare Dome_Face = union {";
@@ -147,14 +149,10 @@ TEST(UsableNormal, NeedsAFiniteNormalWithOneComponentAboveTheTolerance) {
         bool usable;
     };
     const Case cases[] = {
-        {{0, 0, 0}, false},
-        {{0.00001, -0.00001, 0.00001}, false},
-        {{0, 0, 0.0000101}, true},
-        {{-0.00002, 0, 0}, true},
-        {{0, 1, 0}, true},
-        {{nan, 1, 0}, false},  // one good component is not enough
-        {{0, 1, inf}, false},
-        {{nan, nan, nan}, false},
+        {{0, 0, 0}, false},        {{0.00001, -0.00001, 0.00001}, false},
+        {{0, 0, 0.0000101}, true}, {{-0.00002, 0, 0}, true},
+        {{0, 1, 0}, true},         {{nan, 1, 0}, false},  // one good component is not enough
+        {{0, 1, inf}, false},      {{nan, nan, nan}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsUsableNormal(c.normal), c.usable) << c.normal.x << " " << c.normal.y << " " << c.normal.z;
@@ -200,13 +198,11 @@ TEST_F(SmoothMeshTest, TriangleWithACornerThatIsNotFiniteIsLeftOut) {
 // The summed normal shrinks with the cell: on a fine enough grid it falls
 // under the absolute tolerance and the plain format takes over.
 TEST_F(SmoothMeshTest, TinyCellsFallBackToPlainTriangles) {
-    const Captured coarse = Capture(folder, [&](IncludeSink& sink) {
-        WriteSmoothCell(shape, sink, 1.0, 0.5, 0.01, 0.01);
-    });
+    const Captured coarse =
+        Capture(folder, [&](IncludeSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.01, 0.01); });
     EXPECT_EQ(CountStartingWith(SplitLines(coarse.text), "smooth_triangle"), 2u);
-    const Captured fine = Capture(folder, [&](IncludeSink& sink) {
-        WriteSmoothCell(shape, sink, 1.0, 0.5, 0.0001, 0.0001);
-    });
+    const Captured fine =
+        Capture(folder, [&](IncludeSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.0001, 0.0001); });
     EXPECT_EQ(CountStartingWith(SplitLines(fine.text), "triangle { <"), 2u);
 }
 
@@ -225,8 +221,7 @@ TEST_F(SmoothMeshTest, NormalsThatAreNotNumbersTurnTrianglesPlain) {
     const IncludeReport report = WriteIncludeFile(shape, "", options);
     EXPECT_EQ(report.leftOut, 0u);
     EXPECT_EQ(report.elements, 10u * 4u * 2u);
-    const std::vector<std::string> face =
-        LinesBetween(SplitLines(ReadFile(report.path)), kFaceOpening, kFaceClosing);
+    const std::vector<std::string> face = LinesBetween(SplitLines(ReadFile(report.path)), kFaceOpening, kFaceClosing);
     ASSERT_EQ(face.size(), 10u * 4u * 2u);
     for (std::size_t column = 0; column < 10; ++column) {
         EXPECT_TRUE(face[column * 8].starts_with("triangle { <")) << face[column * 8];
@@ -238,8 +233,7 @@ TEST_F(SmoothMeshTest, NormalsThatAreNotNumbersTurnTrianglesPlain) {
     // The normal really is half undefined: one component would pass alone.
     ComputeStencil(shape, 0.0, 0.0, (PI_LITERAL + PI_LITERAL) / 10, 0.25);
     ComputeNormals(shape);
-    EXPECT_TRUE(std::isnan(shape.m_Normal[0].x) || std::isnan(shape.m_Normal[0].y) ||
-                std::isnan(shape.m_Normal[0].z));
+    EXPECT_TRUE(std::isnan(shape.m_Normal[0].x) || std::isnan(shape.m_Normal[0].y) || std::isnan(shape.m_Normal[0].z));
     EXPECT_TRUE(std::fabs(shape.m_Normal[0].x) > 0.00001 || std::fabs(shape.m_Normal[0].y) > 0.00001 ||
                 std::fabs(shape.m_Normal[0].z) > 0.00001);
 }

@@ -10,6 +10,8 @@
 #include "geometry/slope_profiles.h"
 #include "include_test_support.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr std::string_view kWireDefaults =
@@ -81,9 +83,9 @@ constexpr std::string_view kWireOpening = "#declare Dome_Wire = union {";
 // by class.
 std::string Kind(const std::string& line) {
     const std::pair<std::string_view, std::string_view> kinds[] = {
-        {"MainMeridianRadius", "M"},       {"SecondaryMeridianRadius", "m"}, {"MainParallelRadius", "P"},
-        {"SecondaryParallelRadius", "p"},  {"MainDiagonalRadius", "D"},      {"SecondaryDiagonalRadius", "d"},
-        {"SphereMPRadius", "S0"},          {"SpheremPRadius", "S1"},         {"SphereMpRadius", "S2"},
+        {"MainMeridianRadius", "M"},      {"SecondaryMeridianRadius", "m"}, {"MainParallelRadius", "P"},
+        {"SecondaryParallelRadius", "p"}, {"MainDiagonalRadius", "D"},      {"SecondaryDiagonalRadius", "d"},
+        {"SphereMPRadius", "S0"},         {"SpheremPRadius", "S1"},         {"SphereMpRadius", "S2"},
         {"SpherempRadius", "S3"},
     };
     for (const auto& [identifier, kind] : kinds)
@@ -112,9 +114,10 @@ protected:
 
 TEST_F(WireFrameTest, TwentyDefaultsComeRightAfterTheMaterial) {
     const std::string text = WriteAndRead(shape, folder);
-    const std::string expected = "// Cupolith : Dome\n"
-                                 "#declare DomeDefault=material{texture{pigment {color rgb<.8,.8,1>}}}\n" +
-                                 std::string(kWireDefaults) + std::string(kWireOpening) + "\n";
+    const std::string expected =
+        "// Cupolith : Dome\n"
+        "#declare DomeDefault=material{texture{pigment {color rgb<.8,.8,1>}}}\n" +
+        std::string(kWireDefaults) + std::string(kWireOpening) + "\n";
     EXPECT_EQ(text.substr(0, expected.size()), expected);
 }
 
@@ -187,13 +190,23 @@ TEST_F(WireFrameTest, ThreeSidedOpenTopGivesEighteenLinesInOrder) {
     const std::string rim[4] = {"1.000000, 0.000000, 0.000000", "-0.500000, 0.866025, 0.000000",
                                 "-0.500000, -0.866025, 0.000000", "1.000000, 0.000000, 0.000000"};
     const std::vector<std::string> expected = {
-        cylinder(top[0], top[1], parallel), cylinder(top[0], rim[0], meridian), sphere(top[0]),
-        " " + cylinder(rim[1], rim[0], parallel), sphere(rim[0]),
-        " " + cylinder(top[1], top[2], parallel), cylinder(top[1], rim[1], meridian), sphere(top[1]),
-        " " + cylinder(rim[2], rim[1], parallel), sphere(rim[1]),
-        " " + cylinder(top[2], top[3], parallel), cylinder(top[2], rim[2], meridian), sphere(top[2]),
-        " " + cylinder(top[3], rim[3], meridian), sphere(top[3]),
-        " " + cylinder(rim[3], rim[2], parallel), sphere(rim[2]),
+        cylinder(top[0], top[1], parallel),
+        cylinder(top[0], rim[0], meridian),
+        sphere(top[0]),
+        " " + cylinder(rim[1], rim[0], parallel),
+        sphere(rim[0]),
+        " " + cylinder(top[1], top[2], parallel),
+        cylinder(top[1], rim[1], meridian),
+        sphere(top[1]),
+        " " + cylinder(rim[2], rim[1], parallel),
+        sphere(rim[1]),
+        " " + cylinder(top[2], top[3], parallel),
+        cylinder(top[2], rim[2], meridian),
+        sphere(top[2]),
+        " " + cylinder(top[3], rim[3], meridian),
+        sphere(top[3]),
+        " " + cylinder(rim[3], rim[2], parallel),
+        sphere(rim[2]),
         " " + sphere(rim[3]),
     };
     EXPECT_EQ(WireLines(shape, folder), expected);
@@ -303,9 +316,8 @@ TEST_F(WireFrameTest, SegmentsWithinTheToleranceAreLeftOut) {
     for (const Case& c : cases) {
         shape.m_Corner[0] = c.a;
         shape.m_Corner[1] = c.b;
-        const Captured captured = Capture(folder, [&](IncludeSink& sink) {
-            WriteCylinder(shape, sink, 0, 1, kMeridianSegment, 1, 0);
-        });
+        const Captured captured =
+            Capture(folder, [&](IncludeSink& sink) { WriteCylinder(shape, sink, 0, 1, kMeridianSegment, 1, 0); });
         EXPECT_EQ(!captured.text.empty(), c.written) << c.b.x << " " << c.b.y << " " << c.b.z;
         EXPECT_EQ(captured.elements, c.written ? 1u : 0u);
         EXPECT_EQ(captured.leftOut, 0u);
@@ -315,9 +327,8 @@ TEST_F(WireFrameTest, SegmentsWithinTheToleranceAreLeftOut) {
 TEST_F(WireFrameTest, DisabledCylinderWritesNothing) {
     shape.m_Corner[0] = {0, 0, 0};
     shape.m_Corner[1] = {1, 0, 0};
-    const Captured captured = Capture(folder, [&](IncludeSink& sink) {
-        WriteCylinder(shape, sink, 0, 1, kMainDiagonalSegment, 0, 0);
-    });
+    const Captured captured =
+        Capture(folder, [&](IncludeSink& sink) { WriteCylinder(shape, sink, 0, 1, kMainDiagonalSegment, 0, 0); });
     EXPECT_EQ(captured.text, "");
 }
 
@@ -326,18 +337,18 @@ TEST_F(WireFrameTest, RankPicksTheIdentifiersOfMeridiansAndParallelsOnly) {
     shape.m_Corner[1] = {0.5, -1.25, 2};
     const Captured captured = Capture(folder, [&](IncludeSink& sink) {
         for (int kind = 0; kind < 4; ++kind)
-            for (int secondary = 0; secondary < 2; ++secondary)
-                WriteCylinder(shape, sink, 0, 1, kind, 1, secondary);
+            for (int secondary = 0; secondary < 2; ++secondary) WriteCylinder(shape, sink, 0, 1, kind, 1, secondary);
     });
     const std::string ends = "< 0.000000, 0.000000, 0.000000 >, < 0.500000, -1.250000, 2.000000 >, ";
     EXPECT_EQ(captured.text, "cylinder { " + ends + "MainMeridianRadius  material{MainMeridianMaterial}}\n" +
-                                 "cylinder { " + ends + "SecondaryMeridianRadius  material{SecondaryMeridianMaterial}}\n" +
-                                 "cylinder { " + ends + "MainParallelRadius material{MainParallelMaterial}}\n" +
-                                 "cylinder { " + ends + "SecondaryParallelRadius material{SecondaryParallelMaterial}}\n" +
-                                 "cylinder { " + ends + "MainDiagonalRadius material{MainDiagonalMaterial}}\n" +
-                                 "cylinder { " + ends + "MainDiagonalRadius material{MainDiagonalMaterial}}\n" +
-                                 "cylinder { " + ends + "SecondaryDiagonalRadius material{SecondaryDiagonalMaterial}}\n" +
-                                 "cylinder { " + ends + "SecondaryDiagonalRadius material{SecondaryDiagonalMaterial}}\n");
+                                 "cylinder { " + ends +
+                                 "SecondaryMeridianRadius  material{SecondaryMeridianMaterial}}\n" + "cylinder { " +
+                                 ends + "MainParallelRadius material{MainParallelMaterial}}\n" + "cylinder { " + ends +
+                                 "SecondaryParallelRadius material{SecondaryParallelMaterial}}\n" + "cylinder { " +
+                                 ends + "MainDiagonalRadius material{MainDiagonalMaterial}}\n" + "cylinder { " + ends +
+                                 "MainDiagonalRadius material{MainDiagonalMaterial}}\n" + "cylinder { " + ends +
+                                 "SecondaryDiagonalRadius material{SecondaryDiagonalMaterial}}\n" + "cylinder { " +
+                                 ends + "SecondaryDiagonalRadius material{SecondaryDiagonalMaterial}}\n");
 }
 
 TEST_F(WireFrameTest, SpheresByClassEndWithTheNextLinesBlank) {
@@ -368,7 +379,8 @@ TEST_F(WireFrameTest, NonFiniteEndsAreLeftOutAndCounted) {
         WriteSphere(shape, sink, 2, 3);
         WriteSphere(shape, sink, 0, 1);
     });
-    EXPECT_EQ(captured.text, "sphere   { < 0.000000, 0.000000, 0.000000 >, SpheremPRadius material{SpheremPMaterial}}\n ");
+    EXPECT_EQ(captured.text,
+              "sphere   { < 0.000000, 0.000000, 0.000000 >, SpheremPRadius material{SpheremPMaterial}}\n ");
     EXPECT_EQ(captured.elements, 1u);
     EXPECT_EQ(captured.leftOut, 5u);
 }

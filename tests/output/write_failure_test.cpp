@@ -10,6 +10,8 @@
 #include "output/file_error.h"
 #include "output/grid_counts.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr std::string_view kOldContent = "// the previous dome\n";
@@ -159,22 +161,22 @@ TEST_P(HugeGridTest, IsRefusedBeforeAnyFileIsTouched) {
     ExpectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, HugeGridTest,
-    ::testing::Values(
-        // The window's largest counts: 65000 x 65001 x 150 columns.
-        HugeGrid{"face columns", 150, 4, 4, 20, 1, 4225065000u, 1, 0},
-        HugeGrid{"wire columns", 150, 65000, 65000, 20, 1, 20, 0, 1},
-        HugeGrid{"wire columns with faces", 150, 65000, 65000, 20, 1, 20, 1, 1},
-        HugeGrid{"wire rows", 5, 4, 4, 70000, 70000, 20, 0, 1},
-        HugeGrid{"a period past 32 bits", 5, 4, std::numeric_limits<std::uint32_t>::max(), 20, 1, 20, 0, 1},
-        HugeGrid{"a product past 64 bits", 150, 4000000000u, 4000000000u, 20, 1, 20, 0, 1}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (c == ' ') c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Counts, HugeGridTest,
+                         ::testing::Values(
+                             // The window's largest counts: 65000 x 65001 x 150 columns.
+                             HugeGrid{"face columns", 150, 4, 4, 20, 1, 4225065000u, 1, 0},
+                             HugeGrid{"wire columns", 150, 65000, 65000, 20, 1, 20, 0, 1},
+                             HugeGrid{"wire columns with faces", 150, 65000, 65000, 20, 1, 20, 1, 1},
+                             HugeGrid{"wire rows", 5, 4, 4, 70000, 70000, 20, 0, 1},
+                             HugeGrid{"a period past 32 bits", 5, 4, std::numeric_limits<std::uint32_t>::max(), 20, 1,
+                                      20, 0, 1},
+                             HugeGrid{"a product past 64 bits", 150, 4000000000u, 4000000000u, 20, 1, 20, 0, 1}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
 
 TEST(GridCounts, LargestCountsThatFitAreKept) {
     CDomeShape shape;

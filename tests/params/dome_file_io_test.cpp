@@ -11,6 +11,8 @@
 #include "params/dome_file.h"
 #include "tests/support/temp_folder.h"
 
+using namespace cupolith;
+
 namespace {
 
 class DomeFileOnDisk : public ::testing::Test {

@@ -12,6 +12,8 @@
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
 
+using namespace cupolith;
+
 namespace {
 
 std::string Hex(const std::string& bytes) {

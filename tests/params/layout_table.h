@@ -10,6 +10,8 @@
 
 #include "geometry/dome_shape.h"
 
+namespace cupolith {
+
 class ByteList {
 public:
     ByteList& Text(const std::string& text) {
@@ -40,34 +42,33 @@ struct TestField {
     void (*setBits)(CDomeShape&, std::uint64_t);
 };
 
-#define CUPOLITH_TEST_FIELD(offset, member)                                                         \
-    TestField {                                                                                    \
-        offset, static_cast<int>(sizeof(CDomeShape::member)),                                      \
-            [](const CDomeShape& s) { return BitsOf(s.member); },                                  \
-            [](CDomeShape& s, std::uint64_t b) {                                                   \
-                if constexpr (sizeof(s.member) == 8) {                                             \
-                    s.member = std::bit_cast<double>(b);                                           \
-                } else {                                                                           \
-                    std::uint32_t low = static_cast<std::uint32_t>(b);                             \
-                    std::memcpy(&s.member, &low, 4);                                               \
-                }                                                                                  \
-            }                                                                                      \
+#define CUPOLITH_TEST_FIELD(offset, member)                                                                         \
+    TestField {                                                                                                     \
+        offset, static_cast<int>(sizeof(CDomeShape::member)), [](const CDomeShape& s) { return BitsOf(s.member); }, \
+            [](CDomeShape& s, std::uint64_t b) {                                                                    \
+                if constexpr (sizeof(s.member) == 8) {                                                              \
+                    s.member = std::bit_cast<double>(b);                                                            \
+                } else {                                                                                            \
+                    std::uint32_t low = static_cast<std::uint32_t>(b);                                              \
+                    std::memcpy(&s.member, &low, 4);                                                                \
+                }                                                                                                   \
+            }                                                                                                       \
     }
 
 // Offsets as the file format fixes them.
 inline const TestField kTestFields[] = {
-    CUPOLITH_TEST_FIELD(0, m_BaseIndex),           CUPOLITH_TEST_FIELD(4, m_SlopeIndex),
-    CUPOLITH_TEST_FIELD(8, m_WindowIndex),         CUPOLITH_TEST_FIELD(12, m_Sides),
-    CUPOLITH_TEST_FIELD(16, m_Parameter),          CUPOLITH_TEST_FIELD(24, m_Twist),
-    CUPOLITH_TEST_FIELD(32, m_Height),             CUPOLITH_TEST_FIELD(40, m_PerSide),
-    CUPOLITH_TEST_FIELD(48, m_Inverse),            CUPOLITH_TEST_FIELD(52, m_Wire),
-    CUPOLITH_TEST_FIELD(56, m_MainMeridian),       CUPOLITH_TEST_FIELD(60, m_SecondaryMeridian),
-    CUPOLITH_TEST_FIELD(64, m_MainParallel),       CUPOLITH_TEST_FIELD(68, m_SecondaryParallel),
-    CUPOLITH_TEST_FIELD(72, m_MainDiagonal),       CUPOLITH_TEST_FIELD(80, m_SecondaryDiagonal),
-    CUPOLITH_TEST_FIELD(88, m_Face),               CUPOLITH_TEST_FIELD(92, m_Smooth),
-    CUPOLITH_TEST_FIELD(96, m_MeridianStart),      CUPOLITH_TEST_FIELD(104, m_MeridianEnd),
-    CUPOLITH_TEST_FIELD(112, m_Meridian),          CUPOLITH_TEST_FIELD(116, m_ParallelStart),
-    CUPOLITH_TEST_FIELD(124, m_ParallelEnd),       CUPOLITH_TEST_FIELD(132, m_Parallel),
+    CUPOLITH_TEST_FIELD(0, m_BaseIndex),      CUPOLITH_TEST_FIELD(4, m_SlopeIndex),
+    CUPOLITH_TEST_FIELD(8, m_WindowIndex),    CUPOLITH_TEST_FIELD(12, m_Sides),
+    CUPOLITH_TEST_FIELD(16, m_Parameter),     CUPOLITH_TEST_FIELD(24, m_Twist),
+    CUPOLITH_TEST_FIELD(32, m_Height),        CUPOLITH_TEST_FIELD(40, m_PerSide),
+    CUPOLITH_TEST_FIELD(48, m_Inverse),       CUPOLITH_TEST_FIELD(52, m_Wire),
+    CUPOLITH_TEST_FIELD(56, m_MainMeridian),  CUPOLITH_TEST_FIELD(60, m_SecondaryMeridian),
+    CUPOLITH_TEST_FIELD(64, m_MainParallel),  CUPOLITH_TEST_FIELD(68, m_SecondaryParallel),
+    CUPOLITH_TEST_FIELD(72, m_MainDiagonal),  CUPOLITH_TEST_FIELD(80, m_SecondaryDiagonal),
+    CUPOLITH_TEST_FIELD(88, m_Face),          CUPOLITH_TEST_FIELD(92, m_Smooth),
+    CUPOLITH_TEST_FIELD(96, m_MeridianStart), CUPOLITH_TEST_FIELD(104, m_MeridianEnd),
+    CUPOLITH_TEST_FIELD(112, m_Meridian),     CUPOLITH_TEST_FIELD(116, m_ParallelStart),
+    CUPOLITH_TEST_FIELD(124, m_ParallelEnd),  CUPOLITH_TEST_FIELD(132, m_Parallel),
 };
 
 #undef CUPOLITH_TEST_FIELD
@@ -80,7 +81,8 @@ inline CDomeShape SentinelShape() {
     int k = 0;
     for (const TestField& field : kTestFields) {
         std::uint64_t bits = 0;
-        for (int i = 0; i < field.size; ++i) bits |= std::uint64_t{0xA0u + static_cast<unsigned>((k + i) % 16)} << (8 * i);
+        for (int i = 0; i < field.size; ++i)
+            bits |= std::uint64_t{0xA0u + static_cast<unsigned>((k + i) % 16)} << (8 * i);
         field.setBits(shape, bits);
         ++k;
     }
@@ -90,16 +92,34 @@ inline CDomeShape SentinelShape() {
 // The 137-byte file of the default dome with an empty name, from the values
 // the window starts with.
 inline std::string DefaultFileBytes(const std::string& name = "") {
-    constexpr std::uint64_t kZero = 0, kOne = 0x3FF0000000000000, kHalf = 0x3FE0000000000000,
-                            k360 = 0x4076800000000000;
+    constexpr std::uint64_t kZero = 0, kOne = 0x3FF0000000000000, kHalf = 0x3FE0000000000000, k360 = 0x4076800000000000;
     return ByteList()
         .Text(name + "\n")
-        .I32(4).I32(0).I32(6).U32(5)
-        .F64Bits(kOne).F64Bits(kZero).F64Bits(kHalf).F64Bits(kOne)
-        .I32(0).I32(1).U32(4).U32(4).U32(20).U32(1)
-        .F64Bits(kZero).F64Bits(kZero)
-        .I32(1).I32(0)
-        .F64Bits(kZero).F64Bits(k360).U32(20)
-        .F64Bits(kZero).F64Bits(kOne).U32(40)
+        .I32(4)
+        .I32(0)
+        .I32(6)
+        .U32(5)
+        .F64Bits(kOne)
+        .F64Bits(kZero)
+        .F64Bits(kHalf)
+        .F64Bits(kOne)
+        .I32(0)
+        .I32(1)
+        .U32(4)
+        .U32(4)
+        .U32(20)
+        .U32(1)
+        .F64Bits(kZero)
+        .F64Bits(kZero)
+        .I32(1)
+        .I32(0)
+        .F64Bits(kZero)
+        .F64Bits(k360)
+        .U32(20)
+        .F64Bits(kZero)
+        .F64Bits(kOne)
+        .U32(40)
         .str();
 }
+
+}  // namespace cupolith

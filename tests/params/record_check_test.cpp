@@ -8,6 +8,8 @@
 
 #include "params/record_check.h"
 
+using namespace cupolith;
+
 namespace {
 
 struct RangeCase {

@@ -18,6 +18,8 @@
 #include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
+using namespace cupolith;
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -107,15 +109,18 @@ TEST(BaselineWriter, WritesTheDefaultWireFrameFirst) {
     EXPECT_EQ(lines[open + 1],
               "cylinder { < 0.000000, 0.000000, 1.000000 >, < 0.039260, 0.000000, 0.999229 >, MainMeridianRadius  "
               "material{MainMeridianMaterial}}");
-    EXPECT_EQ(lines[open + 2], "sphere   { < 0.000000, 0.000000, 1.000000 >, SphereMPRadius material{SphereMPMaterial}}");
+    EXPECT_EQ(lines[open + 2],
+              "sphere   { < 0.000000, 0.000000, 1.000000 >, SphereMPRadius material{SphereMPMaterial}}");
     EXPECT_EQ(lines[open + 3],
               " cylinder { < 0.039260, 0.000000, 0.999229 >, < 0.039182, 0.002465, 0.999229 >, "
               "SecondaryParallelRadius material{SecondaryParallelMaterial}}");
     EXPECT_EQ(lines[open + 4],
               "cylinder { < 0.039260, 0.000000, 0.999229 >, < 0.078459, 0.000000, 0.996917 >, MainMeridianRadius  "
               "material{MainMeridianMaterial}}");
-    EXPECT_EQ(lines[open + 5], "sphere   { < 0.039260, 0.000000, 0.999229 >, SphereMpRadius material{SphereMpMaterial}}");
-    EXPECT_TRUE(lines[open + 6].starts_with(" cylinder {") && lines[open + 6].ends_with("MainParallelRadius material{MainParallelMaterial}}"));
+    EXPECT_EQ(lines[open + 5],
+              "sphere   { < 0.039260, 0.000000, 0.999229 >, SphereMpRadius material{SphereMpMaterial}}");
+    EXPECT_TRUE(lines[open + 6].starts_with(" cylinder {") &&
+                lines[open + 6].ends_with("MainParallelRadius material{MainParallelMaterial}}"));
     EXPECT_EQ(CountPrefix(lines, "sphere") + CountPrefix(lines, " sphere"), 4141u);
     // 21 main and 80 secondary meridians of 40 segments each, 21 main and 20
     // secondary parallels of 100, less parallel 0 at the top.
@@ -147,7 +152,11 @@ TEST(BaselineWriter, WritesTheThreeSidedWireFrameInItsOrder) {
         }
     }
     // Parallel 0 lies at the top, where its ends coincide: left out.
-    EXPECT_EQ(kinds, "MsPs" "MsPs" "MsMsPs" "s");
+    EXPECT_EQ(kinds,
+              "MsPs"
+              "MsPs"
+              "MsMsPs"
+              "s");
     EXPECT_EQ(lines[lines.size() - 2], " rotate <-90, 0, 0>");
 }
 
@@ -159,9 +168,9 @@ TEST(BaselineWriter, WritesDiagonalsBetweenParallelAndMeridian) {
     const std::size_t open = IndexOf(lines, "#declare Dome_Wire = union {");
     // Cell (0, 0), whose parallel at the top has coinciding ends, then cell
     // (0, 1): parallel, main diagonal, meridian, secondary diagonal, sphere.
-    const char* const expected[] = {"MainDiagonalRadius",      "MainMeridianRadius", "SecondaryDiagonalRadius",
-                                    "SphereMPRadius",          "SecondaryParallelRadius", "MainDiagonalRadius",
-                                    "MainMeridianRadius",      "SecondaryDiagonalRadius", "SphereMpRadius"};
+    const char* const expected[] = {"MainDiagonalRadius", "MainMeridianRadius",      "SecondaryDiagonalRadius",
+                                    "SphereMPRadius",     "SecondaryParallelRadius", "MainDiagonalRadius",
+                                    "MainMeridianRadius", "SecondaryDiagonalRadius", "SphereMpRadius"};
     for (std::size_t k = 0; k < std::size(expected); ++k)
         EXPECT_NE(lines[open + 1 + k].find(expected[k]), std::string::npos) << k << ": " << lines[open + 1 + k];
     EXPECT_EQ(CountPrefix(lines, "cylinder { <") + CountPrefix(lines, " cylinder { <"),
@@ -172,8 +181,8 @@ TEST(BaselineWriter, WritesDiagonalsBetweenParallelAndMeridian) {
 TEST(BaselineWriter, WritesAGridWithoutRows) {
     CDomeShape face = FaceOnly();
     face.m_Parallel = 0;
-    EXPECT_TRUE(Baseline(face).ends_with(
-        "#declare Dome_Face = union {\nmaterial {FaceMaterial}\nrotate <-90, 0, 0>\n}\n"));
+    EXPECT_TRUE(
+        Baseline(face).ends_with("#declare Dome_Face = union {\nmaterial {FaceMaterial}\nrotate <-90, 0, 0>\n}\n"));
 
     // The wire frame walks no cell: each column's parallel 0 (left out at the
     // top) and its sphere, then the last column's far sphere.
@@ -295,8 +304,8 @@ TEST(BaselineWriter, WritesAFilePovRayParses) {
                  "light_source { <5, 10, -10> color rgb 1 }\n"
                  "object { Dome_Face }\nobject { Dome_Wire }\n";
     }
-    const std::string command = "cd '" + folder.string() +
-                                "' && povray +W32 +H24 -D -V -GA +Iscene.pov +Oscene.png >povray.log 2>&1";
+    const std::string command =
+        "cd '" + folder.string() + "' && povray +W32 +H24 -D -V -GA +Iscene.pov +Oscene.png >povray.log 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream log(folder / "povray.log");
     std::stringstream logText;

@@ -23,6 +23,8 @@
 #include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
+using namespace cupolith;
+
 namespace {
 
 // Writes one line "cell N" per cell, counted as an element, and every
@@ -81,18 +83,18 @@ TEST_F(ChunkRingTest, ChunksReachTheFileInOrderOnEveryThreadCount) {
         const std::filesystem::path path = m_folder / "ordered.txt";
         AtomicFile file(path);
         std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-        IncludeSink sink(file,
-                         [&](std::uint64_t done, std::uint64_t total) {
-                             // The callback runs on the caller's thread only.
-                             EXPECT_EQ(std::this_thread::get_id(), m_caller) << context;
-                             calls.emplace_back(done, total);
-                             return true;
-                         },
-                         c.cells);
+        IncludeSink sink(
+            file,
+            [&](std::uint64_t done, std::uint64_t total) {
+                // The callback runs on the caller's thread only.
+                EXPECT_EQ(std::this_thread::get_id(), m_caller) << context;
+                calls.emplace_back(done, total);
+                return true;
+            },
+            c.cells);
         unsigned made = 0;
-        WriteChunks(sink, Plan(c.cells, c.cellsPerChunk, c.threads), [&] {
-            return std::make_unique<NumberingFormatter>(100 + made++, UINT64_MAX);
-        });
+        WriteChunks(sink, Plan(c.cells, c.cellsPerChunk, c.threads),
+                    [&] { return std::make_unique<NumberingFormatter>(100 + made++, UINT64_MAX); });
         sink.Finish();
         file.Commit();
         EXPECT_EQ(made, c.threads) << context;
@@ -127,8 +129,7 @@ TEST_F(ChunkRingTest, AFormatterFailureStopsEveryThreadAndLeavesTheCall) {
         IncludeSink sink(file, {}, 600);
         unsigned made = 0;
         try {
-            WriteChunks(sink, Plan(600, 9, threads),
-                        [&] { return std::make_unique<NumberingFormatter>(made++, 301); });
+            WriteChunks(sink, Plan(600, 9, threads), [&] { return std::make_unique<NumberingFormatter>(made++, 301); });
             ADD_FAILURE() << "no error on " << threads << " threads";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "cell 301 cannot be formatted");

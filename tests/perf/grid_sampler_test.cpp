@@ -16,6 +16,8 @@
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
 
+using namespace cupolith;
+
 namespace {
 
 // The smooth mesh's stencil exactly as the mesh steps it: a running angle
@@ -101,10 +103,10 @@ public:
         if (m_failures > 5) return;
         for (int k = 0; k < count; ++k) {
             if (std::memcmp(&ours[k], &theirs[k], sizeof(Point3)) == 0) continue;
-            ADD_FAILURE() << what << " base " << m_shape.m_BaseIndex << " slope " << m_shape.m_SlopeIndex
-                          << " window " << m_shape.m_WindowIndex << " sides " << m_shape.m_Sides << " twist "
-                          << m_shape.m_Twist << " inverse " << m_shape.m_Inverse << " cell (" << i << ", " << j
-                          << ") point " << k << ": sampler " << Hex(ours[k]) << ", GetPoint " << Hex(theirs[k]);
+            ADD_FAILURE() << what << " base " << m_shape.m_BaseIndex << " slope " << m_shape.m_SlopeIndex << " window "
+                          << m_shape.m_WindowIndex << " sides " << m_shape.m_Sides << " twist " << m_shape.m_Twist
+                          << " inverse " << m_shape.m_Inverse << " cell (" << i << ", " << j << ") point " << k
+                          << ": sampler " << Hex(ours[k]) << ", GetPoint " << Hex(theirs[k]);
             break;
         }
     }

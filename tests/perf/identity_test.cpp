@@ -20,6 +20,8 @@
 #include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
+using namespace cupolith;
+
 namespace {
 
 class IdentityTest : public ::testing::Test {
@@ -27,8 +29,7 @@ protected:
     // Both writers on the same record; the first difference, with its line,
     // is reported, and so is a difference of the counts. `threads` goes to
     // the real writer (0: its own choice).
-    void ExpectSameFile(CDomeShape& shape, std::string_view name, const std::string& context,
-                        unsigned threads = 0) {
+    void ExpectSameFile(CDomeShape& shape, std::string_view name, const std::string& context, unsigned threads = 0) {
         std::string expected;
         const BaselineReport baseline = WriteBaselineInclude(shape, name, expected);
         IncludeOptions options;
@@ -133,7 +134,7 @@ TEST_F(IdentityTest, DefaultDomeInEveryOutput) {
         double twist;
     };
     const Case cases[] = {
-        {1, 1, 0, 0.0, 0.0}, {1, 1, 1, 1.0, 0.0}, {1, 0, 0, 1.0, 30.0},
+        {1, 1, 0, 0.0, 0.0},  {1, 1, 1, 1.0, 0.0}, {1, 0, 0, 1.0, 30.0},
         {0, 1, 1, 0.0, 30.0}, {0, 1, 0, 0.0, 0.0}, {0, 0, 0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
@@ -171,12 +172,12 @@ TEST_F(IdentityTest, EdgeGrids) {
         std::uint32_t parallel;
     };
     const Case cases[] = {
-        {3, 1, 0, 1, 0, 1, 1},  // the three-sided case
-        {1, 1, 0, 1, 0, 1, 1},  // one column
-        {5, 4, 4, 0, 1, 20, 0},  // no rows
-        {5, 0, 4, 20, 1, 0, 40},  // no columns
+        {3, 1, 0, 1, 0, 1, 1},     // the three-sided case
+        {1, 1, 0, 1, 0, 1, 1},     // one column
+        {5, 4, 4, 0, 1, 20, 0},    // no rows
+        {5, 0, 4, 20, 1, 0, 40},   // no columns
         {0, 4, 4, 20, 1, 20, 40},  // no sides
-        {4, 2, 3, 3, 2, 5, 7},  // face counts of their own
+        {4, 2, 3, 3, 2, 5, 7},     // face counts of their own
         {3, 1, 7, 1, 9, 8, 10},
     };
     for (const Case& c : cases) {
@@ -192,8 +193,8 @@ TEST_F(IdentityTest, EdgeGrids) {
             shape.m_Smooth = smooth;
             shape.m_MainDiagonal = 1.0;
             shape.m_SecondaryDiagonal = 1.0;
-            ExpectSameFile(shape, "edge", Describe(shape) + " grid " + std::to_string(c.meridian) + "x" +
-                                              std::to_string(c.parallel));
+            ExpectSameFile(shape, "edge",
+                           Describe(shape) + " grid " + std::to_string(c.meridian) + "x" + std::to_string(c.parallel));
         }
     }
 }

@@ -18,6 +18,8 @@
 
 #include "output/number_format.h"
 
+using namespace cupolith;
+
 namespace {
 
 // printf in the C locale, for the calling thread only.
@@ -97,11 +99,13 @@ void CheckMany(std::uint64_t count, const std::function<void(Checker&, std::mt19
         checked += c.checked();
         failed += c.failed();
         for (const Mismatch& m : c.mismatches()) {
-            ADD_FAILURE() << "value " << std::bit_cast<std::uint64_t>(m.value) << " (%a " << [&] {
-                char hex[64];
-                std::snprintf(hex, sizeof hex, "%a", m.value);
-                return std::string(hex);
-            }() << "): ours \"" << m.ours << "\", printf \"" << m.printf << "\"";
+            ADD_FAILURE() << "value " << std::bit_cast<std::uint64_t>(m.value) << " (%a " <<
+                [&] {
+                    char hex[64];
+                    std::snprintf(hex, sizeof hex, "%a", m.value);
+                    return std::string(hex);
+                }() << "): ours \""
+                          << m.ours << "\", printf \"" << m.printf << "\"";
         }
     }
     EXPECT_EQ(failed, 0u) << "of " << checked << " values";
@@ -120,10 +124,10 @@ TEST(WriteFixed6, MatchesPrintfOnSmallAndSpecialValues) {
                              0.5,
                              -1.25,
                              1.0,
-                             0.0078125,   // 7812.5 millionths: the even neighbour 7812
-                             0.0234375,   // 23437.5: rounds up to the even 23438
+                             0.0078125,  // 7812.5 millionths: the even neighbour 7812
+                             0.0234375,  // 23437.5: rounds up to the even 23438
                              -0.0078125,
-                             0.0000005,   // just above or below the half, as the binary value falls
+                             0.0000005,  // just above or below the half, as the binary value falls
                              -0.0000005,
                              -0.0000004,  // rounds to a negative zero
                              -1e-300,

@@ -6,6 +6,8 @@
 
 #include "ui/preview/orbit_camera.h"
 
+using namespace cupolith;
+
 namespace {
 
 ViewFraming UnitFraming() {
@@ -24,8 +26,8 @@ TEST(OrbitCamera, StartsFacingTheDomeAsTheRenderDoes) {
     const ScreenPoint centre = view.Project({0, 0, 0.5});
     EXPECT_NEAR(centre.x, 200.0, 1e-9);
     EXPECT_NEAR(centre.y, 150.0, 1e-9);
-    EXPECT_GT(view.Project({0.5, 0, 0.5}).x, centre.x + 10);  // +x to the right
-    EXPECT_LT(view.Project({0, 0, 1.0}).y, centre.y - 10);    // +z up
+    EXPECT_GT(view.Project({0.5, 0, 0.5}).x, centre.x + 10);           // +x to the right
+    EXPECT_LT(view.Project({0, 0, 1.0}).y, centre.y - 10);             // +z up
     EXPECT_LT(view.Project({0, 0.5, 0.5}).depth, centre.depth - 0.4);  // +y nearer
     // Seen from above: the dome's top is nearer than its centre.
     EXPECT_LT(view.Project({0, 0, 1.0}).depth, centre.depth);
@@ -39,8 +41,8 @@ TEST(OrbitCamera, TheFramedSphereFitsTheNarrowerSide) {
         for (int k = 0; k < 360; k += 5) {
             const double a = k * 3.14159265358979 / 180.0;
             // Great circles of the bounding sphere, across and along the view.
-            for (const Point3& p : {Point3{std::cos(a), 0, 0.5 + std::sin(a)}, Point3{0, std::cos(a), 0.5 + std::sin(a)},
-                                   Point3{std::cos(a), std::sin(a), 0.5}}) {
+            for (const Point3& p : {Point3{std::cos(a), 0, 0.5 + std::sin(a)},
+                                    Point3{0, std::cos(a), 0.5 + std::sin(a)}, Point3{std::cos(a), std::sin(a), 0.5}}) {
                 const ScreenPoint s = view.Project(p);
                 EXPECT_GT(s.x, 0.0);
                 EXPECT_LT(s.x, width);

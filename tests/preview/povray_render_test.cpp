@@ -11,6 +11,8 @@
 #include "output/render_scene.h"
 #include "povray_stand_in.h"
 
+using namespace cupolith;
+
 namespace {
 
 struct Rendered {
@@ -64,7 +66,8 @@ int PixelsUnlikeTheSky(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(sky)) + std::abs(qGreen(p) - qGreen(sky)) + std::abs(qBlue(p) - qBlue(sky)) > 40) {
+            if (std::abs(qRed(p) - qRed(sky)) + std::abs(qGreen(p) - qGreen(sky)) + std::abs(qBlue(p) - qBlue(sky)) >
+                40) {
                 ++count;
             }
         }

@@ -8,8 +8,12 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace cupolith {
+
 inline std::filesystem::path WriteScript(const std::filesystem::path& path, const std::string& body) {
     WriteFile(path, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
     return path;
 }
+
+}  // namespace cupolith

@@ -10,6 +10,8 @@
 
 #include "output/preview_mesh.h"
 
+using namespace cupolith;
+
 namespace {
 
 constexpr double kFullTurn = PI_LITERAL + PI_LITERAL;
@@ -91,11 +93,7 @@ TEST(SampledLines, KeepsEveryStrideAndTheLastLine) {
         std::vector<std::uint64_t> lines;
     };
     const Case cases[] = {
-        {0, 3, {}},
-        {1, 1, {0, 1}},
-        {5, 1, {0, 1, 2, 3, 4, 5}},
-        {9, 3, {0, 3, 6, 9}},
-        {10, 3, {0, 3, 6, 9, 10}},
+        {0, 3, {}},      {1, 1, {0, 1}}, {5, 1, {0, 1, 2, 3, 4, 5}}, {9, 3, {0, 3, 6, 9}}, {10, 3, {0, 3, 6, 9, 10}},
         {4, 10, {0, 4}},
     };
     for (const Case& c : cases) {

@@ -18,17 +18,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <string>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "output/preview_mesh.h"
+#include "povray_stand_in.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/preview/preview_renderer.h"
 #include "ui/preview/preview_view.h"
-#include "povray_stand_in.h"
+
+using namespace cupolith;
 
 namespace {
 
@@ -114,9 +116,7 @@ private:
     QByteArray m_old;
 };
 
-bool WaitForRenderEnd(QSignalSpy& ended) {
-    return ended.count() > 0 || ended.wait(kRenderWaitMs);
-}
+bool WaitForRenderEnd(QSignalSpy& ended) { return ended.count() > 0 || ended.wait(kRenderWaitMs); }
 
 }  // namespace
 
@@ -292,7 +292,8 @@ TEST_F(PaneTest, HugeGridIsDrawnCoarserAndSaysSo) {
     EXPECT_TRUE(pane.View()->Mesh().coarse);
     EXPECT_LE(pane.View()->Mesh().triangles.size(), 80000u);
     EXPECT_FALSE(pane.Note()->isHidden());
-    EXPECT_TRUE(pane.Note()->text().contains("Coarser preview of a 100000 x 6000 grid")) << pane.Note()->text().toStdString();
+    EXPECT_TRUE(pane.Note()->text().contains("Coarser preview of a 100000 x 6000 grid"))
+        << pane.Note()->text().toStdString();
 
     huge.m_SecondaryMeridian = 65000;
     huge.m_MainMeridian = 65000;

@@ -9,6 +9,8 @@
 #include "output/render_scene.h"
 #include "povray_stand_in.h"
 
+using namespace cupolith;
+
 TEST(ParseRenderSize, AcceptsWidthByHeightWithinTheLimits) {
     struct Case {
         const char* text;
@@ -17,12 +19,23 @@ TEST(ParseRenderSize, AcceptsWidthByHeightWithinTheLimits) {
         int height;
     };
     const Case cases[] = {
-        {"320x240", true, 320, 240},  {"320X240", true, 320, 240}, {"8x8", true, 8, 8},
-        {"8192x8192", true, 8192, 8192}, {"7x100", false, 0, 0},   {"100x8193", false, 0, 0},
-        {"x240", false, 0, 0},        {"320x", false, 0, 0},       {"-320x240", false, 0, 0},
-        {"+320x240", false, 0, 0},    {" 320x240", false, 0, 0},   {"320x240 ", false, 0, 0},
-        {"320x240x2", false, 0, 0},   {"1e3x500", false, 0, 0},    {"320*240", false, 0, 0},
-        {"", false, 0, 0},            {"99999999999x10", false, 0, 0},
+        {"320x240", true, 320, 240},
+        {"320X240", true, 320, 240},
+        {"8x8", true, 8, 8},
+        {"8192x8192", true, 8192, 8192},
+        {"7x100", false, 0, 0},
+        {"100x8193", false, 0, 0},
+        {"x240", false, 0, 0},
+        {"320x", false, 0, 0},
+        {"-320x240", false, 0, 0},
+        {"+320x240", false, 0, 0},
+        {" 320x240", false, 0, 0},
+        {"320x240 ", false, 0, 0},
+        {"320x240x2", false, 0, 0},
+        {"1e3x500", false, 0, 0},
+        {"320*240", false, 0, 0},
+        {"", false, 0, 0},
+        {"99999999999x10", false, 0, 0},
     };
     for (const Case& c : cases) {
         const auto size = ParseRenderSize(c.text);
@@ -44,7 +57,8 @@ TEST(RenderSceneText, IncludesTheDomeAndShowsWhatItDeclares) {
     EXPECT_NE(scene.find("camera {"), std::string::npos);
     EXPECT_NE(scene.find("plane {"), std::string::npos);
     std::size_t lights = 0;
-    for (std::size_t at = scene.find("light_source"); at != std::string::npos; at = scene.find("light_source", at + 1)) {
+    for (std::size_t at = scene.find("light_source"); at != std::string::npos;
+         at = scene.find("light_source", at + 1)) {
         ++lights;
     }
     EXPECT_EQ(lights, 2u);
@@ -128,8 +142,8 @@ TEST(FindPovray, NeverRunsAProgramFromTheCurrentFolder) {
 
 TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
     const std::vector<std::string> expected = {
-        "/usr/bin/povray", "-D", "-P", "+Icupolith_scene.pov", "+Ocupolith_render.png", "+FN", "+W320", "+H240",
-        "+A0.3",
+        "/usr/bin/povray", "-D",    "-P",    "+Icupolith_scene.pov", "+Ocupolith_render.png", "+FN",
+        "+W320",           "+H240", "+A0.3",
     };
     EXPECT_EQ(PovrayCommand("/usr/bin/povray", RenderSize{320, 240}), expected);
     EXPECT_THROW(PovrayCommand("/usr/bin/povray", RenderSize{7, 240}), std::invalid_argument);
@@ -161,12 +175,13 @@ TEST(RunRenderCommand, PassesEveryArgumentAsItIsInTheRenderFolder) {
 TEST(RunRenderCommand, ReportsTheExitStatusAndTheLastErrors) {
     TempFolder bin;
     TempFolder work;
-    const auto script = WriteScript(bin / "failing",
-                                    "echo 'Parsing...'\n"
-                                    "echo \"File 'cupolith_scene.pov' line 4: Parse Error: Cannot open include file\" >&2\n"
-                                    "echo 'Fatal error in parser: Cannot parse input.' >&2\n"
-                                    "echo 'Render failed' >&2\n"
-                                    "exit 1\n");
+    const auto script =
+        WriteScript(bin / "failing",
+                    "echo 'Parsing...'\n"
+                    "echo \"File 'cupolith_scene.pov' line 4: Parse Error: Cannot open include file\" >&2\n"
+                    "echo 'Fatal error in parser: Cannot parse input.' >&2\n"
+                    "echo 'Render failed' >&2\n"
+                    "exit 1\n");
     const RenderRun run = RunRenderCommand({script.string()}, work.path());
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitStatus, 1);

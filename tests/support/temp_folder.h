@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+namespace cupolith {
+
 class TempFolder {
 public:
     // Under the system's temporary folder, or under parent when given.
@@ -58,3 +60,5 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
+
+}  // namespace cupolith

@@ -1,13 +1,15 @@
 // The About box, from the window's context menu and from F1.
-#include <functional>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <functional>
 
 #include "tests/ui/window_fixture.h"
 #include "ui/about_dlg.h"
+
+using namespace cupolith;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "params/dome_file.h"
 #include "tests/ui/window_fixture.h"
 
+using namespace cupolith;
+
 namespace {
 
 using Generate = WindowTest;
@@ -36,7 +38,8 @@ TEST_F(Generate, WritesTheDefaultDomeAndSaysSo) {
     EXPECT_EQ(message.text, "Dome Created");
     EXPECT_EQ(message.caption, "Enjoy");
     EXPECT_EQ(message.kind, PromptMessage::Kind::Plain);
-    EXPECT_TRUE(message.informative.startsWith(QFileInfo(path).absoluteFilePath())) << message.informative.toStdString();
+    EXPECT_TRUE(message.informative.startsWith(QFileInfo(path).absoluteFilePath()))
+        << message.informative.toStdString();
     EXPECT_TRUE(Dialog().isVisible());
 }
 

@@ -2,6 +2,8 @@
 // buttons, and what a field that fails its check does.
 #include "tests/ui/window_fixture.h"
 
+using namespace cupolith;
+
 namespace {
 
 using Interlocks = WindowTest;
@@ -16,10 +18,8 @@ struct CountCase {
 
 TEST_F(Interlocks, FactorsKeepTheTotalsAsProducts) {
     const CountCase cases[] = {
-        {"main meridian with secondary 4", 1019, "6", 1015, "30"},
-        {"secondary meridian 0", 1021, "0", 1015, "4"},
-        {"secondary parallel 0 with main 20", 1025, "0", 1017, "20"},
-        {"main parallel", 1023, "7", 1017, "14"},
+        {"main meridian with secondary 4", 1019, "6", 1015, "30"},    {"secondary meridian 0", 1021, "0", 1015, "4"},
+        {"secondary parallel 0 with main 20", 1025, "0", 1017, "20"}, {"main parallel", 1023, "7", 1017, "14"},
         {"largest factors", 1021, "65000", 1015, "260004"},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,8 @@
 #include "ui/dialog_units.h"
 #include "ui/face_format_choice.h"
 
+using namespace cupolith;
+
 namespace {
 
 using MainWindow = WindowTest;
@@ -23,8 +25,8 @@ TEST_F(MainWindow, OpensWithTheDefaultDome) {
     EXPECT_EQ(List(1005)->currentText(), "Sinus-Cosinus");
     EXPECT_EQ(List(1008)->currentText(), "Sans");
     const std::pair<int, const char*> fields[] = {
-        {1001, "5"},  {1003, "1"},  {1006, "0"},  {1010, "0.5"}, {1012, "1"},  {1015, "20"},
-        {1017, "40"}, {1019, "4"},  {1021, "4"},  {1023, "20"},  {1025, "1"},  {1031, ""},
+        {1001, "5"},  {1003, "1"}, {1006, "0"}, {1010, "0.5"}, {1012, "1"}, {1015, "20"},
+        {1017, "40"}, {1019, "4"}, {1021, "4"}, {1023, "20"},  {1025, "1"}, {1031, ""},
     };
     for (const auto& [id, text] : fields) EXPECT_EQ(Text(id), text) << id;
     for (int id : {1032, 1033}) EXPECT_TRUE(Check(id)->isChecked()) << id;
@@ -54,9 +56,9 @@ TEST_F(MainWindow, RecordStartsAsTheWindowShowsIt) {
 
 TEST_F(MainWindow, ListsAreInLabelOrderAndCarryCatalogueIndices) {
     QComboBox* base = List(1000);
-    const QStringList expected = {"Basile",       "Cercle", "Crochet", "Croix de Malte", "EpiCycloide",
-                                  "Etoile",       "Fleche", "HypoCycloide", "Lotus",     "Malte",
-                                  "Napperon",     "Pan Coupe", "Saint Andre", "Templier"};
+    const QStringList expected = {"Basile",   "Cercle",    "Crochet",      "Croix de Malte", "EpiCycloide",
+                                  "Etoile",   "Fleche",    "HypoCycloide", "Lotus",          "Malte",
+                                  "Napperon", "Pan Coupe", "Saint Andre",  "Templier"};
     QStringList shown;
     for (int i = 0; i < base->count(); ++i) {
         shown << base->itemText(i);
@@ -105,12 +107,11 @@ TEST_F(MainWindow, ChoosingAnEntrySelectsItsFunctionsAtOnce) {
 }
 
 TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
-    const QStringList order = {"list1000",  "field1001", "field1003", "list1005",  "field1006",
-                               "list1008",  "check1009", "field1010", "field1012", "check1014",
-                               "field1015", "field1017", "field1019", "field1021", "field1023",
-                               "field1025", "check1027", "check1028", "button1",   "button2",
-                               "field1031", "check1032", "check1033", "button1034", "button1035",
-                               "list1000"};
+    const QStringList order = {"list1000",   "field1001", "field1003", "list1005",  "field1006", "list1008",
+                               "check1009",  "field1010", "field1012", "check1014", "field1015", "field1017",
+                               "field1019",  "field1021", "field1023", "field1025", "check1027", "check1028",
+                               "button1",    "button2",   "field1031", "check1032", "check1033", "button1034",
+                               "button1035", "list1000"};
     QApplication::setActiveWindow(&Dialog());
     List(1000)->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};

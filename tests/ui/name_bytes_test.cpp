@@ -2,6 +2,8 @@
 
 #include "ui/name_bytes.h"
 
+using namespace cupolith;
+
 namespace {
 
 TEST(NameBytes, WrittenAsUtf8AndReadBackUnchanged) {

@@ -5,19 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <vector>
 
 #include <QLabel>
 
 #include "ui/preview/preview_pane.h"
-#include "ui/preview/preview_view.h"
 #include "ui/preview/preview_renderer.h"
+#include "ui/preview/preview_view.h"
+
+namespace cupolith {
 
 // The debounce is 60 ms; a sanitizer build on a loaded machine may take
 // far longer to sample and draw.
@@ -75,12 +77,16 @@ public:
     // Sets the variable, or unsets it for a null value.
     ScopedEnvironment(const char* name, const QByteArray& value)
         : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     ~ScopedEnvironment() {
-        if (m_had) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
@@ -90,3 +96,5 @@ private:
     bool m_had;
     QByteArray m_old;
 };
+
+}  // namespace cupolith

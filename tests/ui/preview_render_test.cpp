@@ -7,6 +7,8 @@
 #include "tests/ui/preview_helpers.h"
 #include "tests/ui/window_fixture.h"
 
+using namespace cupolith;
+
 namespace {
 
 // Long enough for a render of the default dome in a sanitizer build on a

@@ -6,6 +6,8 @@
 #include "tests/ui/preview_helpers.h"
 #include "tests/ui/window_fixture.h"
 
+using namespace cupolith;
+
 namespace {
 
 class PreviewScreenshot : public WindowTest {

@@ -13,6 +13,8 @@
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 
+using namespace cupolith;
+
 namespace {
 
 class WindowPreview : public WindowTest {
@@ -79,7 +81,7 @@ TEST_F(WindowPreview, FollowsEveryKindOfEdit) {
 TEST_F(WindowPreview, StaysAsItIsWhenNothingChanged) {
     const QImage start = Settled();
     QSignalSpy shown(Pane(), &PreviewPane::shapeShown);
-    TypeInto(1006, "0.0");   // the same twist, written otherwise
+    TypeInto(1006, "0.0");    // the same twist, written otherwise
     TypeInto(1010, " 0.5 ");  // blanks around the same height
     TypeInto(1031, "Kiosk");  // the name is not drawn
     Drag(Pane()->View(), QPoint(100, 100), QPoint(101, 100));
@@ -116,8 +118,10 @@ TEST_F(WindowPreview, ReadsTheFieldsQuietly) {
     // keeps the last good values.
     const std::pair<int, const char*> typed[] = {{1006, "abc"}, {1003, "1e"}, {1010, "7"}, {1012, ""}};
     for (const auto& [id, text] : typed) {
-        if (*text == '\0') Empty(id);
-        else TypeInto(id, text);
+        if (*text == '\0')
+            Empty(id);
+        else
+            TypeInto(id, text);
         EXPECT_EQ(QApplication::focusWidget(), Field(id)) << id;
         EXPECT_EQ(Text(id), text) << id;
         EXPECT_EQ(Settled(), twisted) << id << " " << text;
@@ -198,8 +202,9 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         const TemplateControl& entry = rows[i];
         const bool spinFollows = i + 1 < rows.size() && (rows[i + 1].kind == ControlKind::Spin ||
                                                          rows[i + 1].kind == ControlKind::WrappingSpin);
-        const QString name = entry.id < 0 ? QString::fromLatin1(entry.name)
-                                          : QString::fromLatin1(ObjectNamePrefix(entry.kind)) + QString::number(entry.id);
+        const QString name = entry.id < 0
+                                 ? QString::fromLatin1(entry.name)
+                                 : QString::fromLatin1(ObjectNamePrefix(entry.kind)) + QString::number(entry.id);
         QWidget* control = Dialog().findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
         ASSERT_NE(control, nullptr) << name.toStdString();
         const QRect rect = units.ToPixels(entry.rect);

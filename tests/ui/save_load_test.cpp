@@ -6,6 +6,8 @@
 #include "params/dome_file.h"
 #include "tests/ui/window_fixture.h"
 
+using namespace cupolith;
+
 namespace {
 
 using SaveLoad = WindowTest;
@@ -39,8 +41,7 @@ TEST_F(SaveLoad, SavingTheDefaultsWritesTheKnownBytes) {
 
     const QByteArray bytes = Contents(path);
     ASSERT_EQ(bytes.size(), 137);
-    EXPECT_EQ(bytes.left(25).toHex(' '),
-              "0a 04 00 00 00 00 00 00 00 06 00 00 00 05 00 00 00 00 00 00 00 00 00 f0 3f");
+    EXPECT_EQ(bytes.left(25).toHex(' '), "0a 04 00 00 00 00 00 00 00 06 00 00 00 05 00 00 00 00 00 00 00 00 00 f0 3f");
     EXPECT_EQ(bytes.right(12).toHex(' '), "00 00 00 00 00 00 f0 3f 28 00 00 00");
     EXPECT_TRUE(m_prompts.shown.empty());
 }
@@ -269,7 +270,8 @@ TEST_F(SaveLoad, AFailedSaveKeepsThePreviousFile) {
     AtomicFile::InjectFailureAfter(-1);
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
-    EXPECT_TRUE(m_prompts.shown.front().informative.contains(path)) << m_prompts.shown.front().informative.toStdString();
+    EXPECT_TRUE(m_prompts.shown.front().informative.contains(path))
+        << m_prompts.shown.front().informative.toStdString();
     EXPECT_EQ(Contents(path), "previous");
     EXPECT_EQ(Shape().m_Sides, 5u);  // the record is as it was
     EXPECT_EQ(Text(1001), "9");

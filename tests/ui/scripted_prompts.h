@@ -10,6 +10,8 @@
 
 #include "ui/user_prompts.h"
 
+namespace cupolith {
+
 class ScriptedPrompts : public UserPrompts {
 public:
     void Show(QWidget*, const PromptMessage& message) override {
@@ -36,3 +38,5 @@ public:
     std::deque<QString> answers;  // an empty answer dismisses the chooser
     std::function<void(const PromptMessage&)> onShow;
 };
+
+}  // namespace cupolith

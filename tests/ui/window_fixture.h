@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,10 +11,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "tests/ui/scripted_prompts.h"
 #include "ui/generator_dlg.h"
 #include "ui/spin_button.h"
+
+namespace cupolith {
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -93,3 +95,5 @@ protected:
     QString m_previousFolder;
     std::unique_ptr<CGeneratorDlg> m_dialog;
 };
+
+}  // namespace cupolith

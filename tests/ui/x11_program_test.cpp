@@ -11,6 +11,8 @@
 
 #include "tests/ui/x_server.h"
 
+using namespace cupolith;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+using namespace cupolith;
+
 namespace {
 constexpr int kStartTimeoutMs = 20000;
 }

@@ -2,14 +2,16 @@
 // itself, and the small xdotool steps the tests take in it.
 #pragma once
 
-#include <chrono>
-#include <optional>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <chrono>
+#include <optional>
+
+namespace cupolith {
 
 class XServer {
 public:
@@ -50,3 +52,5 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
         QThread::msleep(50);
     }
 }
+
+}  // namespace cupolith

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+namespace cupolith {
+
 namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kZoomPerStep = 0.9;
 constexpr double kFarthestZoom = 8.0;
 
-double Dot(const PovVector& a, const PovVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+double Dot(const PovVector& a, const PovVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 PovVector Cross(const PovVector& a, const PovVector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -28,9 +28,7 @@ double FramingDistance(const ViewFraming& framing) {
 
 }  // namespace
 
-void OrbitCamera::Frame(const ViewFraming& framing) {
-    m_framing = framing;
-}
+void OrbitCamera::Frame(const ViewFraming& framing) { m_framing = framing; }
 
 void OrbitCamera::Reset() {
     m_yaw = 0.0;
@@ -50,9 +48,7 @@ void OrbitCamera::Zoom(double steps) {
     m_zoom = std::clamp(m_zoom * std::pow(kZoomPerStep, steps), closest, kFarthestZoom);
 }
 
-double OrbitCamera::Distance() const {
-    return FramingDistance(m_framing) * m_zoom;
-}
+double OrbitCamera::Distance() const { return FramingDistance(m_framing) * m_zoom; }
 
 OrbitCamera::Projection::Projection(const OrbitCamera& camera, int width, int height) {
     const double yaw = camera.m_yaw * kRadiansPerDegree;
@@ -85,3 +81,5 @@ PovVector OrbitCamera::Projection::ToCamera(const Point3& domeDirection) const {
     const PovVector v = ToPov(domeDirection);
     return {Dot(v, m_right), Dot(v, m_up), Dot(v, m_forward)};
 }
+
+}  // namespace cupolith

@@ -6,6 +6,8 @@
 #include "geometry/dome_shape.h"
 #include "output/render_scene.h"
 
+namespace cupolith {
+
 // A vector in POV-Ray's space: x right, y up, z away from the start view.
 struct PovVector {
     double x;
@@ -14,9 +16,7 @@ struct PovVector {
 };
 
 // The dome space point after the include file's "rotate <-90, 0, 0>".
-inline PovVector ToPov(const Point3& dome) {
-    return {dome.x, dome.z, -dome.y};
-}
+inline PovVector ToPov(const Point3& dome) { return {dome.x, dome.z, -dome.y}; }
 
 // A point seen by the camera: screen position in pixels and the depth
 // along the view direction (positive in front of the camera).
@@ -75,3 +75,5 @@ private:
     double m_pitch = kViewElevationDegrees;
     double m_zoom = 1.0;  // the distance's factor over the framing distance
 };
+
+}  // namespace cupolith

@@ -9,6 +9,8 @@
 
 #include "output/include_writer.h"
 
+namespace cupolith {
+
 namespace {
 
 // Enough of POV-Ray's output to find its last errors.
@@ -78,7 +80,8 @@ bool PovrayJob::Start(const CDomeShape& shape, const QString& domeName, const st
         } catch (const std::exception& error) {
             written.error = QString::fromStdString(error.what());
         }
-        QMetaObject::invokeMethod(this, [this, written] { OnWritten(written); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, written] { OnWritten(written); }, Qt::QueuedConnection);
     });
     m_writer->start();
     return true;
@@ -146,8 +149,8 @@ void PovrayJob::OnOutput() {
 
 void PovrayJob::OnProcessFinished(int exitCode, QProcess::ExitStatus status) {
     OnOutput();
-    const QString picturePath = QDir(m_folder->path()).filePath(QString::fromUtf8(kPictureFileName.data(),
-                                                                                  kPictureFileName.size()));
+    const QString picturePath =
+        QDir(m_folder->path()).filePath(QString::fromUtf8(kPictureFileName.data(), kPictureFileName.size()));
     const bool wasCancelled = m_cancel.load();
     const QImage picture = (status == QProcess::NormalExit && exitCode == 0) ? QImage(picturePath) : QImage();
     const std::string log = m_log.toStdString();
@@ -171,8 +174,8 @@ void PovrayJob::OnProcessError(QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart || m_process == nullptr) {
         return;  // a crash or a kill also ends in finished()
     }
-    const QString reason = tr("Cannot start POV-Ray (%1): %2")
-                               .arg(QString::fromStdString(m_povray.string()), m_process->errorString());
+    const QString reason =
+        tr("Cannot start POV-Ray (%1): %2").arg(QString::fromStdString(m_povray.string()), m_process->errorString());
     m_process->deleteLater();
     m_process = nullptr;
     const bool wasCancelled = m_cancel.load();
@@ -196,3 +199,5 @@ void PovrayJob::End() {
     m_stage = Stage::Idle;
     m_folder.reset();
 }
+
+}  // namespace cupolith

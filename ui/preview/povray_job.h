@@ -19,6 +19,8 @@
 class QTemporaryDir;
 class QThread;
 
+namespace cupolith {
+
 class PovrayJob : public QObject {
     Q_OBJECT
 
@@ -29,8 +31,7 @@ public:
     // Starts a picture of the shape as it is now (it is copied); false when
     // a job is already running. The result comes as exactly one of the
     // signals finished, failed or cancelled.
-    bool Start(const CDomeShape& shape, const QString& domeName, const std::filesystem::path& povray,
-               RenderSize size);
+    bool Start(const CDomeShape& shape, const QString& domeName, const std::filesystem::path& povray, RenderSize size);
     void Cancel();
     bool Running() const { return m_stage != Stage::Idle; }
 
@@ -64,3 +65,5 @@ private:
     std::filesystem::path m_povray;
     RenderSize m_size;
 };
+
+}  // namespace cupolith

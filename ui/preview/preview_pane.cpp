@@ -13,11 +13,11 @@
 #include "ui/preview/povray_job.h"
 #include "ui/preview/preview_view.h"
 
+namespace cupolith {
+
 namespace {
 
-bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Everything the drawing depends on; the scratch arrays and the unused
 // ranges do not count.
@@ -70,8 +70,9 @@ void PreviewPane::BuildLayout() {
     m_note->setFocusPolicy(Qt::NoFocus);
     m_note->setTextInteractionFlags(Qt::NoTextInteraction);
     m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_note->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 215); color: #202030; "
-                                         "border: 1px solid rgba(0, 0, 0, 40); padding: 3px; }"));
+    m_note->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255, 255, 255, 215); color: #202030; "
+                       "border: 1px solid rgba(0, 0, 0, 40); padding: 3px; }"));
     m_note->hide();
     auto* overlay = new QVBoxLayout(m_view);
     overlay->setContentsMargins(4, 4, 4, 4);
@@ -134,17 +135,11 @@ void PreviewPane::SetPovrayPath(const QString& path) {
     UpdateRenderButton();
 }
 
-bool PreviewPane::Rendering() const {
-    return m_job->Running();
-}
+bool PreviewPane::Rendering() const { return m_job->Running(); }
 
-void PreviewPane::AddTool(QWidget* tool) {
-    m_buttonRow->addWidget(tool);
-}
+void PreviewPane::AddTool(QWidget* tool) { m_buttonRow->addWidget(tool); }
 
-QImage PreviewPane::Image() const {
-    return m_view->Shown();
-}
+QImage PreviewPane::Image() const { return m_view->Shown(); }
 
 RenderSize PreviewPane::PictureSize() const {
     const int width = std::max(1, m_view->width());
@@ -171,9 +166,7 @@ void PreviewPane::StartRender() {
     m_job->Start(*m_shown, m_domeName, *m_povray, PictureSize());
 }
 
-void PreviewPane::CancelRender() {
-    m_job->Cancel();
-}
+void PreviewPane::CancelRender() { m_job->Cancel(); }
 
 void PreviewPane::UpdateNote() {
     QStringList notes;
@@ -194,7 +187,8 @@ void PreviewPane::UpdateNote() {
                      .arg(v.stride);
     }
     if (mesh.skipped > 0) {
-        notes << tr("%n undefined point(s) left out.", nullptr, static_cast<int>(std::min<std::uint64_t>(mesh.skipped, 1u << 30)));
+        notes << tr("%n undefined point(s) left out.", nullptr,
+                    static_cast<int>(std::min<std::uint64_t>(mesh.skipped, 1u << 30)));
     }
     if (Rendering() && !m_stage.isEmpty()) {
         notes << m_stage;
@@ -220,7 +214,8 @@ void PreviewPane::UpdateRenderButton() {
                      "to render the dome.")
                 : tr("POV-Ray was not found at \"%1\".").arg(m_povraySetting));
     } else {
-        m_renderButton->setToolTip(tr("Render the dome with POV-Ray (%1)").arg(QString::fromStdString(m_povray->string())));
+        m_renderButton->setToolTip(
+            tr("Render the dome with POV-Ray (%1)").arg(QString::fromStdString(m_povray->string())));
     }
 }
 
@@ -272,3 +267,5 @@ void PreviewPane::OnRenderCancelled() {
     UpdateNote();
     emit renderEnded(false);
 }
+
+}  // namespace cupolith

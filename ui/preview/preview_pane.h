@@ -19,6 +19,9 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace cupolith {
+
 class PovrayJob;
 class PreviewView;
 
@@ -96,7 +99,9 @@ private:
     QString m_domeName;
     QString m_povraySetting;
     std::optional<std::filesystem::path> m_povray;
-    QString m_stage;  // what POV-Ray is doing, while it works
-    QString m_renderMessage;  // the last render's failure, until the next change
+    QString m_stage;             // what POV-Ray is doing, while it works
+    QString m_renderMessage;     // the last render's failure, until the next change
     bool m_renderStale = false;  // the shape changed while POV-Ray worked
 };
+
+}  // namespace cupolith

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace cupolith {
+
 namespace {
 
 // The light comes from behind the viewer's left shoulder, in camera axes
@@ -204,8 +206,8 @@ void DrawFaces(Rasterizer& raster, const PreviewMesh& mesh, const OrbitCamera::P
         // As in the include file, a triangle with an unusable corner
         // normal is shaded flat.
         if (mesh.smooth && mesh.nodeNormalUsable[t.a] && mesh.nodeNormalUsable[t.b] && mesh.nodeNormalUsable[t.c]) {
-            raster.Triangle(vertices[t.a], vertices[t.b], vertices[t.c], nodeLight[t.a], nodeLight[t.b],
-                            nodeLight[t.c], style.surface);
+            raster.Triangle(vertices[t.a], vertices[t.b], vertices[t.c], nodeLight[t.a], nodeLight[t.b], nodeLight[t.c],
+                            style.surface);
         } else {
             const float light =
                 Lighting(projection.ToCamera(FaceNormal(mesh.nodes[t.a], mesh.nodes[t.b], mesh.nodes[t.c])));
@@ -228,10 +230,9 @@ void DrawLines(Rasterizer& raster, const PreviewMesh& mesh, const OrbitCamera::P
         return l.kind == PreviewLineKind::MainDiagonal || l.kind == PreviewLineKind::SecondaryDiagonal;
     };
     pass(diagonal, style.diagonalLine, style.secondaryLineWidth);
-    pass([&](const PreviewLine& l) { return !diagonal(l) && !l.main; }, style.secondaryLine,
-         style.secondaryLineWidth);
-    const bool dense = mesh.mainMeridianLines > style.mostThickMeridians ||
-                       2 * mesh.mainParallelLines > style.mostThickMeridians;
+    pass([&](const PreviewLine& l) { return !diagonal(l) && !l.main; }, style.secondaryLine, style.secondaryLineWidth);
+    const bool dense =
+        mesh.mainMeridianLines > style.mostThickMeridians || 2 * mesh.mainParallelLines > style.mostThickMeridians;
     pass([&](const PreviewLine& l) { return !diagonal(l) && l.main; }, style.mainLine,
          dense ? style.secondaryLineWidth : style.mainLineWidth);
 }
@@ -246,3 +247,5 @@ QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize s
     DrawLines(raster, mesh, projection, style);
     return image;
 }
+
+}  // namespace cupolith

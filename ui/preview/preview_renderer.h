@@ -12,6 +12,8 @@
 #include "output/preview_mesh.h"
 #include "ui/preview/orbit_camera.h"
 
+namespace cupolith {
+
 struct PreviewStyle {
     QRgb background = qRgb(236, 239, 244);
     QRgb surface = qRgb(204, 204, 255);  // the include file's default material
@@ -26,5 +28,6 @@ struct PreviewStyle {
     std::uint64_t mostThickMeridians = 160;
 };
 
-QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize size,
-                     const PreviewStyle& style = {});
+QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize size, const PreviewStyle& style = {});
+
+}  // namespace cupolith

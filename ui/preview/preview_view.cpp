@@ -8,6 +8,8 @@
 
 #include "output/render_scene.h"
 
+namespace cupolith {
+
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,9 +35,7 @@ void PreviewView::ResetView() {
     Invalidate();
 }
 
-QSize PreviewView::PixelSize() const {
-    return (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
-}
+QSize PreviewView::PixelSize() const { return (QSizeF(size()) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1)); }
 
 const QImage& PreviewView::LiveImage() {
     const QSize pixels = PixelSize();
@@ -135,3 +135,5 @@ void PreviewView::wheelEvent(QWheelEvent* event) {
     }
     event->accept();
 }
+
+}  // namespace cupolith

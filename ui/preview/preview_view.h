@@ -11,6 +11,8 @@
 #include "ui/preview/orbit_camera.h"
 #include "ui/preview/preview_renderer.h"
 
+namespace cupolith {
+
 class PreviewView : public QWidget {
     Q_OBJECT
 
@@ -66,3 +68,5 @@ private:
     bool m_dragging = false;
     QPoint m_lastMouse;
 };
+
+}  // namespace cupolith
