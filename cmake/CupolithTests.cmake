@@ -1,0 +1,43 @@
+# cupolith_add_test(NAME SOURCES file... LIBRARIES lib...
+#                   [MAIN] [QT] [FOLDERS folder...] [DEFINITIONS def...]
+#                   [DEPENDS target...] [ENVIRONMENT var=value...]
+#                   [TIMEOUT seconds] [DISCOVERY_TIMEOUT seconds])
+# One GoogleTest program and its tests for ctest:
+#   MAIN         links gtest_main (otherwise the sources bring their own main);
+#   QT           runs moc and links Qt's test library;
+#   FOLDERS      other folders of the tree (relative to its top) whose
+#                headers it includes besides tests/, e.g. bench;
+#   DEPENDS      programs it runs, built first.
+function(cupolith_add_test name)
+  cmake_parse_arguments(T "MAIN;QT" "TIMEOUT;DISCOVERY_TIMEOUT"
+                        "SOURCES;LIBRARIES;FOLDERS;DEFINITIONS;DEPENDS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBRARIES})
+  if(T_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+  endif()
+  if(T_QT)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+  endif()
+  foreach(folder IN ITEMS tests ${T_FOLDERS})
+    cupolith_expose_folder(${name} ${folder} PRIVATE)
+  endforeach()
+  if(T_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 1500)
+  endif()
+  set(discovery)
+  if(T_DISCOVERY_TIMEOUT)
+    set(discovery DISCOVERY_TIMEOUT ${T_DISCOVERY_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} ${discovery} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT})
+endfunction()
