@@ -76,6 +76,8 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     BindControls();
     SetTabOrder();
     CreateFaceFormatChoice();
+    CreatePresetsButton();
+    AcceptFileDrops();
     ConnectHandlers();
     ConnectPreview();
     OnInitDialog();
