@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Writes the gallery's parameter files with cupolith-cli: each preset is
-# the command line below, saved as NAME.DOM beside this script.
-# Usage: presets/make_presets.sh PATH/TO/cupolith-cli
+# the command line below, saved as NAME.DOM beside this script (or in
+# FOLDER; the tests check that the files here are what it writes).
+# Usage: presets/make_presets.sh PATH/TO/cupolith-cli [FOLDER]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cli=${1:?path to cupolith-cli}
+folder=${2:-$here}
 
 preset() {
   local name=$1
   shift
-  "$cli" --name "$name" "$@" --no-include --save "$here/$name.DOM" >/dev/null
+  "$cli" --name "$name" "$@" --no-include --save "$folder/$name.DOM" >/dev/null
 }
 
 # Faces only, smooth: the silhouettes the styles are known by.
@@ -41,3 +43,7 @@ preset Lattice --base Cercle --sides 6 --slope Sinus-Cosinus --no-face --main-me
   --secondary-meridian 1 --main-parallel 6 --secondary-parallel 1 --main-diagonal
 preset Pagoda --base Napperon --parameter 0.15 --sides 8 --slope Chinoise-Droite --window Etage \
   --height 0.2 --main-meridian 2 --secondary-meridian 3 --main-parallel 8 --secondary-parallel 3
+# The window's starting dome, and a lotus flower's petals.
+preset Hemisphere
+preset Lotus --base Lotus --parameter 3 --sides 8 --slope Sinus-Cosinus --smooth --no-wire \
+  --meridian 12 --parallel 40

@@ -18,6 +18,6 @@ while IFS= read -r name; do
 done < <("$cli" --list-presets)
 
 columns=4
-montage "${pictures[@]}" -tile "${columns}x" -geometry "$size+4+4" -pointsize 16 \
+montage "${pictures[@]}" -tile "${columns}x" -geometry "$size+4+4" -font DejaVu-Sans -pointsize 15 \
   -background white "$output"
 echo "$output"
