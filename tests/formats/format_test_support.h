@@ -190,8 +190,7 @@ inline ObjData ReadObj(const std::string& text) {
     return obj;
 }
 
-inline WriteReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format,
-                             std::string_view name = "") {
+inline WriteReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format, std::string_view name = "") {
     WriteOptions options;
     options.folder = folder.path();
     return WriteDome(shape, name, options, format);
