@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "output/atomic_file.h"
+#include "output/dome_identifier.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
 #include "output/number_format.h"
@@ -338,7 +339,7 @@ RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std:
                             const std::filesystem::path& povray) {
     const std::vector<std::string> command = PovrayCommand(povray, size);
     const RenderFolder folder;
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
     if (!WriteIncludeFile(shape, name, options).written) {
         RenderRun nothing;

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "output/dome_identifier.h"
 #include "output/include_writer.h"
 
 namespace cupolith {
@@ -19,10 +20,10 @@ constexpr qsizetype kLogKept = 256 * 1024;
 // Writes NAME.INC and the scene around it; the worker thread's whole task.
 QString WriteRenderFiles(CDomeShape& shape, const std::string& name, const std::filesystem::path& folder,
                          const std::atomic<bool>& cancel) {
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder;
     options.progress = [&cancel](std::uint64_t, std::uint64_t) { return !cancel.load(); };
-    const IncludeReport report = WriteIncludeFile(shape, name, options);
+    const WriteReport report = WriteIncludeFile(shape, name, options);
     if (!report.written) {
         return QObject::tr("Face and Wire are both off: there is nothing to render.");
     }
