@@ -16,6 +16,7 @@
 #include "output/node_walk.h"
 #include "output/ordered_sink.h"
 #include "output/spool_file.h"
+#include "view/pov_space.h"
 
 namespace cupolith {
 
@@ -157,7 +158,11 @@ bool SameGrid(const FaceGrid& face, const WireGrid& wire) {
 
 }  // namespace
 
-Point3 ToObjFrame(const Point3& p) { return {p.x, p.z, -p.y}; }
+// POV-Ray's y-up turn is the one OBJ tools expect too.
+Point3 ToObjFrame(const Point3& p) {
+    const PovVector turned = ToPov(p);
+    return {turned.x, turned.y, turned.z};
+}
 
 char* WriteExact(char* out, double value) {
     if (value == 0) value = 0;  // no "-0"
