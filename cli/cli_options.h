@@ -12,7 +12,7 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
-#include "output/render_scene.h"
+#include "render/povray.h"
 
 namespace cupolith {
 
