@@ -9,11 +9,13 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
+#include "ui/app_settings.h"
 #include "ui/preview_fields.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace cupolith {
@@ -55,6 +57,12 @@ public:
     // program's own files, where no include file belongs.
     void OpenPreset(const QString& name);
 
+    // Whether the values differ from those of the last save, load or the
+    // start: what the title's mark shows and closing asks about.
+    bool HasUnsavedValues();
+    // The window's context menu: the recent files, then About.
+    void FillContextMenu(QMenu& menu);
+
     // The face format the Format group names; Generate writes it.
     FaceFormat FaceFormatChoice() const;
 
@@ -87,6 +95,9 @@ public slots:
     void OnAbout();
     // Lets the user point at the POV-Ray program when it is not on PATH.
     void OnChoosePovray();
+    // Escape, Cancel and the close box: asks first when values are unsaved.
+    void reject() override;
+    void done(int result) override;
 
 protected:
     void DoDataExchange(CDataExchange& dx);
@@ -96,6 +107,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
@@ -131,6 +143,21 @@ private:
     void CreatePresetsButton();
     void AcceptFileDrops();
 
+    void SetUpDesktop();
+    void AllowResizing();
+    void RestoreSettings();
+    void RememberFormatChoice();
+    void RememberPovray(const QString& path);
+    QString ChooserFolder() const;
+    QString NameText() const;
+    QByteArray CurrentValues();
+    // After a start, save or load: these values are kept; `file` (empty for
+    // none, as at the start or after a preset) names them in the title.
+    void KeepValues(const QString& file);
+    void ShowTitle();
+    bool MayDiscardValues();
+    void OpenRecent(const QString& file);
+
     void CreatePreview();
     void CreateFaceFormatChoice();
     void ConnectPreview();
@@ -165,6 +192,11 @@ private:
 
     PreviewPane* m_Preview = nullptr;
     PreviewFields m_PreviewFields;  // the last good value of each field
+    QSize m_PreviewMargins;         // between the pane and the window's right and bottom edges
+
+    AppSettings m_settings;
+    QByteArray m_KeptValues;  // the parameter file of the last save, load or the start
+    QString m_File;           // the file last saved or loaded; empty for none
 };
 
 }  // namespace cupolith

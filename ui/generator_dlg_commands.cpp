@@ -40,9 +40,9 @@ int CheckStateOf(double flag) {
     return static_cast<int>(flag);
 }
 
-FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
+FileChoice DomeChoice(FileChoice::Kind kind, const QString& name, const QString& folder) {
     return FileChoice{
-        kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
+        kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}, folder};
 }
 
 void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const QString& detail) {
@@ -166,7 +166,7 @@ void CGeneratorDlg::WriteDome() {
 
 void CGeneratorDlg::OnSave() {
     if (!UpdateData(true)) return;
-    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name));
+    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
     if (!chosen) return;
     // The next include file goes beside the parameter file.
     QDir::setCurrent(QFileInfo(*chosen).absolutePath());
@@ -183,11 +183,12 @@ void CGeneratorDlg::OnSave() {
                          QStringLiteral("The name holds a line break, which a parameter file cannot keep."));
     }
     m_Shape = updated;
+    KeepValues(*chosen);
 }
 
 void CGeneratorDlg::OnLoad() {
     UpdateData(true);  // for the proposed name; the file replaces the rest
-    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name));
+    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name, ChooserFolder()));
     if (!chosen) return;
     LoadFile(*chosen, FolderFollows::Yes);
 }
@@ -214,6 +215,7 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
     ApplyCountStates();
     // The refresh raised no change of the fields: the preview follows here.
     ShowPreviewNow();
+    KeepValues(folder == FolderFollows::Yes ? path : QString());
     if (!contents.Complete()) TellShortFile(path, contents.blockBytes);
 }
 
@@ -234,12 +236,6 @@ void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {
 void CGeneratorDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
-}
-
-void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
-    menu.exec(event->globalPos());
 }
 
 }  // namespace cupolith

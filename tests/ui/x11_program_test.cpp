@@ -37,7 +37,10 @@ protected:
         m_program.setProgram(QStringLiteral(CUPOLITH_PROGRAM));
         m_program.setArguments(Arguments());
         m_program.setWorkingDirectory(m_folder.path());
-        m_program.setProcessEnvironment(m_server.Environment());
+        // The program's settings go to a folder of the test's own.
+        QProcessEnvironment environment = m_server.Environment();
+        environment.insert("XDG_CONFIG_HOME", m_settings.path());
+        m_program.setProcessEnvironment(environment);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start();
         ASSERT_TRUE(m_program.waitForStarted(10000));
@@ -74,6 +77,7 @@ protected:
 
     XServer m_server;
     QTemporaryDir m_folder;
+    QTemporaryDir m_settings;
     QProcess m_program;
     QString m_window;
 };
