@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace cupolith {
 
@@ -48,6 +49,9 @@ UnsavedAnswer QtUserPrompts::AskAboutUnsaved(QWidget* owner, const UnsavedQuesti
     QMessageBox box(QMessageBox::Warning, question.caption, question.text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
     box.setInformativeText(question.informative);
+    // Alt+S and Alt+D answer from the keyboard; Escape cancels.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
