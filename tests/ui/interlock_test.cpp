@@ -223,17 +223,17 @@ TEST_F(Interlocks, MembersBeforeTheFailureAreReadAndThoseAfterAreNot) {
     TypeInto(1012, "-1");
     TypeInto(1001, "7");
     Click(Button(1));
-    EXPECT_EQ(Dialog().m_Height, 2.5);
-    EXPECT_EQ(Dialog().m_PerSide, -1.0);  // parsed, out of range: kept as typed
-    EXPECT_EQ(Dialog().m_Sides, 5u);
+    EXPECT_EQ(Dialog().m_Fields.m_Height, 2.5);
+    EXPECT_EQ(Dialog().m_Fields.m_PerSide, -1.0);  // parsed, out of range: kept as typed
+    EXPECT_EQ(Dialog().m_Fields.m_Sides, 5u);
     TypeInto(1012, "abc");
     Click(Button(1));
-    EXPECT_EQ(Dialog().m_PerSide, -1.0);  // did not parse: the old value stays
+    EXPECT_EQ(Dialog().m_Fields.m_PerSide, -1.0);  // did not parse: the old value stays
 }
 
 TEST_F(Interlocks, RefreshingRaisesNoChangeHandler) {
-    Dialog().m_MainMeridian = 9;
-    Dialog().m_Parameter = 1e-20;
+    Dialog().m_Fields.m_MainMeridian = 9;
+    Dialog().m_Fields.m_Parameter = 1e-20;
     Dialog().UpdateData(false);
     EXPECT_EQ(Text(1019), "9");
     EXPECT_EQ(Text(1003), "1e-20");
