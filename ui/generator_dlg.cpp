@@ -25,8 +25,17 @@ namespace cupolith {
 
 namespace {
 
-constexpr int kTabOrder[] = {1000, 1001, 1003, 1005, 1006, 1008, 1009, 1010, 1012, 1014, 1015, 1017, 1019,
-                             1021, 1023, 1025, 1027, 1028, 1,    2,    1031, 1032, 1033, 1034, 1035};
+// Lists, fields, boxes and buttons take the focus with the Tab key, in the
+// template's order; labels, group boxes and spin buttons do not.
+bool TakesFocus(const TemplateControl& entry) {
+    switch (entry.kind) {
+        case ControlKind::GroupBox:
+        case ControlKind::Label:
+        case ControlKind::Spin:
+        case ControlKind::WrappingSpin: return false;
+        default: return true;
+    }
+}
 
 QString ObjectName(const TemplateControl& entry) {
     if (entry.id < 0) return QString::fromLatin1(entry.name);
@@ -139,8 +148,9 @@ CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
 
 void CGeneratorDlg::SetTabOrder() {
     QWidget* previous = nullptr;
-    for (int id : kTabOrder) {
-        QWidget* control = Control(id);
+    for (const TemplateControl& entry : MainDialogTemplate()) {
+        if (!TakesFocus(entry)) continue;
+        QWidget* control = Control(entry.id);
         control->setFocusPolicy(Qt::StrongFocus);
         if (previous) setTabOrder(previous, control);
         previous = control;
@@ -234,7 +244,8 @@ void CGeneratorDlg::OnInitDialog() {
     SelectEntries();
     for (const TotalRule& rule : kTotalRules) SetReadOnly(FieldControl(rule.total), true);
     m_bReady = 1;
-    Control(kTabOrder[0])->setFocus(Qt::OtherFocusReason);
+    // The first control on the Tab key's path: the base list.
+    Control(MainDialogTemplate().front().id)->setFocus(Qt::OtherFocusReason);
 }
 
 void CGeneratorDlg::SelectByItemData(QComboBox* list, int data) {
