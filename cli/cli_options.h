@@ -11,8 +11,8 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
-#include "output/render_scene.h"
 #include "params/dome_fields.h"
+#include "render/povray.h"
 
 namespace cupolith {
 

@@ -40,26 +40,6 @@ QString FromPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
-// The cells of the grids the writer walks. A grid too large to count is
-// refused by the writer, after the progress window has shown, as for any
-// large grid.
-std::uint64_t CellsToWrite(const CDomeShape& shape) {
-    std::uint64_t cells = 0;
-    try {
-        if (shape.m_Face) {
-            const FaceGrid face = FaceGridOf(shape);
-            cells += std::uint64_t{face.columns} * face.rows;
-        }
-        if (shape.m_Wire) {
-            const WireGrid wire = WireGridOf(shape);
-            cells += std::uint64_t{wire.columns} * wire.rows;
-        }
-    } catch (const GridTooLarge&) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return cells;
-}
-
 FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
     return FileChoice{
         kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
@@ -97,7 +77,7 @@ QString FileNoun(FaceFormat format) {
 void CGeneratorDlg::WriteDome() {
     const FaceFormat format = FaceFormatChoice();
     const QString noun = FileNoun(format);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = ToPath(QDir::currentPath());
     const std::uint64_t cells = CellsToWrite(m_Shape);
     std::unique_ptr<QProgressDialog> progress;
@@ -115,7 +95,7 @@ void CGeneratorDlg::WriteDome() {
             return !progress->wasCanceled();
         };
     }
-    IncludeReport report;
+    WriteReport report;
     try {
         report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
