@@ -33,13 +33,6 @@ constexpr int kProgressSteps = 1000;
 
 const QString kCaption = QStringLiteral("Cupolith");
 
-// A file's check state as a check box holds it: the double truncated toward
-// zero, and clear for values that no int holds (NaN included).
-int CheckStateOf(double flag) {
-    if (!(flag > -2147483649.0 && flag < 2147483648.0)) return 0;
-    return static_cast<int>(flag);
-}
-
 FileChoice DomeChoice(FileChoice::Kind kind, const QString& name, const QString& folder) {
     return FileChoice{
         kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}, folder};
@@ -53,45 +46,12 @@ void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const 
 
 // The copy that Generate and Save make. The catalogue indices and the
 // totals are not copied: the record holds them already.
-void CGeneratorDlg::CopyDialogToRecord(CDomeShape& shape) const {
-    shape.m_Sides = m_Sides;
-    shape.m_Parameter = m_Parameter;
-    shape.SelectFunctions();
-    shape.m_Twist = m_Twist;
-    shape.m_Height = m_Height;
-    shape.m_PerSide = m_PerSide;
-    shape.m_Wire = m_Wire;
-    shape.m_Inverse = m_Inverse;
-    shape.m_MainParallel = m_MainParallel;
-    shape.m_SecondaryMeridian = m_SecondaryMeridian;
-    shape.m_MainMeridian = m_MainMeridian;
-    shape.m_SecondaryParallel = m_SecondaryParallel;
-    shape.m_MainDiagonal = m_MainDiagonal != 0 ? 1.0 : 0.0;
-    shape.m_SecondaryDiagonal = m_SecondaryDiagonal != 0 ? 1.0 : 0.0;
-    shape.m_Face = m_Face;
-    shape.m_Smooth = m_Smooth;
-}
+void CGeneratorDlg::CopyDialogToRecord(CDomeShape& shape) const { FieldsToRecord(m_Fields, shape); }
 
 // The copy after a load: values only, no handler, no Face and Wire rule.
 void CGeneratorDlg::CopyRecordToDialog() {
-    m_Sides = m_Shape.m_Sides;
-    m_Parameter = m_Shape.m_Parameter;
+    RecordToFields(m_Shape, m_Fields);
     m_Shape.SelectFunctions();
-    m_Twist = m_Shape.m_Twist;
-    m_Height = m_Shape.m_Height;
-    m_PerSide = m_Shape.m_PerSide;
-    m_Inverse = m_Shape.m_Inverse;
-    m_Wire = m_Shape.m_Wire;
-    m_MainMeridian = m_Shape.m_MainMeridian;
-    m_SecondaryMeridian = m_Shape.m_SecondaryMeridian;
-    m_MainParallel = m_Shape.m_MainParallel;
-    m_SecondaryParallel = m_Shape.m_SecondaryParallel;
-    m_MainDiagonal = CheckStateOf(m_Shape.m_MainDiagonal);
-    m_SecondaryDiagonal = CheckStateOf(m_Shape.m_SecondaryDiagonal);
-    m_Face = m_Shape.m_Face;
-    m_Smooth = m_Shape.m_Smooth;
-    m_Meridian = m_Shape.m_Meridian;
-    m_Parallel = m_Shape.m_Parallel;
 }
 
 void CGeneratorDlg::OnOK() {
@@ -206,9 +166,7 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
     }
     m_Shape = loaded;
     m_Name = NameFromBytes(contents.name);
-    SelectByItemData(m_BaseList, m_Shape.m_BaseIndex);
-    SelectByItemData(m_SlopeList, m_Shape.m_SlopeIndex);
-    SelectByItemData(m_WindowList, m_Shape.m_WindowIndex);
+    SelectEntries();
     CopyRecordToDialog();
     UpdateData(false);
     // The fields that can be typed into follow the Wire box the user sees.
