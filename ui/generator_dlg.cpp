@@ -96,7 +96,11 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     SetUpDesktop();
 }
 
-CGeneratorDlg::~CGeneratorDlg() = default;
+CGeneratorDlg::~CGeneratorDlg() {
+    // Taking the window down moves the focus, and a field that loses it says
+    // its editing has finished: no longer to this window.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->disconnect(this);
+}
 
 QWidget* CGeneratorDlg::Control(int id) const {
     for (const TemplateControl& entry : MainDialogTemplate())

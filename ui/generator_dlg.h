@@ -12,6 +12,7 @@
 #include "params/dome_fields.h"
 #include "params/grid_rules.h"
 #include "ui/app_settings.h"
+#include "ui/undo_history.h"
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +66,10 @@ public:
     bool HasUnsavedValues();
     // The window's context menu: the recent files, then About.
     void FillContextMenu(QMenu& menu);
+
+    // One committed change back or forward (Ctrl+Z, Ctrl+Shift+Z).
+    void Undo();
+    void Redo();
 
     // The face format the Format group names; Generate writes it.
     FaceFormat FaceFormatChoice() const;
@@ -138,6 +143,21 @@ private:
     bool MayDiscardValues();
     void OpenRecent(const QString& file);
 
+    // What undo brings back: what each control shows, in template order,
+    // and the values behind it. Steps differ when the controls do.
+    struct WindowState {
+        QStringList shown;
+        CDomeShape record;
+        CDomeShape fields;
+        QString name;
+        bool operator==(const WindowState& other) const { return shown == other.shown; }
+    };
+    void SetUpUndo();
+    static bool IsUndoKey(const QKeyEvent& key);
+    WindowState CurrentState() const;
+    void ShowState(const WindowState& state);
+    void CommitStep();
+
     void CreatePreview();
     void CreateFaceFormatChoice();
     void ConnectPreview();
@@ -162,6 +182,7 @@ private:
     AppSettings m_settings;
     QByteArray m_KeptValues;  // the parameter file of the last save, load or the start
     QString m_File;           // the file last saved or loaded; empty for none
+    UndoHistory<WindowState> m_History;
 };
 
 }  // namespace cupolith

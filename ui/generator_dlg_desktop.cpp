@@ -39,6 +39,7 @@ void CGeneratorDlg::SetUpDesktop() {
     };
     shortcut(Qt::CTRL | Qt::Key_O, &CGeneratorDlg::OnLoad);
     shortcut(Qt::CTRL | Qt::Key_S, &CGeneratorDlg::OnSave);
+    SetUpUndo();
     KeepValues({});
 }
 
@@ -120,6 +121,8 @@ void CGeneratorDlg::KeepValues(const QString& file) {
         m_settings.AddRecentFile(m_File);
         m_settings.SetLastFolder(QFileInfo(m_File).absolutePath());
     }
+    // The start and a load are steps of their own; a save changes nothing.
+    CommitStep();
     ShowTitle();
 }
 
