@@ -20,6 +20,7 @@
 #include "output/include_writer.h"
 #include "params/dome_file.h"
 #include "render/render_dome.h"
+#include "render/stop_signals.h"
 
 using namespace cupolith;
 
@@ -127,8 +128,10 @@ std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
+    // SIGINT, SIGTERM and SIGHUP stop POV-Ray at once and leave the previous picture.
+    const RenderStopSignals stopSignals;
     RenderWatch watch;
-    watch.stop = [] { return g_stopSignal != 0; };
+    watch.stop = [&stopSignals] { return stopSignals.Caught() != 0 || g_stopSignal != 0; };
     RenderRun run;
     try {
         run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
@@ -139,6 +142,7 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
         return Fail(kExitFileError, error.what());
     }
     // POV-Ray is stopped and its folder gone already.
+    if (stopSignals.Caught() != 0) ExitBySignal(stopSignals.Caught());
     if (g_stopSignal != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
         const std::string text = RenderFailureText(run);
@@ -174,7 +178,8 @@ int WriteDome(const CliOptions& options) {
     }
     for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
     if (options.noInclude) {
-        if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
+        if (!options.save && !options.render)
+            std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
         return status;
     }
