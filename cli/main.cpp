@@ -71,7 +71,7 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return kExitWritten;
     }
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
-    IncludeOptions include;
+    WriteOptions include;
     include.folder = options.outputDir;
     include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
         if (g_stopSignal != 0) return false;
@@ -79,7 +79,7 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return true;
     };
     try {
-        const IncludeReport report = ::WriteDome(shape, dome.name, include, options.format);
+        const WriteReport report = ::WriteDome(shape, dome.name, include, options.format);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)

@@ -1,5 +1,6 @@
 #include "output/dome_writer.h"
 
+#include "output/include_writer.h"
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
 
@@ -20,7 +21,7 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
     return std::nullopt;
 }
 
-IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format) {
+WriteReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format) {
     switch (format) {
         case FaceFormat::Union: break;
         case FaceFormat::Mesh2: return WriteMesh2IncludeFile(shape, name, options);

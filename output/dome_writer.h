@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
@@ -20,6 +20,6 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 // Union calls WriteIncludeFile as it is; the others behave the same way
 // (nothing written with Face and Wire both off, the previous file kept on
 // any failure, GridTooLarge before any file is touched).
-IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format);
+WriteReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format);
 
 }  // namespace cupolith

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "output/atomic_file.h"
+#include "output/dome_identifier.h"
 #include "output/include_writer.h"
 #include "render/render_folder.h"
 #include "render/scene.h"
@@ -30,7 +31,7 @@ bool WriteRenderFiles(CDomeShape& shape, std::string_view name, const std::files
     if (watch.progress) {
         watch.progress(RenderStage::Writing, -1);
     }
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder;
     if (watch.stop) {
         options.progress = [&watch](std::uint64_t, std::uint64_t) { return !watch.stop(); };
