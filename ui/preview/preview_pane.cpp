@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "output/atomic_file.h"
+#include "output/dome_identifier.h"
 #include "output/file_error.h"
-#include "output/include_writer.h"
 
 #include "ui/preview/povray_job.h"
 #include "ui/preview/preview_view.h"
