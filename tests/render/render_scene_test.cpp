@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -143,10 +144,30 @@ TEST(FindPovray, NeverRunsAProgramFromTheCurrentFolder) {
     const auto emptyEntry = FindPovray("", ":");
     const auto dotEntry = FindPovray("", ".");
     const auto relative = FindPovray("", "./");
+    std::filesystem::create_directory(here / "bin");
+    WriteScript(here / "bin" / "povray", "exit 0\n");
+    const auto relativeFolder = FindPovray("", "bin:nowhere");
+    const auto named = FindPovray("povray", "bin");
     std::filesystem::current_path(previous);
     EXPECT_FALSE(emptyEntry);
     EXPECT_FALSE(dotEntry);
     EXPECT_FALSE(relative);
+    EXPECT_FALSE(relativeFolder);
+    EXPECT_FALSE(named);
+}
+
+TEST(PovrayFromEnvironment, ReadsCupolithPovray) {
+    const char* old = std::getenv(kPovrayVariable);
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv(kPovrayVariable, "/opt/povray/bin/povray", 1);
+    EXPECT_EQ(PovrayFromEnvironment(), "/opt/povray/bin/povray");
+    ::unsetenv(kPovrayVariable);
+    EXPECT_EQ(PovrayFromEnvironment(), "");
+    if (old != nullptr) {
+        ::setenv(kPovrayVariable, kept.c_str(), 1);
+    }
+    EXPECT_EQ(PovrayNotFoundText(""), "POV-Ray was not found: no program \"povray\" on the search path (PATH)");
+    EXPECT_EQ(PovrayNotFoundText("/x/povray"), "POV-Ray was not found at \"/x/povray\"");
 }
 
 TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
