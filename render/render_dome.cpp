@@ -6,7 +6,7 @@
 
 #include "output/atomic_file.h"
 #include "output/dome_identifier.h"
-#include "output/include_writer.h"
+#include "output/write_options.h"
 #include "render/render_folder.h"
 #include "render/scene.h"
 
