@@ -11,14 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/bash_completion.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
+#include "cli/man_page.h"
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
+#include "presets/preset_library.h"
 #include "render/render_dome.h"
 #include "render/stop_signals.h"
 
@@ -57,6 +60,19 @@ void PrintCatalogues() {
         for (int i = 0; i < CatalogueSize(catalogue); ++i)
             std::cout << CatalogueName(catalogue) << '\t' << i << '\t' << *CatalogueLabel(catalogue, i) << '\n';
     }
+}
+
+void PrintPresets() {
+    for (const Preset& preset : ListPresets()) std::cout << preset.name << '\n';
+}
+
+// Made at build time from the option table, so they cannot drift from it;
+// not options a user needs, so --help leaves them out.
+std::optional<std::string> GeneratedDocument(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    if (arguments[0] == "--man") return ManPage();
+    if (arguments[0] == "--bash-completion") return BashCompletion();
+    return std::nullopt;
 }
 
 int Fail(int status, const std::string& message) {
@@ -192,6 +208,10 @@ int WriteDome(const CliOptions& options) {
 
 int Run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const std::optional<std::string> document = GeneratedDocument(arguments)) {
+        std::cout << *document;
+        return kExitWritten;
+    }
     CliOptions options;
     try {
         options = ParseCommandLine(arguments);
@@ -202,6 +222,7 @@ int Run(int argc, char** argv) {
         case CliOptions::Action::Help: std::cout << UsageText(); return kExitWritten;
         case CliOptions::Action::Version: std::cout << "cupolith-cli " CUPOLITH_VERSION "\n"; return kExitWritten;
         case CliOptions::Action::List: PrintCatalogues(); return kExitWritten;
+        case CliOptions::Action::ListPresets: PrintPresets(); return kExitWritten;
         case CliOptions::Action::Write: break;
     }
     CatchStopSignals();
