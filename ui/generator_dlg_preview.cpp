@@ -24,7 +24,8 @@ void SavePreviewPicture(QWidget* owner, UserPrompts& prompts, const PreviewPane&
     const FileChoice choice{FileChoice::Kind::Save,
                             pane.PictureFileName(),
                             QStringLiteral("png"),
-                            {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All Files (*)")}};
+                            {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All Files (*)")},
+                            QString()};
     const auto chosen = prompts.ChooseFile(owner, choice);
     if (!chosen) return;
     if (const auto error = pane.SavePicture(*chosen)) {
