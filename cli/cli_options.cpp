@@ -239,11 +239,21 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 void ApplyOptions(const CliOptions& options, CDomeShape& shape) {
     for (const DomeField* field : options.given) CopyField(*field, options.fields, shape);
-    // A total is the main count with no secondary lines, as the window does
-    // while the wire frame is off.
-    for (const TotalRule& rule : kTotalRules)
-        if (options.Gives(FieldOf(rule.total))) SetTotal(shape, rule, options.fields.*rule.total);
-    TotalsFollowFactors(shape);
+    // A loaded file passes through the window's check boxes before it is
+    // written: a switch shows checked only as 1, and is read back as 0 or 1.
+    for (const DomeField& field : DomeFields())
+        if (field.kind == FieldKind::Switch) SetChecked(field, ShowsChecked(field, shape), shape);
+    for (const TotalRule& rule : kTotalRules) {
+        // A total given is the main count with no secondary lines, as the
+        // window makes it while the wire frame is off; factors given make
+        // their total; else the totals are the window's after a load.
+        if (options.Gives(FieldOf(rule.total)))
+            SetTotal(shape, rule, options.fields.*rule.total);
+        else if (options.Gives(FieldOf(rule.main)) || options.Gives(FieldOf(rule.secondary)))
+            FollowFactors(shape, rule);
+        else
+            TakeTotal(shape, shape, rule);
+    }
     shape.SelectFunctions();
 }
 

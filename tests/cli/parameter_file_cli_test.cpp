@@ -388,14 +388,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "Parameter, Twist, Height, Per Side, Inverse, Wire, Main Meridian, Secondary Meridian, "
                   "Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
                   "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel"},
-        ShortCase{"inside Twist", 7 + 27,
-                  "\"cut.DOM\" ends early: 27 of the 136 parameter bytes were found; these kept their defaults: "
-                  "Twist (in part), Height, Per Side, Inverse, Wire, Main Meridian, Secondary Meridian, "
-                  "Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
-                  "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel"},
+        ShortCase{
+            "inside Twist", 7 + 27,
+            "\"cut.DOM\" ends early: 27 of the 136 parameter bytes were found; Twist was cut after 3 of "
+            "its 8 bytes; these kept their defaults: Height, Per Side, Inverse, Wire, Main Meridian, Secondary Meridian, "
+            "Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
+            "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel"},
         ShortCase{"inside the last range", 7 + 131,
-                  "\"cut.DOM\" ends early: 131 of the 136 parameter bytes were found; these kept their defaults: "
-                  "Parallel end (in part), Parallel"}),
+                  "\"cut.DOM\" ends early: 131 of the 136 parameter bytes were found; Parallel end was cut after "
+                  "7 of its 8 bytes; these kept their defaults: Parallel"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
