@@ -18,6 +18,13 @@ std::string Quoted(std::string_view value) { return "\"" + std::string(value) + 
     throw UsageError(std::string(spec.name) + " accepts " + std::string(spec.accepts) + ", not " + Quoted(value));
 }
 
+// The value a parser made of the option's text, if it made one.
+template <typename T>
+T Accepted(const OptionSpec& spec, std::string_view value, const std::optional<T>& parsed) {
+    if (!parsed) Reject(spec, value);
+    return *parsed;
+}
+
 // An empty path would name no file at all.
 std::filesystem::path PathOf(const OptionSpec& spec, std::string_view value) {
     if (value.empty()) Reject(spec, value);
@@ -131,21 +138,13 @@ const std::vector<OptionSpec> kRunOptions = {
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
     {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
      "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj",
-     [](CliOptions& o, Spec s, Value v) {
-         const std::optional<FaceFormat> format = ParseFaceFormat(v);
-         if (!format) Reject(s, v);
-         o.format = *format;
-     }},
+     [](CliOptions& o, Spec s, Value v) { o.format = Accepted(s, v, ParseFaceFormat(v)); }},
     {"--render", "FILE.png", "a picture file",
      "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",
      [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},
     {"--size", "WxH", "a width x height, each from 8 to 8192, such as 640x480",
      "size of the --render picture (default 640x480)",
-     [](CliOptions& o, Spec s, Value v) {
-         const std::optional<RenderSize> size = ParseRenderSize(v);
-         if (!size) Reject(s, v);
-         o.renderSize = *size;
-     }},
+     [](CliOptions& o, Spec s, Value v) { o.renderSize = Accepted(s, v, ParseRenderSize(v)); }},
     {"--povray", "PROGRAM", "a program's path or a name on PATH",
      "POV-Ray for --render (default: $CUPOLITH_POVRAY, else povray on PATH)",
      [](CliOptions& o, Spec s, Value v) {
