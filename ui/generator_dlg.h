@@ -77,7 +77,6 @@ protected:
 
 private:
     void CreateControls();
-    void BindControls();
     void SetTabOrder();
     void ConnectHandlers();
     void OnInitDialog();
