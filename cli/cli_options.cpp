@@ -7,6 +7,7 @@
 #include "geometry/catalogue.h"
 #include "params/grid_rules.h"
 #include "params/number_text.h"
+#include "presets/preset_library.h"
 
 namespace cupolith {
 
@@ -153,12 +154,21 @@ const std::vector<OptionSpec> kRunOptions = {
      }},
     {"--load", "FILE.DOM", "a parameter file", "take every value from FILE.DOM; the other options override it",
      [](CliOptions& o, Spec s, Value v) { o.load = PathOf(s, v); }},
+    {"--preset", "NAME", "a preset name that --list-presets shows",
+     "start from the named dome of the gallery, as --load does with its file",
+     [](CliOptions& o, Spec s, Value v) {
+         const std::optional<Preset> preset = FindPreset(v);
+         if (!preset) Reject(s, v);
+         o.preset = preset->path;
+     }},
     {"--save", "FILE.DOM", "a parameter file", "also write the final parameters into FILE.DOM",
      [](CliOptions& o, Spec s, Value v) { o.save = PathOf(s, v); }},
     {"--no-include", "", "", "write no include file (with --save: only the parameter file)",
      [](CliOptions& o, Spec, Value) { o.noInclude = true; }},
     {"--list", "", "", "list the three catalogues, index and label, and exit",
      [](CliOptions& o, Spec, Value) { o.action = Action::List; }},
+    {"--list-presets", "", "", "list the names of the gallery's domes and exit",
+     [](CliOptions& o, Spec, Value) { o.action = Action::ListPresets; }},
     {"--help", "", "", "show this help and exit", [](CliOptions& o, Spec, Value) { o.action = Action::Help; }},
     {"--version", "", "", "show the version and exit", [](CliOptions& o, Spec, Value) { o.action = Action::Version; }},
 };
@@ -191,6 +201,13 @@ void CheckRender(const CliOptions& options) {
     if (options.render) return;
     if (options.renderSize) throw UsageError("--size sets the picture of --render; give it with --render");
     if (options.povray) throw UsageError("--povray names the program of --render; give it with --render");
+}
+
+// A preset is a parameter file by name: it stands where --load would.
+void TakePreset(CliOptions& options) {
+    if (!options.preset) return;
+    if (options.load) throw UsageError("--preset and --load both give the starting values; give one of them");
+    options.load = options.preset;
 }
 
 }  // namespace
@@ -233,6 +250,7 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     CheckTotals(options);
     CheckRender(options);
+    TakePreset(options);
     return options;
 }
 

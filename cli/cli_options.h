@@ -23,7 +23,7 @@ public:
 };
 
 struct CliOptions {
-    enum class Action { Write, List, Help, Version };
+    enum class Action { Write, List, ListPresets, Help, Version };
     Action action = Action::Write;
 
     std::optional<std::string> name;  // bytes as given; none: the loaded file's name, or empty
@@ -33,8 +33,9 @@ struct CliOptions {
     std::vector<const DomeField*> given;
     bool Gives(const DomeField& field) const;
     std::filesystem::path outputDir;
-    std::optional<std::filesystem::path> load;  // parameter file: the base that options override
-    std::optional<std::filesystem::path> save;  // parameter file written from the final values
+    std::optional<std::filesystem::path> load;    // parameter file: the base that options override
+    std::optional<std::filesystem::path> preset;  // the file of --preset, which becomes `load`
+    std::optional<std::filesystem::path> save;    // parameter file written from the final values
     bool noInclude = false;
     FaceFormat format = FaceFormat::Union;
     // A picture of the final dome by POV-Ray, in the window's Render scene.

@@ -11,14 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/bash_completion.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
+#include "cli/man_page.h"
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
+#include "presets/preset_library.h"
 #include "render/render_dome.h"
 
 using namespace cupolith;
@@ -56,6 +59,19 @@ void PrintCatalogues() {
         for (int i = 0; i < CatalogueSize(catalogue); ++i)
             std::cout << CatalogueName(catalogue) << '\t' << i << '\t' << *CatalogueLabel(catalogue, i) << '\n';
     }
+}
+
+void PrintPresets() {
+    for (const Preset& preset : ListPresets()) std::cout << preset.name << '\n';
+}
+
+// Made at build time from the option table, so they cannot drift from it;
+// not options a user needs, so --help leaves them out.
+std::optional<std::string> GeneratedDocument(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    if (arguments[0] == "--man") return ManPage();
+    if (arguments[0] == "--bash-completion") return BashCompletion();
+    return std::nullopt;
 }
 
 int Fail(int status, const std::string& message) {
@@ -174,7 +190,8 @@ int WriteDome(const CliOptions& options) {
     }
     for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
     if (options.noInclude) {
-        if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
+        if (!options.save && !options.render)
+            std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
         return status;
     }
@@ -187,6 +204,10 @@ int WriteDome(const CliOptions& options) {
 
 int Run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const std::optional<std::string> document = GeneratedDocument(arguments)) {
+        std::cout << *document;
+        return kExitWritten;
+    }
     CliOptions options;
     try {
         options = ParseCommandLine(arguments);
@@ -197,6 +218,7 @@ int Run(int argc, char** argv) {
         case CliOptions::Action::Help: std::cout << UsageText(); return kExitWritten;
         case CliOptions::Action::Version: std::cout << "cupolith-cli " CUPOLITH_VERSION "\n"; return kExitWritten;
         case CliOptions::Action::List: PrintCatalogues(); return kExitWritten;
+        case CliOptions::Action::ListPresets: PrintPresets(); return kExitWritten;
         case CliOptions::Action::Write: break;
     }
     CatchStopSignals();

@@ -86,6 +86,8 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     CreatePreview();
     SetTabOrder();
     CreateFaceFormatChoice();
+    CreatePresetsButton();
+    AcceptFileDrops();
     ConnectHandlers();
     ConnectPreview();
     OnInitDialog();

@@ -50,6 +50,15 @@ public:
     // value. Neither m_Fields nor the record change.
     CDomeShape PreviewShape();
 
+    // Opens a parameter file as Load does, without the chooser: its values
+    // fill the window and the next include file goes beside it. From the
+    // command line, a drop on the window and the recent files.
+    void OpenFile(const QString& path);
+    // Loads the preset of that name as Load would, except that the
+    // current folder stays where it is: a preset lives among the
+    // program's own files, where no include file belongs.
+    void OpenPreset(const QString& name);
+
     // The face format the Format group names; Generate writes it.
     FaceFormat FaceFormatChoice() const;
 
@@ -73,6 +82,10 @@ public slots:
 protected:
     void DoDataExchange(CDataExchange& dx);
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -95,6 +108,11 @@ private:
     void CopyRecordToDialog();
     void WriteDome();
     void TellShortFile(const QString& path, std::size_t blockBytes);
+    enum class FolderFollows { Yes, No };
+    void LoadFile(const QString& path, FolderFollows folder);
+
+    void CreatePresetsButton();
+    void AcceptFileDrops();
 
     void CreatePreview();
     void CreateFaceFormatChoice();

@@ -19,6 +19,7 @@
 #include "params/dome_file_fields.h"
 #include "params/record_check.h"
 #include "ui/about_dlg.h"
+#include "ui/file_paths.h"
 #include "ui/generator_dlg.h"
 #include "ui/name_bytes.h"
 #include "ui/user_prompts.h"
@@ -32,14 +33,6 @@ constexpr std::uint64_t kCellsWorthAProgressBar = 500'000;
 constexpr int kProgressSteps = 1000;
 
 const QString kCaption = QStringLiteral("Cupolith");
-
-std::filesystem::path ToPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-QString FromPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
 
 FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
     return FileChoice{
@@ -161,11 +154,15 @@ void CGeneratorDlg::OnLoad() {
     UpdateData(true);  // for the proposed name; the file replaces the rest
     const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name));
     if (!chosen) return;
-    QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+    LoadFile(*chosen, FolderFollows::Yes);
+}
+
+void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
+    if (folder == FolderFollows::Yes) QDir::setCurrent(QFileInfo(path).absolutePath());
     CDomeShape loaded = m_Shape;
     DomeFileContents contents;
     try {
-        contents = LoadDomeFile(ToPath(*chosen), loaded);
+        contents = LoadDomeFile(ToPath(path), loaded);
     } catch (const FileError& error) {
         return ShowError(
             m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
@@ -181,7 +178,7 @@ void CGeneratorDlg::OnLoad() {
     ApplyCountStates();
     // The refresh raised no change of the fields: the preview follows here.
     ShowPreviewNow();
-    if (!contents.Complete()) TellShortFile(*chosen, contents.blockBytes);
+    if (!contents.Complete()) TellShortFile(path, contents.blockBytes);
 }
 
 void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {
