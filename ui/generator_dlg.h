@@ -12,6 +12,7 @@
 #include "params/dome_fields.h"
 #include "params/grid_rules.h"
 #include "ui/app_settings.h"
+#include "ui/name_bytes.h"
 #include "ui/undo_history.h"
 
 class QCheckBox;
@@ -79,6 +80,9 @@ public:
     // (true) and shown by UpdateData(false). Its defaults are the record's.
     CDomeShape m_Fields;
     QString m_Name;
+    // The name line of the last file loaded, saved back as it came while
+    // the name is not edited.
+    LoadedName m_LoadedName;
 
 public slots:
     void OnOK();
@@ -103,7 +107,6 @@ protected:
 
 private:
     void CreateControls();
-    void BindControls();
     void SetTabOrder();
     void ConnectHandlers();
     void OnInitDialog();
@@ -150,6 +153,7 @@ private:
         CDomeShape record;
         CDomeShape fields;
         QString name;
+        LoadedName loadedName;
         bool operator==(const WindowState& other) const { return shown == other.shown; }
     };
     void SetUpUndo();

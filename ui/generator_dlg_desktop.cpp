@@ -106,7 +106,7 @@ QString CGeneratorDlg::NameText() const { return static_cast<QLineEdit*>(Control
 // The parameter file Save would write now, from the fields as they read.
 QByteArray CGeneratorDlg::CurrentValues() {
     try {
-        return QByteArray::fromStdString(EncodeDomeFile(PreviewShape(), NameToBytes(NameText())));
+        return QByteArray::fromStdString(EncodeDomeFile(PreviewShape(), m_LoadedName.BytesOf(NameText())));
     } catch (const std::invalid_argument&) {
         return {};  // a name no file can keep differs from every kept one
     }

@@ -51,7 +51,7 @@ bool CGeneratorDlg::IsUndoKey(const QKeyEvent& key) {
 }
 
 CGeneratorDlg::WindowState CGeneratorDlg::CurrentState() const {
-    WindowState state{{}, m_Shape, m_Fields, m_Name};
+    WindowState state{{}, m_Shape, m_Fields, m_Name, m_LoadedName};
     for (const TemplateControl& entry : MainDialogTemplate()) {
         if (entry.id < 0) continue;
         const QWidget* control = Control(entry.id);
@@ -71,6 +71,7 @@ void CGeneratorDlg::ShowState(const WindowState& state) {
     m_Shape = state.record;
     m_Fields = state.fields;
     m_Name = state.name;
+    m_LoadedName = state.loadedName;
     SelectEntries();
     qsizetype next = 0;
     for (const TemplateControl& entry : MainDialogTemplate()) {
