@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-apps xdotool
   qt6-qpa-plugins fonts-dejavu-core
   assimp-utils imagemagick time
+  lib3mf-dev admesh
 )
 
 missing=()

@@ -1,0 +1,158 @@
+#include "output/solid_mesh.h"
+
+#include <array>
+#include <utility>
+
+#include "output/include_sink.h"
+
+namespace cupolith {
+
+namespace {
+
+Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+Point3 Cross(const Point3& a, const Point3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c) { return Cross(Minus(b, a), Minus(c, a)); }
+
+bool IsZero(const Point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
+
+// A corner of a cell on both skins.
+struct Corner {
+    const MeshVertex* outer;
+    const MeshVertex* inner;
+    bool present;
+    Point3 outerAt;  // dome space, for the fold test
+    Point3 innerAt;
+};
+
+class CellWriter {
+public:
+    CellWriter(MeshSink& sink, SolidResult& result, bool checkFolds)
+        : m_sink(sink), m_result(result), m_checkFolds(checkFolds) {}
+
+    // The cell's corners 0 to 3 as ComputeCorners has them: (i, j), (i + 1,
+    // j), (i + 1, j + 1), (i, j + 1). Outer skin 0 2 1 and 2 0 3 (counter-
+    // clockwise seen from the front side), the inner skin the other way.
+    void Cell(const std::array<Corner, 4>& c, bool rim) {
+        Pair(c[0], c[2], c[1]);
+        Pair(c[2], c[0], c[3]);
+        if (rim) {
+            // The band under the rim edge 3 -> 2 of the outer skin and 2 -> 3
+            // of the inner one.
+            Triangle(c[2].present && c[3].present, *c[2].outer, *c[3].outer, *c[3].inner);
+            Triangle(c[2].present && c[3].present, *c[3].inner, *c[2].inner, *c[2].outer);
+        }
+    }
+
+private:
+    // The outer triangle a b c and the inner one under it, a c b.
+    void Pair(const Corner& a, const Corner& b, const Corner& c) {
+        const bool present = a.present && b.present && c.present;
+        const bool outer = Triangle(present, *a.outer, *b.outer, *c.outer);
+        const bool inner = Triangle(present, *a.inner, *c.inner, *b.inner);
+        if (!m_checkFolds || !outer || !inner) return;
+        const Point3 front = FaceNormal(a.outerAt, b.outerAt, c.outerAt);
+        if (IsZero(front)) return;  // no direction to compare with
+        ++m_result.innerFaces;
+        // The inner triangle as written faces away from the outer one.
+        if (Dot(front, FaceNormal(a.innerAt, c.innerAt, b.innerAt)) >= 0) ++m_result.folded;
+    }
+
+    // False when left out (a corner not finite) or without three corners
+    // (two of them the same vertex, as at the apex).
+    bool Triangle(bool present, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+        if (!present) {
+            ++m_result.leftOut;
+            return false;
+        }
+        if (a.index == b.index || b.index == c.index || c.index == a.index) return false;
+        m_sink.Triangle(a, b, c);
+        ++m_result.triangles;
+        return true;
+    }
+
+    MeshSink& m_sink;
+    SolidResult& m_result;
+    bool m_checkFolds;
+};
+
+}  // namespace
+
+Point3 SolidMesh::Inner(const PrintNode& node) const {
+    const Point3& p = node.position;
+    const Point3& n = node.normal;
+    return {p.x - m_thickness * n.x, p.y - m_thickness * n.y, p.z - m_thickness * n.z};
+}
+
+void SolidMesh::TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn nodes, Skins& skins) const {
+    const std::size_t count = nodes.size();
+    skins.outer.resize(count);
+    skins.inner.resize(count);
+    skins.present.assign(count, false);
+    for (std::size_t j = 0; j < count; ++j) {
+        if (j == 0 && column > 0) {  // the apex, shared
+            skins.outer[0] = m_first.outer[0];
+            skins.inner[0] = m_first.inner[0];
+            skins.present[0] = m_first.present[0];
+            continue;
+        }
+        if (!IsFinite(nodes[j].position)) continue;
+        skins.present[j] = true;
+        skins.outer[j] = sink.Vertex(nodes[j].position);
+        skins.inner[j] = sink.Vertex(Inner(nodes[j]));
+    }
+}
+
+SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally, const ColumnDone& columnDone) {
+    SolidResult result;
+    const std::uint32_t rows = m_nodes.rows();
+    if (m_nodes.columns() == 0 || rows == 0) return result;
+    CellWriter cells(sink, result, normals);
+    Skins previous;
+    Skins current;
+    m_first = Skins{};
+    auto column = [&](std::uint32_t i, NodeColumn nodes) {
+        std::swap(previous, current);
+        TakeColumn(sink, i, nodes, current);
+        if (i == 0) m_first = current;
+        if (tally)
+            for (const PrintNode& node : nodes)
+                if (IsFinite(node.position)) tally->TakeHeight(node.position);
+    };
+    auto pair = [&](std::uint32_t left, NodeColumn leftNodes, NodeColumn rightNodes) {
+        const bool seam = left + 1 == m_nodes.columns();
+        const Skins& l = seam ? current : previous;
+        const Skins& r = seam ? m_first : current;
+        auto corner = [&](const Skins& s, NodeColumn nodes, std::uint32_t j) {
+            return Corner{&s.outer[j], &s.inner[j], s.present[j], nodes[j].position, Inner(nodes[j])};
+        };
+        for (std::uint32_t j = 0; j < rows; ++j)
+            cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
+                        corner(l, leftNodes, j + 1)},
+                       j + 1 == rows);
+        if (columnDone) columnDone();
+    };
+    WalkColumnPairs(m_nodes, normals, column, pair);
+    return result;
+}
+
+MeshTally SolidMesh::Count() {
+    CountingSink counter;
+    MeshTally tally;
+    const SolidResult result = Run(counter, false, &tally, {});
+    tally.vertices = counter.vertices();
+    tally.triangles = result.triangles;
+    tally.leftOut = result.leftOut;
+    return tally;
+}
+
+SolidResult SolidMesh::Build(MeshSink& sink, const ColumnDone& columnDone) {
+    return Run(sink, true, nullptr, columnDone);
+}
+
+}  // namespace cupolith
