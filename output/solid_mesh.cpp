@@ -59,8 +59,24 @@ private:
         const Point3 front = FaceNormal(a.outerAt, b.outerAt, c.outerAt);
         if (IsZero(front)) return;  // no direction to compare with
         ++m_result.innerFaces;
-        // The inner triangle as written faces away from the outer one.
-        if (Dot(front, FaceNormal(a.innerAt, c.innerAt, b.innerAt)) >= 0) ++m_result.folded;
+        if (Folded(a, b, c, front)) ++m_result.folded;
+    }
+
+    // The inner triangle as written faces away from the outer one, and
+    // none of its edges runs against the outer edge it comes from: an edge
+    // turns round once the wall is thicker than the radius of curvature
+    // along it, even where the triangle as a whole keeps its facing (on a
+    // sphere, whose inner skin then passes through the centre).
+    static bool Folded(const Corner& a, const Corner& b, const Corner& c, const Point3& front) {
+        if (Dot(front, FaceNormal(a.innerAt, c.innerAt, b.innerAt)) >= 0) return true;
+        const Corner* corners[3] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k) {
+            const Corner& p = *corners[k];
+            const Corner& q = *corners[(k + 1) % 3];
+            const Point3 outerEdge = Minus(q.outerAt, p.outerAt);
+            if (!IsZero(outerEdge) && Dot(outerEdge, Minus(q.innerAt, p.innerAt)) <= 0) return true;
+        }
+        return false;
     }
 
     // False when left out (a corner not finite) or without three corners
