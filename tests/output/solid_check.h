@@ -67,29 +67,26 @@ struct ClosedCheck {
     bool Closed() const { return badEdges == 0 && degenerate == 0 && edges > 0; }
 };
 
-inline ClosedCheck CheckClosed(const std::vector<StlTriangle>& triangles, std::size_t first = 0,
-                               std::size_t count = SIZE_MAX) {
+using CornerIndices = std::array<std::size_t, 3>;
+
+// By the corners' numbers: each triangle's three corners and their places.
+inline ClosedCheck CheckClosedIndexed(const std::vector<CornerIndices>& triangles,
+                                      const std::vector<StlPoint>& places) {
     ClosedCheck check;
-    std::map<StlPoint, std::size_t> index;
     std::map<std::pair<std::size_t, std::size_t>, int> directed;
-    const std::size_t end = count == SIZE_MAX ? triangles.size() : first + count;
-    for (std::size_t t = first; t < end; ++t) {
-        const StlTriangle& tri = triangles[t];
-        std::size_t id[3];
-        for (int k = 0; k < 3; ++k) id[k] = index.emplace(tri[k], index.size()).first->second;
+    for (const CornerIndices& id : triangles) {
         if (id[0] == id[1] || id[1] == id[2] || id[0] == id[2]) {
             ++check.degenerate;
             continue;
         }
         for (int k = 0; k < 3; ++k) ++directed[{id[k], id[(k + 1) % 3]}];
-        const double a[3] = {tri[0][0], tri[0][1], tri[0][2]};
-        const double b[3] = {tri[1][0], tri[1][1], tri[1][2]};
-        const double c[3] = {tri[2][0], tri[2][1], tri[2][2]};
-        check.volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                         a[2] * (b[0] * c[1] - b[1] * c[0])) /
-                        6;
+        const StlPoint& a = places[id[0]];
+        const StlPoint& b = places[id[1]];
+        const StlPoint& c = places[id[2]];
+        const double ax = a[0], ay = a[1], az = a[2], bx = b[0], by = b[1], bz = b[2], cx = c[0], cy = c[1], cz = c[2];
+        check.volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6;
     }
-    check.corners = index.size();
+    check.corners = places.size();
     for (const auto& [edge, uses] : directed) {
         const auto back = directed.find({edge.second, edge.first});
         const int backUses = back == directed.end() ? 0 : back->second;
@@ -97,6 +94,26 @@ inline ClosedCheck CheckClosed(const std::vector<StlTriangle>& triangles, std::s
         if (uses != 1 || backUses != 1) ++check.badEdges;
     }
     return check;
+}
+
+// By the corners' bits, as a slicer welds an STL file: triangles first ..
+// first + count - 1.
+inline ClosedCheck CheckClosed(const std::vector<StlTriangle>& triangles, std::size_t first = 0,
+                               std::size_t count = SIZE_MAX) {
+    std::map<StlPoint, std::size_t> index;
+    std::vector<StlPoint> places;
+    std::vector<CornerIndices> indexed;
+    const std::size_t end = count == SIZE_MAX ? triangles.size() : first + count;
+    for (std::size_t t = first; t < end; ++t) {
+        CornerIndices id;
+        for (int k = 0; k < 3; ++k) {
+            const auto [at, added] = index.emplace(triangles[t][k], places.size());
+            if (added) places.push_back(triangles[t][k]);
+            id[k] = at->second;
+        }
+        indexed.push_back(id);
+    }
+    return CheckClosedIndexed(indexed, places);
 }
 
 }  // namespace cupolith

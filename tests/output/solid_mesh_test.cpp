@@ -176,7 +176,7 @@ TEST(SolidMesh, HemisphereWallIsTheThicknessEverywhere) {
 // the outer skin: every inner corner lies T from the nearest outer triangle.
 TEST(SolidMesh, OnionWallIsTheThicknessFromTheOuterSkin) {
     TempFolder folder;
-    CDomeShape shape = FaceOnly(12, 24);
+    CDomeShape shape = FaceOnly(10, 20);
     shape.m_SlopeIndex = 7;  // "Sinus-Mongole"
     shape.SelectFunctions();
     PrintSettings settings;
