@@ -180,6 +180,7 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
         SCOPED_TRACE(s.what);
         TempFolder folder;
         CDomeShape shape = Make(s);
+        SetGrid(shape, 5, 3, 1, 8, 1);  // 30 x 16: lib3mf is slow in the checked build
         const PrintReport stl = Write(shape, folder, FaceFormat::Stl);
         const StlFile stlFile = ReadStl(stl.path);
         const PrintReport package = Write(shape, folder, FaceFormat::ThreeMf);
