@@ -118,8 +118,9 @@ const std::vector<OptionSpec> kOptions = {
      [](CliOptions& o, Spec s, Value v) { o.parallel = ParseCount(s, v, limits::kParallel); }},
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
-    {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
-     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj",
+    {"--format", "inc|mesh2|obj|stl|3mf", "inc, mesh2, obj, stl or 3mf",
+     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj; "
+     "or for printing, the faces as a solid and the wire frame as a lattice in NAME.stl or NAME.3mf",
      [](CliOptions& o, Spec s, Value v) {
          const std::optional<FaceFormat> format = ParseFaceFormat(v);
          if (!format) Reject(s, v);

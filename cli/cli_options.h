@@ -12,7 +12,7 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
-#include "output/render_scene.h"
+#include "render/povray.h"
 
 namespace cupolith {
 
@@ -54,6 +54,7 @@ struct CliOptions {
     std::optional<std::filesystem::path> save;  // parameter file written from the final values
     bool noInclude = false;
     FaceFormat format = FaceFormat::Union;
+    PrintSettings print;  // the wall and the size of --format stl and 3mf
     // A picture of the final dome by POV-Ray, in the window's Render scene.
     std::optional<std::filesystem::path> render;
     std::optional<RenderSize> renderSize;  // none: kDefaultPictureSize

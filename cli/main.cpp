@@ -18,8 +18,8 @@
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
-#include "output/render_scene.h"
 #include "params/dome_file.h"
+#include "render/render_dome.h"
 
 using namespace cupolith;
 
@@ -70,7 +70,7 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return kExitWritten;
     }
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
-    IncludeOptions include;
+    WriteOptions include;
     include.folder = options.outputDir;
     include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
         if (g_stopSignal != 0) return false;
@@ -78,13 +78,15 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return true;
     };
     try {
-        const IncludeReport report = ::WriteDome(shape, dome.name, include, options.format);
+        const PrintReport report = ::WriteDome(shape, dome.name, include, options.format, options.print);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
             std::cerr
                 << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
                 << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
+        if (report.folded > 0)
+            std::cerr << "cupolith-cli: warning: " << FoldWarning(report, options.print.thickness) << '\n';
         return kExitWritten;
     } catch (const WriteCancelled&) {
         progressLine.End();
@@ -110,37 +112,39 @@ int SaveParameters(const std::filesystem::path& path, const CommandLineDome& dom
 }
 
 // POV-Ray as --povray or CUPOLITH_POVRAY names it, else on PATH.
-std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& whereLooked) {
+std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& notFound) {
     std::string setting;
+    std::string where;
     if (options.povray) {
         setting = *options.povray;
-        whereLooked = "at \"" + setting + "\" (--povray)";
-    } else if (const char* variable = std::getenv("CUPOLITH_POVRAY"); variable && *variable) {
-        setting = variable;
-        whereLooked = "at \"" + setting + "\" (CUPOLITH_POVRAY)";
+        where = " (--povray)";
+    } else if (setting = PovrayFromEnvironment(); !setting.empty()) {
+        where = std::string(" (") + kPovrayVariable + ")";
     } else {
-        whereLooked = "as \"povray\" on the search path (PATH); install POV-Ray or name it with --povray";
+        where = "; install POV-Ray or name it with --povray";
     }
+    notFound = PovrayNotFoundText(setting) + where;
     return FindPovray(setting);
 }
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
+    RenderWatch watch;
+    watch.stop = [] { return g_stopSignal != 0; };
     RenderRun run;
     try {
-        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray);
+        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
+                                watch);
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());
     } catch (const FileError& error) {
         return Fail(kExitFileError, error.what());
     }
-    // POV-Ray had the same Ctrl-C and stopped; its folder is gone already.
+    // POV-Ray is stopped and its folder gone already.
     if (g_stopSignal != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
-        // Not started: errorText says why (no faces nor wire, or exec failed).
-        if (!run.started) return Fail(kExitFileError, "--render: " + run.errorText);
-        const std::string message = "POV-Ray made no picture (exit status " + std::to_string(run.exitStatus) + ")";
-        return Fail(kExitFileError, run.errorText.empty() ? message : message + ":\n" + run.errorText);
+        const std::string text = RenderFailureText(run);
+        return Fail(kExitFileError, run.started ? text : "--render: " + text);
     }
     std::cout << std::filesystem::absolute(png).string() << '\n';
     return kExitWritten;
@@ -151,9 +155,9 @@ int WriteDome(const CliOptions& options) {
     // file is written.
     std::optional<std::filesystem::path> povray;
     if (options.render) {
-        std::string whereLooked;
-        povray = FindRenderer(options, whereLooked);
-        if (!povray) return Fail(kExitFileError, "--render: POV-Ray was not found " + whereLooked);
+        std::string notFound;
+        povray = FindRenderer(options, notFound);
+        if (!povray) return Fail(kExitFileError, "--render: " + notFound);
         // The picture goes in last, after minutes of rendering perhaps: a
         // folder that is not there is told now, before anything is written.
         const std::filesystem::path folder = options.render->parent_path();

@@ -1,5 +1,6 @@
 #include "output/dome_writer.h"
 
+#include "output/include_writer.h"
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
 #include "output/stl_writer.h"
@@ -27,7 +28,7 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
 
 bool IsPrintFormat(FaceFormat format) { return format == FaceFormat::Stl || format == FaceFormat::ThreeMf; }
 
-PrintReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format,
+PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
                       const PrintSettings& print) {
     switch (format) {
         case FaceFormat::Union: break;

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
 #include "output/print_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
@@ -23,7 +23,7 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 // (nothing written with Face and Wire both off, the previous file kept on
 // any failure, GridTooLarge before any file is touched). `print` is read by
 // the print formats alone.
-PrintReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format,
+PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
                       const PrintSettings& print = {});
 
 // STL and 3MF: the solid and the lattice, in millimetres.

@@ -3,25 +3,15 @@
 #include <array>
 #include <cmath>
 
-#include "output/include_sink.h"
+#include "geometry/point_math.h"
 
 namespace cupolith {
 
 namespace {
 
-Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point3 Times(double k, const Point3& a) { return {k * a.x, k * a.y, k * a.z}; }
-Point3 Cross(const Point3& a, const Point3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Point3 Unit(const Point3& a) { return Times(1.0 / std::sqrt(Dot(a, a)), a); }
-
-// The wire frame's test for a rod worth writing.
-bool Apart(const Point3& a, const Point3& b) {
-    return std::fabs(a.x - b.x) > 0.00001 || std::fabs(a.y - b.y) > 0.00001 || std::fabs(a.z - b.z) > 0.00001;
-}
 
 // The unit icosahedron: its twelve corners and its twenty faces, each turned
 // to face outward. Worked out once, from the corners alone.
@@ -106,7 +96,7 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally, const ColumnDon
             ++result.leftOut;
             return;
         }
-        if (!Apart(a, b)) return;
+        if (!ApartInSomeCoordinate(a, b)) return;  // the wire frame's test
         ++result.rods;
         if (sink) AddRod(*sink, a, b, radius);
     };

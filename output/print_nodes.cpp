@@ -1,6 +1,6 @@
 #include "output/print_nodes.h"
 
-#include "output/include_sink.h"
+#include "geometry/point_math.h"
 
 namespace cupolith {
 

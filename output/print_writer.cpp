@@ -1,6 +1,7 @@
 #include "output/print_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -18,6 +19,15 @@ void CheckSameCount(std::uint64_t counted, std::uint64_t built, const char* what
 }
 
 }  // namespace
+
+std::string FoldWarning(const PrintReport& report, double thickness) {
+    char number[64];
+    const auto end = std::to_chars(number, number + sizeof number, thickness).ptr;
+    return "the wall " + std::string(number, end) + " thick folds over itself at " + std::to_string(report.folded) +
+           " of " + std::to_string(report.innerFaces) +
+           " inner faces, where the surface curves more tightly than the wall is thick, or has a cusp or a jump: "
+           "the solid is closed, but its wall crosses itself there; a thinner wall or a finer grid may help";
+}
 
 PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings) {
     if (shape.m_Face != 0) {
@@ -53,14 +63,14 @@ std::uint64_t PrintJob::steps() const {
     return steps;
 }
 
-SolidResult PrintJob::BuildFace(MeshSink& target, IncludeSink& progress) {
+SolidResult PrintJob::BuildFace(MeshSink& target, OrderedSink& progress) {
     PrintFrame frame(target, m_scale, m_floor);
     const SolidResult result = m_solid->Build(frame, [&] { progress.CellsDone(m_faceNodes->rows()); });
     CheckSameCount(m_faceTally.triangles, result.triangles, "solid");
     return result;
 }
 
-LatticeResult PrintJob::BuildWire(MeshSink& target, IncludeSink& progress) {
+LatticeResult PrintJob::BuildWire(MeshSink& target, OrderedSink& progress) {
     PrintFrame frame(target, m_scale, m_floor);
     const LatticeResult result =
         m_lattice->Build(frame, [&] { progress.CellsDone(std::max<std::uint32_t>(m_wireNodes->rows(), 1)); });

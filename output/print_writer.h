@@ -4,15 +4,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_sink.h"
-#include "output/include_writer.h"
 #include "output/lattice.h"
+#include "output/ordered_sink.h"
 #include "output/print_mesh.h"
 #include "output/print_nodes.h"
 #include "output/solid_mesh.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
@@ -21,12 +22,16 @@ struct PrintSettings {
     double heightMm = 100;    // the dome's height, from its lowest node to its highest
 };
 
-// IncludeReport, and what the print formats add to it: `elements` counts
+// WriteReport, and what the print formats add to it: `elements` counts
 // triangles there.
-struct PrintReport : IncludeReport {
+struct PrintReport : WriteReport {
     std::uint64_t innerFaces = 0;  // the solid's inner triangles that could be compared with their outer ones
     std::uint64_t folded = 0;      // of those, turned round where the wall's offset folds over itself
 };
+
+// What the program says when the solid folds (report.folded > 0), for the
+// command line and the window alike.
+std::string FoldWarning(const PrintReport& report, double thickness);
 
 // The meshes of one dome as the print formats write them: the solid when
 // Face is on, the lattice when Wire is on, both in the print frame (scaled
@@ -50,8 +55,8 @@ public:
 
     // Each gives its mesh to `sink` in the print frame and checks it matches
     // the first pass; `sink` reports progress and cancels.
-    SolidResult BuildFace(MeshSink& target, IncludeSink& progress);
-    LatticeResult BuildWire(MeshSink& target, IncludeSink& progress);
+    SolidResult BuildFace(MeshSink& target, OrderedSink& progress);
+    LatticeResult BuildWire(MeshSink& target, OrderedSink& progress);
 
 private:
     std::unique_ptr<GridNodeSource> m_faceNodes;

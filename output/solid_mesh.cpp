@@ -3,17 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "output/include_sink.h"
+#include "geometry/point_math.h"
 
 namespace cupolith {
 
 namespace {
-
-Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Point3 Cross(const Point3& a, const Point3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 

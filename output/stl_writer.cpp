@@ -8,7 +8,8 @@
 #include <string>
 
 #include "output/atomic_file.h"
-#include "output/include_common.h"
+#include "output/dome_identifier.h"
+#include "output/file_frame.h"
 
 namespace cupolith {
 
@@ -47,7 +48,7 @@ FloatPoint FacetNormal(const FloatPoint& a, const FloatPoint& b, const FloatPoin
 
 class StlSink : public MeshSink {
 public:
-    explicit StlSink(IncludeSink& file) : m_file(file) {}
+    explicit StlSink(OrderedSink& file) : m_file(file) {}
     ~StlSink() override = default;
 
     // Numbered all the same: the builders tell a shared corner by its index.
@@ -76,7 +77,7 @@ public:
     std::uint64_t triangles() const { return m_triangles; }
 
 private:
-    IncludeSink& m_file;
+    OrderedSink& m_file;
     char m_buffer[kBufferTriangles * kTriangleBytes];
     std::size_t m_used = 0;
     std::uint32_t m_vertices = 0;
@@ -92,7 +93,7 @@ std::string Header(const std::string& id) {
 
 }  // namespace
 
-PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
+PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
     PrintReport report;
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
@@ -103,7 +104,7 @@ PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const Include
 
     const std::string id = DomeIdentifier(name);
     AtomicFile file(TargetPath(options.folder, id + ".stl"));
-    IncludeSink sink(file, options.progress, job.steps());
+    OrderedSink sink(file, options.progress, job.steps());
     sink.Text(Header(id));
     char count[4];
     PutUint32(count, static_cast<std::uint32_t>(job.triangles()));

@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
 #include "output/print_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
-// Same rules as WriteIncludeFile: nothing written with Face and Wire both
+// Same rules as the include file: nothing written with Face and Wire both
 // off, GridTooLarge before any file is touched (also for more triangles
 // than STL can count), the previous file kept on any failure.
-PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
+PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings);
 
 }  // namespace cupolith

@@ -12,8 +12,9 @@
 
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "output/atomic_file.h"
+#include "output/dome_identifier.h"
 #include "output/file_error.h"
-#include "output/include_common.h"
+#include "output/file_frame.h"
 
 namespace cupolith {
 
@@ -124,7 +125,7 @@ private:
 
 }  // namespace
 
-PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
+PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
     PrintReport report;
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
@@ -138,7 +139,7 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const Include
     const std::string id = DomeIdentifier(name);
     AtomicFile file(TargetPath(options.folder, id + ".3mf"));
     const std::filesystem::path& target = file.target();
-    IncludeSink sink(file, options.progress, job.steps());
+    OrderedSink sink(file, options.progress, job.steps());
 
     Handle model;
     Check(NMR::lib3mf_createmodel(model.out()), nullptr, target, "make a model");

@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
 #include "output/print_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
 // Same rules as WriteStlFile. lib3mf's own failures are FileErrors.
-PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
+PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings);
 
 }  // namespace cupolith

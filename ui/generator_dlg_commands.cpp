@@ -13,6 +13,7 @@
 
 #include "output/dome_writer.h"
 #include "output/file_error.h"
+#include "output/grid_counts.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
@@ -37,16 +38,6 @@ std::filesystem::path ToPath(const QString& path) {
 
 QString FromPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-std::uint64_t CellsToWrite(const CDomeShape& shape) {
-    const std::uint64_t sides = shape.m_Sides;
-    std::uint64_t cells = 0;
-    if (shape.m_Face) cells += std::uint64_t{shape.m_Meridian} * sides * shape.m_Parallel;
-    if (shape.m_Wire)
-        cells += std::uint64_t{shape.m_MainMeridian} * (std::uint64_t{shape.m_SecondaryMeridian} + 1) * sides *
-                 shape.m_MainParallel * (std::uint64_t{shape.m_SecondaryParallel} + 1);
-    return cells;
 }
 
 // A file's check state as a check box holds it: the double truncated toward
@@ -126,7 +117,7 @@ QString FileNoun(FaceFormat format) {
 void CGeneratorDlg::WriteDome() {
     const FaceFormat format = FaceFormatChoice();
     const QString noun = FileNoun(format);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = ToPath(QDir::currentPath());
     const std::uint64_t cells = CellsToWrite(m_Shape);
     std::unique_ptr<QProgressDialog> progress;
@@ -144,7 +135,7 @@ void CGeneratorDlg::WriteDome() {
             return !progress->wasCanceled();
         };
     }
-    IncludeReport report;
+    WriteReport report;
     try {
         report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {

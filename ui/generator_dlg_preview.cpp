@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "params/limits.h"
+#include "render/povray.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 #include "ui/generator_dlg.h"
@@ -40,7 +41,7 @@ void CGeneratorDlg::CreatePreview() {
     // is typing into, and Enter there keeps running Generate.
     m_Preview->setFocusPolicy(Qt::NoFocus);
     for (QWidget* child : m_Preview->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
-    m_Preview->SetPovrayPath(qEnvironmentVariable("CUPOLITH_POVRAY"));
+    m_Preview->SetPovrayPath(QString::fromStdString(PovrayFromEnvironment()));
 }
 
 void CGeneratorDlg::ConnectPreview() {

@@ -32,7 +32,7 @@ CDomeShape WireOnly() {
 }
 
 StlFile WriteStl(CDomeShape& shape, const TempFolder& folder, PrintReport* report = nullptr) {
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
     const PrintReport written = WriteDome(shape, "", options, FaceFormat::Stl);
     if (report) *report = written;

@@ -54,7 +54,7 @@ CDomeShape Make(const Shape& s) {
 }
 
 PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format) {
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
     return WriteDome(shape, "", options, format);
 }

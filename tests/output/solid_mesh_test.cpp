@@ -29,7 +29,7 @@ CDomeShape FaceOnly(std::uint32_t meridian = 20, std::uint32_t parallel = 40) {
 }
 
 PrintReport WriteStl(CDomeShape& shape, const TempFolder& folder, const PrintSettings& settings = {}) {
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
     return WriteDome(shape, "", options, FaceFormat::Stl, settings);
 }

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "output/preview_mesh.h"
 #include "ui/preview/povray_job.h"
 #include "ui/preview/preview_view.h"
+#include "view/preview_mesh.h"
 
 namespace cupolith {
 
@@ -208,11 +208,10 @@ void PreviewPane::UpdateRenderButton() {
     const bool nothing = m_shown && m_shown->m_Face == 0 && m_shown->m_Wire == 0;
     m_renderButton->setEnabled(m_povray.has_value() && !Rendering() && !nothing);
     if (!m_povray) {
-        m_renderButton->setToolTip(
-            m_povraySetting.isEmpty()
-                ? tr("POV-Ray was not found: no program \"povray\" on the search path (PATH). Install POV-Ray "
-                     "to render the dome.")
-                : tr("POV-Ray was not found at \"%1\".").arg(m_povraySetting));
+        const QString notFound = QString::fromStdString(PovrayNotFoundText(m_povraySetting.toStdString()));
+        m_renderButton->setToolTip(m_povraySetting.isEmpty()
+                                       ? tr("%1. Install POV-Ray to render the dome.").arg(notFound)
+                                       : tr("%1.").arg(notFound));
     } else {
         m_renderButton->setToolTip(
             tr("Render the dome with POV-Ray (%1)").arg(QString::fromStdString(m_povray->string())));

@@ -1,4 +1,4 @@
-#include "output/preview_mesh.h"
+#include "view/preview_mesh.h"
 
 #include <algorithm>
 #include <cmath>

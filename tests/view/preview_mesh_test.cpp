@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "output/preview_mesh.h"
+#include "view/preview_mesh.h"
 
 using namespace cupolith;
 

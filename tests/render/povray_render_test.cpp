@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "output/include_writer.h"
-#include "output/render_scene.h"
 #include "povray_stand_in.h"
+#include "render/render_dome.h"
+#include "render/scene.h"
 
 using namespace cupolith;
 

@@ -4,19 +4,10 @@
 #pragma once
 
 #include "geometry/dome_shape.h"
-#include "output/render_scene.h"
+#include "view/framing.h"
+#include "view/pov_space.h"
 
 namespace cupolith {
-
-// A vector in POV-Ray's space: x right, y up, z away from the start view.
-struct PovVector {
-    double x;
-    double y;
-    double z;
-};
-
-// The dome space point after the include file's "rotate <-90, 0, 0>".
-inline PovVector ToPov(const Point3& dome) { return {dome.x, dome.z, -dome.y}; }
 
 // A point seen by the camera: screen position in pixels and the depth
 // along the view direction (positive in front of the camera).

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ui/preview/orbit_camera.h"
+#include "view/orbit_camera.h"
 
 using namespace cupolith;
 

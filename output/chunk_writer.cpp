@@ -1,25 +1,17 @@
-#include "output/include_sink.h"
+#include "output/chunk_writer.h"
 
 #include <sched.h>
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "output/atomic_file.h"
-#include "output/include_writer.h"
-
 namespace cupolith {
 
 namespace {
-
-// Often enough for a progress bar to move smoothly, rare enough to cost
-// nothing next to the cells themselves.
-constexpr std::uint64_t kCellsPerReport = 4096;
 
 // A chunk of about this many bytes takes a millisecond or so to format:
 // long enough that waking a thread to take it over costs little.
@@ -33,56 +25,6 @@ constexpr unsigned kMaxThreads = 4;
 constexpr std::uint64_t kBytesWorthAThread = 4 * kBytesPerChunk;
 
 }  // namespace
-
-// --- TextChunk ---
-
-TextChunk::TextChunk(std::size_t reserve) {
-    if (reserve > 0) Grow(reserve);
-}
-
-void TextChunk::Grow(std::size_t bytes) {
-    const std::size_t needed = m_size + bytes;
-    if (needed <= m_capacity) return;
-    const std::size_t capacity = std::max(needed, 2 * m_capacity);
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
-    m_data = std::move(data);
-    m_capacity = capacity;
-}
-
-void TextChunk::Append(std::string_view text) {
-    Grow(text.size());
-    if (!text.empty()) std::memcpy(m_data.get() + m_size, text.data(), text.size());
-    m_size += text.size();
-}
-
-// --- IncludeSink ---
-
-IncludeSink::IncludeSink(AtomicFile& file, Progress progress, std::uint64_t totalCells)
-    : m_file(file), m_progress(std::move(progress)), m_totalCells(totalCells), m_nextReport(kCellsPerReport) {}
-
-void IncludeSink::Text(std::string_view text) { m_file.Write(text); }
-
-void IncludeSink::Write(const TextChunk& chunk) {
-    m_file.Write(chunk.View());
-    m_elements += chunk.elements();
-    m_leftOut += chunk.leftOut();
-}
-
-void IncludeSink::CellsDone(std::uint64_t cells) {
-    m_cellsDone += cells;
-    if (m_cellsDone < m_nextReport) return;
-    m_nextReport = (m_cellsDone / kCellsPerReport + 1) * kCellsPerReport;
-    Report();
-}
-
-void IncludeSink::Finish() { Report(); }
-
-void IncludeSink::Report() {
-    if (m_progress && !m_progress(m_cellsDone, m_totalCells)) throw WriteCancelled();
-}
-
-// --- chunks ---
 
 unsigned UsableCores() {
     cpu_set_t set;
@@ -151,7 +93,7 @@ public:
     ChunkRing(const ChunkRing&) = delete;
     ChunkRing& operator=(const ChunkRing&) = delete;
 
-    void WriteAll(IncludeSink& sink) {
+    void WriteAll(OrderedSink& sink) {
         for (std::uint64_t k = 0; k < m_chunks; ++k) {
             Slot& slot = *m_slots[k % m_slots.size()];
             AwaitOrHelp(slot);
@@ -268,7 +210,7 @@ private:
 
 }  // namespace
 
-void WriteChunks(IncludeSink& sink, const ChunkPlan& plan,
+void WriteChunks(OrderedSink& sink, const ChunkPlan& plan,
                  const std::function<std::unique_ptr<CellFormatter>()>& make) {
     if (plan.cells == 0) return;
     if (plan.threads <= 1) {

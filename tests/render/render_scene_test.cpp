@@ -5,9 +5,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "output/preview_mesh.h"
-#include "output/render_scene.h"
 #include "povray_stand_in.h"
+#include "render/povray.h"
+#include "render/povray_log.h"
+#include "render/povray_run.h"
+#include "render/scene.h"
+#include "view/framing.h"
+#include "view/preview_mesh.h"
 
 using namespace cupolith;
 

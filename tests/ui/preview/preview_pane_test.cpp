@@ -24,11 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "output/preview_mesh.h"
-#include "povray_stand_in.h"
+#include "tests/render/povray_stand_in.h"
+#include "tests/ui/preview_helpers.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/preview/preview_renderer.h"
 #include "ui/preview/preview_view.h"
+#include "view/preview_mesh.h"
 
 using namespace cupolith;
 
@@ -55,66 +56,12 @@ CDomeShape WithWindow(int index) {
     return shape;
 }
 
-// The painted pixels of one row of the live image: first and last column.
-struct RowSpan {
-    int left = -1;
-    int right = -1;
-    bool Painted() const { return left >= 0; }
-    double Middle() const { return (left + right) * 0.5; }
-    int Width() const { return right - left + 1; }
-};
-
-std::vector<RowSpan> PaintedRows(const QImage& image) {
-    const QRgb background = PreviewStyle{}.background;
-    std::vector<RowSpan> rows(image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xffffff) != (background & 0xffffff)) {
-                if (rows[y].left < 0) {
-                    rows[y].left = x;
-                }
-                rows[y].right = x;
-            }
-        }
-    }
-    return rows;
-}
-
-void Drag(QWidget* widget, QPoint from, QPoint to) {
-    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
-}
-
 void Wheel(QWidget* widget, int degrees8) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
     QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, degrees8), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (m_had) {
-            qputenv(m_name, m_old);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 bool WaitForRenderEnd(QSignalSpy& ended) { return ended.count() > 0 || ended.wait(kRenderWaitMs); }
 
