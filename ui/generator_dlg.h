@@ -125,6 +125,9 @@ private:
 
     UserPrompts& m_prompts;
     CDomeShape m_Shape;
+    // The wall and the size of the print formats: the window's, not the
+    // parameter file's.
+    PrintSettings m_Print;
     int m_bReady = 0;
 
     // Controls bound by id.
