@@ -15,9 +15,6 @@ namespace {
 // left is rounding, not a direction.
 constexpr double kNoDirection = 1e-9;
 
-double RowPosition(std::int64_t j, double dv) { return j == 0 ? 0.0 : static_cast<double>(j) * dv; }
-double ColumnPosition(std::int64_t i, double du) { return i == 0 ? 0.0 : static_cast<double>(i) * du; }
-
 bool HasDirection(const Point3& sum, double scale) {
     const double length = Length(sum);
     return std::isfinite(length) && std::isfinite(scale) && scale > 0 && length > kNoDirection * scale;
@@ -27,19 +24,6 @@ Point3 Normalised(const Point3& p) {
     const double length = Length(p);
     return {p.x / length, p.y / length, p.z / length};
 }
-
-// One column's nodes, from row -1 to row rows + 1: the rows past the top
-// and past the rim are the union's stencil points there, for the normals.
-class ColumnPoints {
-public:
-    explicit ColumnPoints(std::uint32_t rows) : m_points(std::size_t{rows} + 3) {}
-    const Point3& operator[](std::int64_t j) const { return m_points[static_cast<std::size_t>(j + 1)]; }
-    Point3& operator[](std::int64_t j) { return m_points[static_cast<std::size_t>(j + 1)]; }
-    const Point3* Rows() const { return m_points.data() + 1; }  // row 0 on
-
-private:
-    std::vector<Point3> m_points;
-};
 
 // A row of the grid whose nodes all coincide, and the normal of its fan.
 struct Pole {
@@ -52,8 +36,7 @@ class MeshWalk {
 public:
     MeshWalk(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
              MeshVisitor& visitor, OrderedSink& sink)
-        : m_shape(shape),
-          m_grid(grid),
+        : m_grid(grid),
           m_rows(grid.rows),
           m_dv(grid.rows == 0 ? 0.0 : grid.dv),
           m_sharing(sharing),
@@ -61,9 +44,9 @@ public:
           m_visitor(visitor),
           m_sink(sink),
           m_sampler(shape, grid.rows, grid.du, m_dv, SampleSet::Corners),
-          m_left(grid.rows),
-          m_middle(grid.rows),
-          m_right(grid.rows),
+          m_stencil(shape, parts.normals ? grid.rows : 0, grid.du, m_dv, SampleSet::Stencil),
+          m_left(std::size_t{grid.rows} + 1),
+          m_middle(std::size_t{grid.rows} + 1),
           m_previousIndex(std::size_t{grid.rows} + 1),
           m_index(std::size_t{grid.rows} + 1),
           m_firstIndex(std::size_t{grid.rows} + 1),
@@ -74,28 +57,25 @@ public:
     MeshCounts Walk() {
         FindPoles();
         const std::uint32_t n = m_grid.columns;
-        Evaluate(-1, m_left);
         Evaluate(0, m_middle);
-        Evaluate(1, m_right);
         for (std::uint32_t c = 0; c < n; ++c) {
             WriteColumn(c);
             if (c == 0) {
                 m_firstIndex = m_index;
                 for (std::uint32_t j = 0; j <= m_rows; ++j) m_firstPosition[j] = m_middle[j];
             } else {
-                Cells(c - 1, m_previousIndex, m_index, m_left.Rows(), m_middle.Rows());
+                Cells(c - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
             }
             std::swap(m_previousIndex, m_index);
             if (c + 1 < n) {
                 std::swap(m_left, m_middle);
-                std::swap(m_middle, m_right);
-                Evaluate(std::int64_t{c} + 2, m_right);
+                Evaluate(c + 1, m_middle);
             }
         }
         // The seam: the last cells close on column 0, or on its copy.
         if (m_sharing == VertexSharing::TextureNodes) WriteSeamCopy();
         const std::vector<std::uint64_t>& seam = m_sharing == VertexSharing::TextureNodes ? m_index : m_firstIndex;
-        Cells(n - 1, m_previousIndex, seam, m_middle.Rows(), m_firstPosition.data());
+        Cells(n - 1, m_previousIndex, seam, m_middle.data(), m_firstPosition.data());
         if (m_parts.lines)
             for (std::uint32_t j = 0; j < m_rows; ++j)
                 Line(seam[j], seam[j + 1], m_firstPosition[j], m_firstPosition[j + 1]);
@@ -103,17 +83,9 @@ public:
     }
 
 private:
-    void Evaluate(std::int64_t column, ColumnPoints& out) {
-        const double u = ColumnPosition(column, m_grid.du);
-        if (column >= 0) {
-            m_sampler.BeginColumn(static_cast<std::uint32_t>(column));
-            for (std::uint32_t j = 0; j <= m_rows; ++j) out[j] = m_sampler.Node(j);
-        } else {
-            for (std::uint32_t j = 0; j <= m_rows; ++j) m_shape.GetPoint(u, RowPosition(j, m_dv), out[j]);
-        }
-        if (!m_parts.normals) return;
-        m_shape.GetPoint(u, RowPosition(-1, m_dv), out[-1]);
-        m_shape.GetPoint(u, RowPosition(std::int64_t{m_rows} + 1, m_dv), out[std::int64_t{m_rows} + 1]);
+    void Evaluate(std::uint32_t column, std::vector<Point3>& out) {
+        m_sampler.BeginColumn(column);
+        for (std::uint32_t j = 0; j <= m_rows; ++j) out[j] = m_sampler.Node(j);
     }
 
     // The top row and the rim: merged when every column's node there is the
@@ -155,16 +127,25 @@ private:
         return nullptr;
     }
 
-    // The union's estimate where it gives a direction; else the products of
-    // the neighbours inside the grid alone; else the fan of a pole; else the
-    // vertical axis.
-    Point3 NormalAt(std::uint32_t j) const {
-        const std::int64_t row = j;
-        const Point3& here = m_middle[row];
-        const Point3& previousRow = m_middle[row - 1];
-        const Point3& nextRow = m_middle[row + 1];
-        const Point3& previousColumn = m_left[row];
-        const Point3& nextColumn = m_right[row];
+    // The union's own estimate where it gives a direction: the normal of
+    // corner 0 of the cell that starts at the node (corner 3 of the last
+    // row's cell on the rim), from the very stencil the union evaluates, so
+    // it has the union's bits. Else the products of the neighbours inside
+    // the grid alone; else the fan of a pole; else the vertical axis.
+    Point3 NormalAt(std::uint32_t j) {
+        if (m_rows == 0) return {0, 0, 1};
+        const bool rim = j == m_rows;
+        Point3 s[12];
+        m_stencil.Stencil(rim ? j - 1 : j, s);
+        // Here, previous row, previous column, next column, next row.
+        static constexpr int kCorner0[5] = {0, 4, 11, 1, 3};
+        static constexpr int kCorner3[5] = {3, 0, 10, 2, 9};
+        const int* k = rim ? kCorner3 : kCorner0;
+        const Point3& here = s[k[0]];
+        const Point3& previousRow = s[k[1]];
+        const Point3& previousColumn = s[k[2]];
+        const Point3& nextColumn = s[k[3]];
+        const Point3& nextRow = s[k[4]];
         if (IsFinite(previousRow) && IsFinite(nextRow) && IsFinite(previousColumn) && IsFinite(nextColumn)) {
             const Point3 sum = StencilNormal(here, previousRow, previousColumn, nextColumn, nextRow);
             const double scale = (Length(Minus(here, previousRow)) + Length(Minus(here, nextRow))) *
@@ -191,6 +172,7 @@ private:
     }
 
     void WriteColumn(std::uint32_t c) {
+        if (m_parts.normals) m_stencil.BeginColumn(c);
         for (std::uint32_t j = 0; j <= m_rows; ++j) {
             const Pole* pole = PoleAt(j);
             if (c > 0 && pole && pole->merged) {
@@ -271,7 +253,6 @@ private:
         if (m_rows == 0) m_sink.CellDone();  // a column without rows counts as one
     }
 
-    const CDomeShape& m_shape;
     NodeGrid m_grid;
     std::uint32_t m_rows;
     double m_dv;
@@ -280,9 +261,9 @@ private:
     MeshVisitor& m_visitor;
     OrderedSink& m_sink;
     GridSampler m_sampler;
-    ColumnPoints m_left;  // columns c - 1, c, c + 1
-    ColumnPoints m_middle;
-    ColumnPoints m_right;
+    GridSampler m_stencil;       // the union's stencils, for the normals
+    std::vector<Point3> m_left;  // the nodes of columns c - 1 and c
+    std::vector<Point3> m_middle;
     std::vector<std::uint64_t> m_previousIndex;  // the vertices of column c - 1, then c
     std::vector<std::uint64_t> m_index;
     std::vector<std::uint64_t> m_firstIndex;  // column 0's, for the seam
