@@ -54,7 +54,7 @@ const Icosahedron& UnitIcosahedron() {
 
 void AddJoint(MeshSink& sink, const Point3& centre, double radius) {
     const Icosahedron& shape = UnitIcosahedron();
-    MeshVertex v[12];
+    PrintVertex v[12];
     for (int k = 0; k < 12; ++k) v[k] = sink.Vertex(Plus(centre, Times(radius, shape.corner[k])));
     for (const auto& f : shape.face) sink.Triangle(v[f[0]], v[f[1]], v[f[2]]);
 }
@@ -67,8 +67,8 @@ void AddRod(MeshSink& sink, const Point3& a, const Point3& b, double radius) {
                             : (std::fabs(axis.y) <= std::fabs(axis.z) ? Point3{0, 1, 0} : Point3{0, 0, 1});
     const Point3 e1 = Unit(Cross(axis, away));
     const Point3 e2 = Cross(axis, e1);  // e1, e2, axis right-handed
-    MeshVertex ringA[kPrismSides];
-    MeshVertex ringB[kPrismSides];
+    PrintVertex ringA[kPrismSides];
+    PrintVertex ringB[kPrismSides];
     for (int m = 0; m < kPrismSides; ++m) {
         const double angle = 2 * M_PI * m / kPrismSides;
         const Point3 out = Plus(Times(radius * std::cos(angle), e1), Times(radius * std::sin(angle), e2));
@@ -86,13 +86,16 @@ void AddRod(MeshSink& sink, const Point3& a, const Point3& b, double radius) {
     }
 }
 
-LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally, const ColumnDone& columnDone) {
+LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally) {
     LatticeResult result;
     const std::uint32_t rows = m_nodes.rows();
     const std::uint64_t columnPeriod = m_layout.meridianPeriod;
     const std::uint64_t rowPeriod = m_layout.parallelPeriod;
-    auto rod = [&](const Point3& a, const Point3& b, double radius) {
-        if (!IsFinite(a) || !IsFinite(b)) {
+    std::vector<std::uint64_t> firstIds;
+    auto rod = [&](const PrintNode& from, const PrintNode& to, double radius) {
+        const Point3& a = from.position;
+        const Point3& b = to.position;
+        if (from.id == kNoVertex || to.id == kNoVertex) {
             ++result.leftOut;
             return;
         }
@@ -102,10 +105,12 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally, const ColumnDon
     };
     auto column = [&](std::uint32_t i, NodeColumn nodes) {
         const int secondaryMeridian = i % columnPeriod != 0 ? 1 : 0;
+        if (i == 0)
+            for (const PrintNode& node : nodes) firstIds.push_back(node.id);
         for (std::uint32_t j = 0; j < nodes.size(); ++j) {
             const Point3& p = nodes[j].position;
-            if (j == 0 && i > 0) continue;  // the apex, shared
-            if (!IsFinite(p)) {
+            if (i > 0 && nodes[j].id != kNoVertex && nodes[j].id == firstIds[j]) continue;  // the apex: one joint
+            if (nodes[j].id == kNoVertex) {
                 ++result.leftOut;
                 continue;
             }
@@ -114,18 +119,15 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally, const ColumnDon
             const int nodeClass = 2 * (j % rowPeriod != 0 ? 1 : 0) + secondaryMeridian;
             if (sink) AddJoint(*sink, p, kLatticeRadii.joint[nodeClass]);
         }
-        for (std::uint32_t j = 0; j < rows; ++j)
-            rod(nodes[j].position, nodes[j + 1].position, kLatticeRadii.meridian[secondaryMeridian]);
+        for (std::uint32_t j = 0; j < rows; ++j) rod(nodes[j], nodes[j + 1], kLatticeRadii.meridian[secondaryMeridian]);
     };
     auto pair = [&](std::uint32_t, NodeColumn left, NodeColumn right) {
         for (std::uint32_t j = 0; j <= rows; ++j) {
-            rod(left[j].position, right[j].position, kLatticeRadii.parallel[j % rowPeriod != 0 ? 1 : 0]);
+            rod(left[j], right[j], kLatticeRadii.parallel[j % rowPeriod != 0 ? 1 : 0]);
             if (j == rows) break;
-            if (m_layout.mainDiagonal) rod(left[j].position, right[j + 1].position, kLatticeRadii.mainDiagonal);
-            if (m_layout.secondaryDiagonal)
-                rod(right[j].position, left[j + 1].position, kLatticeRadii.secondaryDiagonal);
+            if (m_layout.mainDiagonal) rod(left[j], right[j + 1], kLatticeRadii.mainDiagonal);
+            if (m_layout.secondaryDiagonal) rod(right[j], left[j + 1], kLatticeRadii.secondaryDiagonal);
         }
-        if (columnDone) columnDone();
     };
     if (m_nodes.columns() > 0) WalkColumnPairs(m_nodes, false, column, pair);
     result.triangles = result.rods * kRodTriangles + result.joints * kJointTriangles;
@@ -134,15 +136,13 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally, const ColumnDon
 
 MeshTally LatticeMesh::Count() {
     MeshTally tally;
-    const LatticeResult result = Run(nullptr, &tally, {});
+    const LatticeResult result = Run(nullptr, &tally);
     tally.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
     tally.triangles = result.triangles;
     tally.leftOut = result.leftOut;
     return tally;
 }
 
-LatticeResult LatticeMesh::Build(MeshSink& sink, const ColumnDone& columnDone) {
-    return Run(&sink, nullptr, columnDone);
-}
+LatticeResult LatticeMesh::Build(MeshSink& sink) { return Run(&sink, nullptr); }
 
 }  // namespace cupolith

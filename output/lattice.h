@@ -52,10 +52,10 @@ public:
     LatticeMesh(PrintNodeSource& nodes, const LatticeLayout& layout) : m_nodes(nodes), m_layout(layout) {}
 
     MeshTally Count();
-    LatticeResult Build(MeshSink& sink, const ColumnDone& columnDone = {});
+    LatticeResult Build(MeshSink& sink);
 
 private:
-    LatticeResult Run(MeshSink* sink, MeshTally* tally, const ColumnDone& columnDone);
+    LatticeResult Run(MeshSink* sink, MeshTally* tally);
 
     PrintNodeSource& m_nodes;
     LatticeLayout m_layout;

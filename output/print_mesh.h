@@ -9,7 +9,7 @@
 
 namespace cupolith {
 
-struct MeshVertex {
+struct PrintVertex {
     std::uint32_t index;  // in the order the sink took the vertices
     Point3 position;      // in the sink's own frame
 };
@@ -17,15 +17,15 @@ struct MeshVertex {
 class MeshSink {
 public:
     virtual ~MeshSink() = default;
-    virtual MeshVertex Vertex(const Point3& position) = 0;
-    virtual void Triangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) = 0;
+    virtual PrintVertex Vertex(const Point3& position) = 0;
+    virtual void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) = 0;
 };
 
 // Counts what a builder would give, and forgets it.
 class CountingSink : public MeshSink {
 public:
-    MeshVertex Vertex(const Point3& position) override { return {static_cast<std::uint32_t>(m_vertices++), position}; }
-    void Triangle(const MeshVertex&, const MeshVertex&, const MeshVertex&) override { ++m_triangles; }
+    PrintVertex Vertex(const Point3& position) override { return {static_cast<std::uint32_t>(m_vertices++), position}; }
+    void Triangle(const PrintVertex&, const PrintVertex&, const PrintVertex&) override { ++m_triangles; }
     std::uint64_t vertices() const { return m_vertices; }
     std::uint64_t triangles() const { return m_triangles; }
 
@@ -42,8 +42,8 @@ public:
     // `scale` millimetres per dome unit; `floor` the dome z put on z = 0.
     PrintFrame(MeshSink& target, double scale, double floor) : m_target(target), m_scale(scale), m_floor(floor) {}
 
-    MeshVertex Vertex(const Point3& p) override { return m_target.Vertex(ToFrame(p)); }
-    void Triangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) override {
+    PrintVertex Vertex(const Point3& p) override { return m_target.Vertex(ToFrame(p)); }
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
         m_target.Triangle(a, c, b);
     }
     Point3 ToFrame(const Point3& p) const { return {p.x * m_scale, -(p.y * m_scale), (p.z - m_floor) * m_scale}; }

@@ -1,45 +1,65 @@
 #include "output/print_nodes.h"
 
-#include "geometry/point_math.h"
+#include <cmath>
+#include <limits>
 
 namespace cupolith {
 
-void GridNodeSource::Walk(bool normals, const ColumnVisit& visit) {
-    m_column.assign(std::size_t{m_grid.rows} + 1, PrintNode{});
-    if (m_grid.columns == 0) return;
-    if (normals)
-        WalkWithNormals(visit);
-    else
-        WalkPositions(visit);
-}
+namespace {
 
-// One surface evaluation a node: no neighbours are needed without normals.
-void GridNodeSource::WalkPositions(const ColumnVisit& visit) {
-    Point3 apex{};
-    ColumnRows rows;
-    for (std::uint32_t i = 0; i < m_grid.columns; ++i) {
-        rows.Start(m_shape, i, m_grid);
-        for (std::uint32_t j = 0; j <= m_grid.rows; ++j) {
-            if (j > 0) rows.MoveTo(j);
-            m_column[j].position = *rows.Row(0);
-        }
-        if (i == 0) apex = m_column[0].position;
-        m_column[0].position = apex;
-        visit(i, m_column);
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr PrintNode kMissing{{kNaN, kNaN, kNaN}, {0, 0, 0}, kNoVertex};
+
+// Gathers the node mesh's vertices, which come column by column, into whole
+// columns. A row merged into one vertex (the top, or a rim that closes)
+// has its vertex in column 0 alone: the later columns take column 0's. A
+// node that is missing otherwise is one that is not writable.
+class ColumnGatherer : public MeshVisitor {
+public:
+    ColumnGatherer(std::uint32_t columns, std::uint32_t rows, const ColumnVisit& visit)
+        : m_columns(columns), m_visit(visit), m_column(std::size_t{rows} + 1, kMissing), m_first(m_column) {}
+
+    void Vertex(const MeshVertex& v) override {
+        while (v.column > m_current) Flush();
+        m_column[v.row] = PrintNode{v.position, v.normal, v.index};
     }
-}
 
-void GridNodeSource::WalkWithNormals(const ColumnVisit& visit) {
-    PrintNode apex{};
-    NodeWalk(m_shape, m_grid).Walk([&](const NodeView& node) {
-        if (node.i == m_grid.columns) return;  // the seam's second copy
-        PrintNode& here = m_column[node.j];
-        here.position = *node.here;
-        here.normal = IsFinite(here.position) ? NodeNormal(node) : Point3{0, 0, 0};
-        if (node.j == 0 && node.i == 0) apex = here;
-        if (node.j == 0) here = apex;
-        if (node.j == m_grid.rows) visit(node.i, m_column);
-    });
+    void Finish() {
+        while (m_current < m_columns) Flush();
+    }
+
+private:
+    void Flush() {
+        const std::size_t last = m_column.size() - 1;
+        if (m_current == 0) {
+            m_first = m_column;
+        } else {
+            // The top and the rim are the rows the node mesh may merge.
+            for (std::size_t j : {std::size_t{0}, last})
+                if (m_column[j].id == kNoVertex && m_first[j].id != kNoVertex) m_column[j] = m_first[j];
+        }
+        m_visit(m_current, m_column);
+        m_column.assign(m_column.size(), kMissing);
+        ++m_current;
+    }
+
+    std::uint32_t m_columns;
+    const ColumnVisit& m_visit;
+    std::vector<PrintNode> m_column;
+    std::vector<PrintNode> m_first;
+    std::uint32_t m_current = 0;
+};
+
+}  // namespace
+
+void NodeMeshSource::Walk(bool normals, const ColumnVisit& visit) {
+    if (m_grid.columns == 0) return;
+    MeshParts parts;
+    parts.triangles = false;
+    parts.normals = normals;
+    ColumnGatherer gatherer(m_grid.columns, m_grid.rows, visit);
+    WalkNodeMesh(m_shape, m_grid, VertexSharing::Nodes, parts, gatherer, m_sink);
+    gatherer.Finish();
 }
 
 void WalkColumnPairs(PrintNodeSource& source, bool normals, const ColumnVisit& column, const ColumnPairVisit& pair) {

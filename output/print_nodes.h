@@ -1,7 +1,6 @@
 // The nodes the printable meshes (the solid, the lattice) are built on:
 // every distinct node of a grid once, with its unit normal. This is the one
-// way those builders see the surface, so a better node mesh replaces the
-// adapter below and nothing else.
+// way those builders see the surface.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +9,26 @@
 #include <vector>
 
 #include "geometry/dome_shape.h"
-#include "output/node_walk.h"
+#include "output/node_mesh.h"
+#include "output/ordered_sink.h"
 
 namespace cupolith {
 
 struct PrintNode {
-    Point3 position;
-    Point3 normal;  // unit, pointing out of the surface's front side
+    Point3 position;  // not finite where the surface has no writable point
+    Point3 normal;    // unit, pointing out of the surface's front side
+    // The node's vertex: equal in every column for a row whose nodes are one
+    // point (the apex, a rim that closes); kNoVertex where not finite.
+    std::uint64_t id;
 };
 
-// One column of nodes, from the apex (row 0) down to the rim (row rows).
+// One column of nodes, from the top (row 0) down to the rim (row rows).
 using NodeColumn = std::span<const PrintNode>;
 using ColumnVisit = std::function<void(std::uint32_t column, NodeColumn nodes)>;
 
 // A node mesh on a column x row grid: `columns` distinct columns, each of
-// rows + 1 nodes. The seam is closed (after the last column comes column 0
-// again) and the apex is shared (row 0 is the same node in every column).
+// rows + 1 nodes, the seam closed (after the last column comes column 0
+// again).
 class PrintNodeSource {
 public:
     virtual ~PrintNodeSource() = default;
@@ -36,23 +39,20 @@ public:
     virtual void Walk(bool normals, const ColumnVisit& visit) = 0;
 };
 
-// The nodes straight from the surface: P(i du, j dv) with NodeNormal's
-// estimate, the seam's second copy and every column's top node but the
-// first left out (they are the same points, up to rounding).
-class GridNodeSource : public PrintNodeSource {
+// The face grid's shared-vertex node mesh (WalkNodeMesh, the union's
+// normals) as columns; its cells are counted done in `sink` on every walk.
+class NodeMeshSource : public PrintNodeSource {
 public:
-    GridNodeSource(const CDomeShape& shape, const NodeGrid& grid) : m_shape(shape), m_grid(grid) {}
+    NodeMeshSource(const CDomeShape& shape, const NodeGrid& grid, OrderedSink& sink)
+        : m_shape(shape), m_grid(grid), m_sink(sink) {}
     std::uint32_t columns() const override { return m_grid.columns; }
     std::uint32_t rows() const override { return m_grid.rows; }
     void Walk(bool normals, const ColumnVisit& visit) override;
 
 private:
-    void WalkPositions(const ColumnVisit& visit);
-    void WalkWithNormals(const ColumnVisit& visit);
-
     const CDomeShape& m_shape;
     NodeGrid m_grid;
-    std::vector<PrintNode> m_column;
+    OrderedSink& m_sink;
 };
 
 // Every pair of neighbouring columns, the seam's pair (last, 0) included,

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "output/grid_counts.h"
-
 namespace cupolith {
 
 namespace {
@@ -29,51 +27,57 @@ std::string FoldWarning(const PrintReport& report, double thickness) {
            "the solid is closed, but its wall crosses itself there; a thinner wall or a finer grid may help";
 }
 
-PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings) {
+PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings) : m_shape(shape), m_settings(settings) {
     if (shape.m_Face != 0) {
         const FaceGrid grid = FaceGridOf(shape);
-        if (grid.columns > 0 && grid.rows > 0) {
-            m_faceNodes = std::make_unique<GridNodeSource>(shape, NodeGrid{grid.columns, grid.rows, grid.du, grid.dv});
-            m_solid = std::make_unique<SolidMesh>(*m_faceNodes, settings.thickness);
-            m_faceTally = m_solid->Count();
-        }
+        if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
     }
     if (shape.m_Wire != 0) {
         const WireGrid grid = WireGridOf(shape);
-        if (grid.columns > 0) {
-            m_wireNodes = std::make_unique<GridNodeSource>(shape, NodeGrid{grid.columns, grid.rows, grid.du, grid.dv});
-            const LatticeLayout layout{grid.meridianPeriod, grid.parallelPeriod, shape.m_MainDiagonal != 0.0,
-                                       shape.m_SecondaryDiagonal != 0.0};
-            m_lattice = std::make_unique<LatticeMesh>(*m_wireNodes, layout);
-            m_wireTally = m_lattice->Count();
-        }
+        if (grid.columns > 0) m_wireGrid = grid;
+    }
+}
+
+std::uint64_t PrintJob::cells() const {
+    std::uint64_t cells = 0;
+    if (m_faceGrid) cells += std::uint64_t{m_faceGrid->columns} * m_faceGrid->rows;
+    if (m_wireGrid) cells += std::uint64_t{m_wireGrid->columns} * std::max<std::uint32_t>(m_wireGrid->rows, 1);
+    return 2 * cells;
+}
+
+void PrintJob::Count(OrderedSink& progress) {
+    if (m_faceGrid) {
+        const FaceGrid& g = *m_faceGrid;
+        m_faceNodes = std::make_unique<NodeMeshSource>(m_shape, NodeGrid{g.columns, g.rows, g.du, g.dv}, progress);
+        m_solid = std::make_unique<SolidMesh>(*m_faceNodes, m_settings.thickness);
+        m_faceTally = m_solid->Count();
+    }
+    if (m_wireGrid) {
+        const WireGrid& g = *m_wireGrid;
+        m_wireNodes = std::make_unique<NodeMeshSource>(m_shape, NodeGrid{g.columns, g.rows, g.du, g.dv}, progress);
+        const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
+                                   m_shape.m_SecondaryDiagonal != 0.0};
+        m_lattice = std::make_unique<LatticeMesh>(*m_wireNodes, layout);
+        m_wireTally = m_lattice->Count();
     }
     const double low = std::min(m_faceTally.zMin, m_wireTally.zMin);
     const double high = std::max(m_faceTally.zMax, m_wireTally.zMax);
-    // A dome without height, or without a finite node, is scaled at
+    // A dome without height, or without a writable node, is scaled at
     // heightMm per dome unit.
-    m_scale = high > low && std::isfinite(high - low) ? settings.heightMm / (high - low) : settings.heightMm;
+    m_scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
     m_floor = std::isfinite(low) ? low : 0;
 }
 
-std::uint64_t PrintJob::steps() const {
-    std::uint64_t steps = 0;
-    if (m_faceNodes) steps += std::uint64_t{m_faceNodes->columns()} * m_faceNodes->rows();
-    if (m_wireNodes) steps += std::uint64_t{m_wireNodes->columns()} * std::max<std::uint32_t>(m_wireNodes->rows(), 1);
-    return steps;
-}
-
-SolidResult PrintJob::BuildFace(MeshSink& target, OrderedSink& progress) {
+SolidResult PrintJob::BuildFace(MeshSink& target) {
     PrintFrame frame(target, m_scale, m_floor);
-    const SolidResult result = m_solid->Build(frame, [&] { progress.CellsDone(m_faceNodes->rows()); });
+    const SolidResult result = m_solid->Build(frame);
     CheckSameCount(m_faceTally.triangles, result.triangles, "solid");
     return result;
 }
 
-LatticeResult PrintJob::BuildWire(MeshSink& target, OrderedSink& progress) {
+LatticeResult PrintJob::BuildWire(MeshSink& target) {
     PrintFrame frame(target, m_scale, m_floor);
-    const LatticeResult result =
-        m_lattice->Build(frame, [&] { progress.CellsDone(std::max<std::uint32_t>(m_wireNodes->rows(), 1)); });
+    const LatticeResult result = m_lattice->Build(frame);
     CheckSameCount(m_wireTally.triangles, result.triangles, "lattice");
     return result;
 }

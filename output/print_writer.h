@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "geometry/dome_shape.h"
+#include "output/grid_counts.h"
 #include "output/lattice.h"
 #include "output/ordered_sink.h"
 #include "output/print_mesh.h"
@@ -36,31 +37,36 @@ std::string FoldWarning(const PrintReport& report, double thickness);
 // The meshes of one dome as the print formats write them: the solid when
 // Face is on, the lattice when Wire is on, both in the print frame (scaled
 // so that the nodes span the height asked for, the lowest on z = 0).
+// Each mesh takes two walks over its nodes: one to count, one to build.
 class PrintJob {
 public:
-    // Settles the grids (GridTooLarge) and counts everything in a first
-    // pass over the nodes.
+    // Settles the grids: throws GridTooLarge before any file is touched.
     PrintJob(const CDomeShape& shape, const PrintSettings& settings);
 
+    // The cells of both walks, for the progress.
+    std::uint64_t cells() const;
+
+    // The first walk, whose cells `progress` counts.
+    void Count(OrderedSink& progress);
     bool face() const { return m_solid != nullptr; }
     bool wire() const { return m_lattice != nullptr; }
     const MeshTally& faceTally() const { return m_faceTally; }
     const MeshTally& wireTally() const { return m_wireTally; }
     std::uint64_t triangles() const { return m_faceTally.triangles + m_wireTally.triangles; }
     std::uint64_t leftOut() const { return m_faceTally.leftOut + m_wireTally.leftOut; }
-    // Cells, for the progress.
-    std::uint64_t steps() const;
-    double scale() const { return m_scale; }
-    double floor() const { return m_floor; }
 
-    // Each gives its mesh to `sink` in the print frame and checks it matches
-    // the first pass; `sink` reports progress and cancels.
-    SolidResult BuildFace(MeshSink& target, OrderedSink& progress);
-    LatticeResult BuildWire(MeshSink& target, OrderedSink& progress);
+    // The second walk: each gives its mesh to `target` in the print frame
+    // and checks that it matches the count.
+    SolidResult BuildFace(MeshSink& target);
+    LatticeResult BuildWire(MeshSink& target);
 
 private:
-    std::unique_ptr<GridNodeSource> m_faceNodes;
-    std::unique_ptr<GridNodeSource> m_wireNodes;
+    const CDomeShape& m_shape;
+    PrintSettings m_settings;
+    std::optional<FaceGrid> m_faceGrid;
+    std::optional<WireGrid> m_wireGrid;
+    std::unique_ptr<NodeMeshSource> m_faceNodes;
+    std::unique_ptr<NodeMeshSource> m_wireNodes;
     std::unique_ptr<SolidMesh> m_solid;
     std::unique_ptr<LatticeMesh> m_lattice;
     MeshTally m_faceTally;

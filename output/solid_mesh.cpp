@@ -17,8 +17,8 @@ bool IsZero(const Point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
 
 // A corner of a cell on both skins.
 struct Corner {
-    const MeshVertex* outer;
-    const MeshVertex* inner;
+    const PrintVertex* outer;
+    const PrintVertex* inner;
     bool present;
     Point3 outerAt;  // dome space, for the fold test
     Point3 innerAt;
@@ -41,6 +41,14 @@ public:
             Triangle(c[2].present && c[3].present, *c[2].outer, *c[3].outer, *c[3].inner);
             Triangle(c[2].present && c[3].present, *c[3].inner, *c[2].inner, *c[2].outer);
         }
+    }
+
+    // The top's fan: the outer skin's top edges run from a column to the one
+    // before, the inner skin's the other way.
+    void Cap(const Corner& first, const Corner& left, const Corner& right) {
+        const bool present = first.present && left.present && right.present;
+        Triangle(present, *first.outer, *left.outer, *right.outer);
+        Triangle(present, *first.inner, *right.inner, *left.inner);
     }
 
 private:
@@ -75,7 +83,7 @@ private:
 
     // False when left out (a corner not finite) or without three corners
     // (two of them the same vertex, as at the apex).
-    bool Triangle(bool present, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+    bool Triangle(bool present, const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) {
         if (!present) {
             ++m_result.leftOut;
             return false;
@@ -104,21 +112,23 @@ void SolidMesh::TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn node
     skins.outer.resize(count);
     skins.inner.resize(count);
     skins.present.assign(count, false);
+    skins.ids.resize(count);
     for (std::size_t j = 0; j < count; ++j) {
-        if (j == 0 && column > 0) {  // the apex, shared
-            skins.outer[0] = m_first.outer[0];
-            skins.inner[0] = m_first.inner[0];
-            skins.present[0] = m_first.present[0];
+        skins.ids[j] = nodes[j].id;
+        if (nodes[j].id == kNoVertex) continue;
+        if (column > 0 && nodes[j].id == m_first.ids[j]) {  // one node for the whole row: the apex
+            skins.outer[j] = m_first.outer[j];
+            skins.inner[j] = m_first.inner[j];
+            skins.present[j] = true;
             continue;
         }
-        if (!IsFinite(nodes[j].position)) continue;
         skins.present[j] = true;
         skins.outer[j] = sink.Vertex(nodes[j].position);
         skins.inner[j] = sink.Vertex(Inner(nodes[j]));
     }
 }
 
-SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally, const ColumnDone& columnDone) {
+SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally) {
     SolidResult result;
     const std::uint32_t rows = m_nodes.rows();
     if (m_nodes.columns() == 0 || rows == 0) return result;
@@ -132,7 +142,7 @@ SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally, const
         if (i == 0) m_first = current;
         if (tally)
             for (const PrintNode& node : nodes)
-                if (IsFinite(node.position)) tally->TakeHeight(node.position);
+                if (node.id != kNoVertex) tally->TakeHeight(node.position);
     };
     auto pair = [&](std::uint32_t left, NodeColumn leftNodes, NodeColumn rightNodes) {
         const bool seam = left + 1 == m_nodes.columns();
@@ -145,7 +155,10 @@ SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally, const
             cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
                         corner(l, leftNodes, j + 1)},
                        j + 1 == rows);
-        if (columnDone) columnDone();
+        // A top that is a ring, not one point, is closed by a fan from
+        // column 0's node.
+        if (l.ids[0] != r.ids[0])
+            cells.Cap(corner(m_first, leftNodes, 0), corner(l, leftNodes, 0), corner(r, rightNodes, 0));
     };
     WalkColumnPairs(m_nodes, normals, column, pair);
     return result;
@@ -154,15 +167,13 @@ SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally, const
 MeshTally SolidMesh::Count() {
     CountingSink counter;
     MeshTally tally;
-    const SolidResult result = Run(counter, false, &tally, {});
+    const SolidResult result = Run(counter, false, &tally);
     tally.vertices = counter.vertices();
     tally.triangles = result.triangles;
     tally.leftOut = result.leftOut;
     return tally;
 }
 
-SolidResult SolidMesh::Build(MeshSink& sink, const ColumnDone& columnDone) {
-    return Run(sink, true, nullptr, columnDone);
-}
+SolidResult SolidMesh::Build(MeshSink& sink) { return Run(sink, true, nullptr); }
 
 }  // namespace cupolith

@@ -1,7 +1,8 @@
 // The printable solid of the face surface: the surface itself as the outer
 // skin, the same surface moved inward by the wall's thickness along the
 // unit node normals as the inner skin, the rim closed by a band between the
-// two and the apex closed by sharing one node on each skin. Every edge is
+// two and the apex closed by sharing one node on each skin (or, where the
+// top is a ring, by a fan on each). Every edge is
 // shared by exactly two triangles that run it in opposite directions.
 //
 // Where the offset folds over itself (a thickness beyond the surface's
@@ -42,8 +43,6 @@ struct SolidResult {
     std::uint64_t folded = 0;      // of those, turned round by the offset
 };
 
-using ColumnDone = std::function<void()>;
-
 class SolidMesh {
 public:
     // `thickness` in dome units.
@@ -51,18 +50,18 @@ public:
 
     // Positions only: the counts a build gives, without building.
     MeshTally Count();
-    // Gives every vertex and triangle to `sink`; `columnDone` after each
-    // pair of columns.
-    SolidResult Build(MeshSink& sink, const ColumnDone& columnDone = {});
+    // Gives every vertex and triangle to `sink`.
+    SolidResult Build(MeshSink& sink);
 
 private:
     struct Skins {
-        std::vector<MeshVertex> outer;
-        std::vector<MeshVertex> inner;
-        std::vector<bool> present;  // the node is finite
+        std::vector<PrintVertex> outer;
+        std::vector<PrintVertex> inner;
+        std::vector<bool> present;  // the node is writable
+        std::vector<std::uint64_t> ids;
     };
 
-    SolidResult Run(MeshSink& sink, bool normals, MeshTally* tally, const ColumnDone& columnDone);
+    SolidResult Run(MeshSink& sink, bool normals, MeshTally* tally);
     void TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn nodes, Skins& skins) const;
     Point3 Inner(const PrintNode& node) const;
 

@@ -52,9 +52,9 @@ public:
     ~StlSink() override = default;
 
     // Numbered all the same: the builders tell a shared corner by its index.
-    MeshVertex Vertex(const Point3& position) override { return {m_vertices++, position}; }
+    PrintVertex Vertex(const Point3& position) override { return {m_vertices++, position}; }
 
-    void Triangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) override {
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
         const FloatPoint corners[3] = {ToFloat(a.position), ToFloat(b.position), ToFloat(c.position)};
         const FloatPoint normal = FacetNormal(corners[0], corners[1], corners[2]);
         char* out = m_buffer + m_used;
@@ -98,24 +98,25 @@ PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOp
     PrintReport report;
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
     PrintJob job(shape, settings);
-    if (job.triangles() > std::numeric_limits<std::uint32_t>::max())
-        throw GridTooLarge("The STL file is too large: " + std::to_string(job.triangles()) +
-                           " triangles are more than " + std::to_string(std::numeric_limits<std::uint32_t>::max()));
 
     const std::string id = DomeIdentifier(name);
     AtomicFile file(TargetPath(options.folder, id + ".stl"));
-    OrderedSink sink(file, options.progress, job.steps());
+    OrderedSink sink(file, options.progress, job.cells());
+    job.Count(sink);
+    if (job.triangles() > std::numeric_limits<std::uint32_t>::max())
+        throw GridTooLarge("The STL file is too large: " + std::to_string(job.triangles()) +
+                           " triangles are more than " + std::to_string(std::numeric_limits<std::uint32_t>::max()));
     sink.Text(Header(id));
     char count[4];
     PutUint32(count, static_cast<std::uint32_t>(job.triangles()));
     sink.Text({count, sizeof count});
     auto stl = std::make_unique<StlSink>(sink);
     if (job.face()) {
-        const SolidResult solid = job.BuildFace(*stl, sink);
+        const SolidResult solid = job.BuildFace(*stl);
         report.innerFaces = solid.innerFaces;
         report.folded = solid.folded;
     }
-    if (job.wire()) job.BuildWire(*stl, sink);
+    if (job.wire()) job.BuildWire(*stl);
     stl->Flush();
     sink.Finish();
     file.Commit();

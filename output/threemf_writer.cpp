@@ -52,13 +52,13 @@ public:
     MeshObjectSink(NMR::PLib3MFModelMeshObject* mesh, const std::filesystem::path& target)
         : m_mesh(mesh), m_target(target) {}
 
-    MeshVertex Vertex(const Point3& p) override {
+    PrintVertex Vertex(const Point3& p) override {
         NMR::MODELMESHVERTEX vertex{{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}};
         DWORD index = 0;
         Check(NMR::lib3mf_meshobject_addvertex(m_mesh, &vertex, &index), m_mesh, m_target, "add a vertex");
         return {index, p};
     }
-    void Triangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) override {
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
         NMR::MODELMESHTRIANGLE triangle{{a.index, b.index, c.index}};
         Check(NMR::lib3mf_meshobject_addtriangle(m_mesh, &triangle, nullptr), m_mesh, m_target, "add a triangle");
         ++m_triangles;
@@ -130,16 +130,16 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
     PrintReport report;
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
     PrintJob job(shape, settings);
+    const std::string id = DomeIdentifier(name);
+    AtomicFile file(TargetPath(options.folder, id + ".3mf"));
+    const std::filesystem::path& target = file.target();
+    OrderedSink sink(file, options.progress, job.cells());
+    job.Count(sink);
     for (const MeshTally* tally : {&job.faceTally(), &job.wireTally()})
         if (tally->vertices > std::numeric_limits<std::uint32_t>::max() ||
             tally->triangles > std::numeric_limits<std::uint32_t>::max())
             throw GridTooLarge("The 3MF file is too large: a mesh of " + std::to_string(tally->triangles) +
                                " triangles is more than lib3mf holds");
-
-    const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".3mf"));
-    const std::filesystem::path& target = file.target();
-    OrderedSink sink(file, options.progress, job.steps());
 
     Handle model;
     Check(NMR::lib3mf_createmodel(model.out()), nullptr, target, "make a model");
@@ -151,7 +151,7 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
     if (job.face() && job.faceTally().triangles > 0) {
         face = std::make_unique<ModelObject>(model.get(), id + "_Face", target);
         MeshObjectSink mesh(face->mesh(), target);
-        const SolidResult solid = job.BuildFace(mesh, sink);
+        const SolidResult solid = job.BuildFace(mesh);
         report.innerFaces = solid.innerFaces;
         report.folded = solid.folded;
         triangles += mesh.triangles();
@@ -160,7 +160,7 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
     if (job.wire() && job.wireTally().triangles > 0) {
         wire = std::make_unique<ModelObject>(model.get(), id + "_Wire", target);
         MeshObjectSink mesh(wire->mesh(), target);
-        job.BuildWire(mesh, sink);
+        job.BuildWire(mesh);
         triangles += mesh.triangles();
         wire->AddBuildItem();
     }

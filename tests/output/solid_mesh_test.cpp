@@ -200,7 +200,8 @@ TEST(SolidMesh, OnionWallIsTheThicknessFromTheOuterSkin) {
     ASSERT_FALSE(innerCorners.empty());
     const double wall = settings.thickness * scale;
     for (const StlPoint& p : innerCorners) {
-        if (p[0] == 0 && p[1] == 0) continue;  // under the onion's pointed top, which is not smooth
+        // Under the onion's pointed top, which is not smooth.
+        if (std::fabs(p[0]) < 1e-6 && std::fabs(p[1]) < 1e-6) continue;
         double nearest = INFINITY;
         for (const StlTriangle& tri : outerSkin)
             nearest = std::min(nearest, DistanceToTriangle({p[0], p[1], p[2]}, tri));
@@ -284,4 +285,16 @@ TEST(SolidMesh, FaceAndWireOffWritesNothing) {
     shape.m_Face = 0;
     EXPECT_FALSE(WriteStl(shape, folder).written);
     EXPECT_TRUE(folder.Entries().empty());
+}
+
+// "Iranienne-Droite" starts at a radius of 0.000001, not 0: its top row is a
+// ring of distinct nodes, which the solid closes with a fan on each skin.
+TEST(SolidMesh, ATopThatIsARingIsClosedToo) {
+    TempFolder folder;
+    CDomeShape shape = FaceOnly(10, 10);
+    shape.m_SlopeIndex = 6;
+    shape.SelectFunctions();
+    const ClosedCheck check = CheckClosed(ReadStl(WriteStl(shape, folder).path).triangles);
+    EXPECT_TRUE(check.Closed()) << check.badEdges << " bad edges";
+    EXPECT_GT(check.volume, 0);
 }
