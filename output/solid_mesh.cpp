@@ -20,8 +20,8 @@ struct Corner {
     const PrintVertex* outer;
     const PrintVertex* inner;
     bool present;
-    Point3 outerAt;  // dome space, for the fold test
-    Point3 innerAt;
+    const Point3* outerAt;  // dome space, for the fold test
+    const Point3* innerAt;
 };
 
 class CellWriter {
@@ -58,7 +58,7 @@ private:
         const bool outer = Triangle(present, *a.outer, *b.outer, *c.outer);
         const bool inner = Triangle(present, *a.inner, *c.inner, *b.inner);
         if (!m_checkFolds || !outer || !inner) return;
-        const Point3 front = FaceNormal(a.outerAt, b.outerAt, c.outerAt);
+        const Point3 front = FaceNormal(*a.outerAt, *b.outerAt, *c.outerAt);
         if (IsZero(front)) return;  // no direction to compare with
         ++m_result.innerFaces;
         if (Folded(a, b, c, front)) ++m_result.folded;
@@ -70,13 +70,13 @@ private:
     // along it, even where the triangle as a whole keeps its facing (on a
     // sphere, whose inner skin then passes through the centre).
     static bool Folded(const Corner& a, const Corner& b, const Corner& c, const Point3& front) {
-        if (Dot(front, FaceNormal(a.innerAt, c.innerAt, b.innerAt)) >= 0) return true;
+        if (Dot(front, FaceNormal(*a.innerAt, *c.innerAt, *b.innerAt)) >= 0) return true;
         const Corner* corners[3] = {&a, &b, &c};
         for (int k = 0; k < 3; ++k) {
             const Corner& p = *corners[k];
             const Corner& q = *corners[(k + 1) % 3];
-            const Point3 outerEdge = Minus(q.outerAt, p.outerAt);
-            if (!IsZero(outerEdge) && Dot(outerEdge, Minus(q.innerAt, p.innerAt)) <= 0) return true;
+            const Point3 outerEdge = Minus(*q.outerAt, *p.outerAt);
+            if (!IsZero(outerEdge) && Dot(outerEdge, Minus(*q.innerAt, *p.innerAt)) <= 0) return true;
         }
         return false;
     }
@@ -113,8 +113,10 @@ void SolidMesh::TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn node
     skins.inner.resize(count);
     skins.present.assign(count, false);
     skins.ids.resize(count);
+    skins.innerAt.resize(count);
     for (std::size_t j = 0; j < count; ++j) {
         skins.ids[j] = nodes[j].id;
+        skins.innerAt[j] = Inner(nodes[j]);
         if (nodes[j].id == kNoVertex) continue;
         if (column > 0 && nodes[j].id == m_first.ids[j]) {  // one node for the whole row: the apex
             skins.outer[j] = m_first.outer[j];
@@ -124,7 +126,7 @@ void SolidMesh::TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn node
         }
         skins.present[j] = true;
         skins.outer[j] = sink.Vertex(nodes[j].position);
-        skins.inner[j] = sink.Vertex(Inner(nodes[j]));
+        skins.inner[j] = sink.Vertex(skins.innerAt[j]);
     }
 }
 
@@ -149,7 +151,7 @@ SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally) {
         const Skins& l = seam ? current : previous;
         const Skins& r = seam ? m_first : current;
         auto corner = [&](const Skins& s, NodeColumn nodes, std::uint32_t j) {
-            return Corner{&s.outer[j], &s.inner[j], s.present[j], nodes[j].position, Inner(nodes[j])};
+            return Corner{&s.outer[j], &s.inner[j], s.present[j], &nodes[j].position, &s.innerAt[j]};
         };
         for (std::uint32_t j = 0; j < rows; ++j)
             cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),

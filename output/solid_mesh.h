@@ -59,6 +59,7 @@ private:
         std::vector<PrintVertex> inner;
         std::vector<bool> present;  // the node is writable
         std::vector<std::uint64_t> ids;
+        std::vector<Point3> innerAt;  // the inner skin's points, in dome space
     };
 
     SolidResult Run(MeshSink& sink, bool normals, MeshTally* tally);

@@ -20,8 +20,13 @@ constexpr std::size_t kTriangleBytes = 50;
 // Enough triangles per write that the file's buffer takes them in bulk.
 constexpr std::size_t kBufferTriangles = 4096;
 
-// Little-endian whatever the machine, as STL is.
+// Little-endian whatever the machine, as STL is: on a little-endian one the
+// bytes as they are, in one store.
 char* PutUint32(char* out, std::uint32_t value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 4);
+        return out + 4;
+    }
     for (int k = 0; k < 4; ++k) *out++ = static_cast<char>((value >> (8 * k)) & 0xFF);
     return out;
 }
