@@ -11,14 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/bash_completion.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
+#include "cli/man_page.h"
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
+#include "presets/preset_library.h"
 #include "render/render_dome.h"
 
 using namespace cupolith;
@@ -58,6 +61,19 @@ void PrintCatalogues() {
     }
 }
 
+void PrintPresets() {
+    for (const Preset& preset : ListPresets()) std::cout << preset.name << '\n';
+}
+
+// Made at build time from the option table, so they cannot drift from it;
+// not options a user needs, so --help leaves them out.
+std::optional<std::string> GeneratedDocument(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    if (arguments[0] == "--man") return ManPage();
+    if (arguments[0] == "--bash-completion") return BashCompletion();
+    return std::nullopt;
+}
+
 int Fail(int status, const std::string& message) {
     std::cerr << "cupolith-cli: " << message << '\n';
     return status;
@@ -78,15 +94,14 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return true;
     };
     try {
-        const PrintReport report = ::WriteDome(shape, dome.name, include, options.format, options.print);
+        const PrintReport report = ::WriteDome(shape, dome.name, include, options.format);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
             std::cerr
                 << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
                 << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
-        if (report.folded > 0)
-            std::cerr << "cupolith-cli: warning: " << FoldWarning(report, options.print.thickness) << '\n';
+        if (report.folded > 0) std::cerr << "cupolith-cli: warning: " << FoldWarning(report, shape.m_Thickness) << '\n';
         return kExitWritten;
     } catch (const WriteCancelled&) {
         progressLine.End();
@@ -176,7 +191,8 @@ int WriteDome(const CliOptions& options) {
     }
     for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
     if (options.noInclude) {
-        if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
+        if (!options.save && !options.render)
+            std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
         return status;
     }
@@ -189,6 +205,10 @@ int WriteDome(const CliOptions& options) {
 
 int Run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const std::optional<std::string> document = GeneratedDocument(arguments)) {
+        std::cout << *document;
+        return kExitWritten;
+    }
     CliOptions options;
     try {
         options = ParseCommandLine(arguments);
@@ -199,6 +219,7 @@ int Run(int argc, char** argv) {
         case CliOptions::Action::Help: std::cout << UsageText(); return kExitWritten;
         case CliOptions::Action::Version: std::cout << "cupolith-cli " CUPOLITH_VERSION "\n"; return kExitWritten;
         case CliOptions::Action::List: PrintCatalogues(); return kExitWritten;
+        case CliOptions::Action::ListPresets: PrintPresets(); return kExitWritten;
         case CliOptions::Action::Write: break;
     }
     CatchStopSignals();

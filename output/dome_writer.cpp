@@ -28,8 +28,8 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
 
 bool IsPrintFormat(FaceFormat format) { return format == FaceFormat::Stl || format == FaceFormat::ThreeMf; }
 
-PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
-                      const PrintSettings& print) {
+PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format) {
+    const PrintSettings print{shape.m_Thickness, shape.m_SizeMm};
     switch (format) {
         case FaceFormat::Union: break;
         case FaceFormat::Mesh2: return {WriteMesh2IncludeFile(shape, name, options)};

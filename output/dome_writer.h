@@ -21,10 +21,9 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 
 // Union calls WriteIncludeFile as it is; the others behave the same way
 // (nothing written with Face and Wire both off, the previous file kept on
-// any failure, GridTooLarge before any file is touched). `print` is read by
-// the print formats alone.
-PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
-                      const PrintSettings& print = {});
+// any failure, GridTooLarge before any file is touched). The print formats
+// take their wall and size from the shape's m_Thickness and m_SizeMm.
+PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format);
 
 // STL and 3MF: the solid and the lattice, in millimetres.
 bool IsPrintFormat(FaceFormat format);

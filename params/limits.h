@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace cupolith {
 
@@ -16,6 +17,10 @@ struct NumberRange {
     double max;
 };
 
+// For the numbers that take any finite value (Parameter, Twist).
+inline constexpr NumberRange kAnyNumber{-std::numeric_limits<double>::infinity(),
+                                        std::numeric_limits<double>::infinity()};
+
 namespace limits {
 inline constexpr CountRange kSides{3, 150};
 inline constexpr NumberRange kHeight{-5, 5};
@@ -28,6 +33,10 @@ inline constexpr CountRange kMainParallel{1, 65000};
 inline constexpr CountRange kSecondaryParallel{0, 65000};
 
 // The spin buttons step within narrower ranges than the fields accept.
+// The print formats: a wall of a ten-thousandth to a whole dome unit, a
+// dome of a millimetre to ten metres.
+inline constexpr NumberRange kThickness{0.0001, 1};
+inline constexpr NumberRange kSizeMm{1, 10000};
 inline constexpr CountRange kSidesSpin{3, 150};  // wraps around
 inline constexpr CountRange kCountSpin{1, 250};
 inline constexpr CountRange kSecondarySpin{0, 250};

@@ -1,6 +1,7 @@
 #include "ui/face_format_choice.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "ui/generator_dlg.h"
@@ -41,6 +42,18 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         button->setGeometry(rect.x(), rect.y(), button->sizeHint().width(), rect.height());
         button->setChecked(kFormats[k] == FaceFormat::Union);
         button->setFocusPolicy(Qt::ClickFocus);
+    }
+    // The wall of the print formats: the template's field, shown over the
+    // group, reached by Alt+T like the buttons by theirs.
+    QWidget* thickness = Control(1036);
+    auto* label = findChild<QLabel*>(QStringLiteral("labelThickness"), Qt::FindDirectChildrenOnly);
+    if (thickness && label) {
+        label->setBuddy(thickness);
+        thickness->setFocusPolicy(Qt::ClickFocus);
+        thickness->setToolTip(
+            QStringLiteral("The wall of the STL and 3MF solid, in dome units (the dome is about 1 high)"));
+        label->raise();
+        thickness->raise();
     }
 }
 

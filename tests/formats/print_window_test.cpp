@@ -84,3 +84,32 @@ TEST_F(PrintChoice, AFoldedWallIsAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintChoice, TheThicknessFieldSetsTheWall) {
+    ASSERT_NE(Field(1036), nullptr);
+    EXPECT_EQ(Text(1036), "0.02");
+    EXPECT_EQ(Field(1036)->focusPolicy(), Qt::ClickFocus);
+    auto* group = Find<QGroupBox>(QStringLiteral("groupFormat"));
+    EXPECT_TRUE(group->geometry().contains(Field(1036)->geometry()));
+    TypeInto(1036, QStringLiteral("0.05"));
+    Click(Radio(kStl));
+    Click(Button(1));
+    ASSERT_EQ(m_prompts.Texts(), QStringList{"Dome Created"});
+    TempFolder folder;
+    CDomeShape shape;
+    shape.m_Thickness = 0.05;
+    EXPECT_EQ(ReadWhole(FolderPath("Dome.stl").toStdString()), ReadWhole(WriteIn(shape, folder, FaceFormat::Stl).path));
+}
+
+TEST_F(PrintChoice, AThicknessOutOfRangeIsRefused) {
+    TypeInto(1036, QStringLiteral("3"));
+    Click(Radio(kStl));
+    Click(Button(1));
+    EXPECT_FALSE(QFileInfo::exists(FolderPath("Dome.stl")));
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_TRUE(m_prompts.shown.front().text.contains("0.0001")) << m_prompts.shown.front().text.toStdString();
+}
+
+}  // namespace

@@ -28,10 +28,14 @@ CDomeShape FaceOnly(std::uint32_t meridian = 20, std::uint32_t parallel = 40) {
     return shape;
 }
 
+// The shape with the settings' wall and size, as the window and the command
+// line set them.
 PrintReport WriteStl(CDomeShape& shape, const TempFolder& folder, const PrintSettings& settings = {}) {
     WriteOptions options;
     options.folder = folder.path();
-    return WriteDome(shape, "", options, FaceFormat::Stl, settings);
+    shape.m_Thickness = settings.thickness;
+    shape.m_SizeMm = settings.heightMm;
+    return WriteDome(shape, "", options, FaceFormat::Stl);
 }
 
 double Length(const StlPoint& p) { return std::sqrt(double{p[0]} * p[0] + double{p[1]} * p[1] + double{p[2]} * p[2]); }
@@ -297,4 +301,11 @@ TEST(SolidMesh, ATopThatIsARingIsClosedToo) {
     const ClosedCheck check = CheckClosed(ReadStl(WriteStl(shape, folder).path).triangles);
     EXPECT_TRUE(check.Closed()) << check.badEdges << " bad edges";
     EXPECT_GT(check.volume, 0);
+}
+
+TEST(SolidMesh, TheShapesDefaultsAreTheSettingsDefaults) {
+    const CDomeShape shape;
+    const PrintSettings settings;
+    EXPECT_EQ(shape.m_Thickness, settings.thickness);
+    EXPECT_EQ(shape.m_SizeMm, settings.heightMm);
 }

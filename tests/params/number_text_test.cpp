@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "ui/number_text.h"
+#include "params/number_text.h"
 
 using namespace cupolith;
 

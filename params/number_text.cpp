@@ -1,4 +1,4 @@
-#include "ui/number_text.h"
+#include "params/number_text.h"
 
 #include <charconv>
 #include <cmath>

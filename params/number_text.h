@@ -1,6 +1,7 @@
-// Text of the window's number fields: what a field accepts when it is read
-// and what it shows when it is refreshed. Independent of the locale: the
-// point is the decimal separator everywhere.
+// The text of numbers, one rule for the window's fields and the command
+// line's options: what they accept ("+0.5", " 3") and what a field shows
+// when it is refreshed. Independent of the locale: the point is the decimal
+// separator everywhere.
 #pragma once
 
 #include <cstdint>
