@@ -5,6 +5,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "output/atomic_file.h"
+#include "output/dome_identifier.h"
+#include "output/file_frame.h"
+
 namespace cupolith {
 
 namespace {
@@ -66,6 +70,25 @@ void PrintJob::Count(OrderedSink& progress) {
     // heightMm per dome unit.
     m_scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
     m_floor = std::isfinite(low) ? low : 0;
+}
+
+PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const PrintSettings& settings, std::string_view extension, const PrintContents& contents) {
+    PrintReport report;
+    if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
+    PrintJob job(shape, settings);
+    const std::string id = DomeIdentifier(name);
+    AtomicFile file(TargetPath(options.folder, id + std::string(extension)));
+    OrderedSink sink(file, options.progress, job.cells());
+    job.Count(sink);
+    report.elements = contents(job, id, sink, file, report);
+    sink.Finish();
+    file.Commit();
+
+    report.written = true;
+    report.path = file.target();
+    report.leftOut = job.leftOut();
+    return report;
 }
 
 SolidResult PrintJob::BuildFace(MeshSink& target) {

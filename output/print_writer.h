@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "geometry/dome_shape.h"
 #include "output/grid_counts.h"
@@ -74,5 +76,19 @@ private:
     double m_scale = 1;
     double m_floor = 0;
 };
+
+class AtomicFile;
+
+// What a print format writes once the job is counted: its bytes into `file`
+// through `sink`, the job's meshes built; returns the triangles written and
+// fills the solid's fold counts into `report`.
+using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::string& id, OrderedSink& sink,
+                                                  AtomicFile& file, PrintReport& report)>;
+
+// The frame of both print files: nothing written with Face and Wire both
+// off, GridTooLarge before any file is touched, ID + extension in the
+// options' folder replaced only when complete, the report.
+PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const PrintSettings& settings, std::string_view extension, const PrintContents& contents);
 
 }  // namespace cupolith

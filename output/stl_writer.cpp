@@ -100,37 +100,27 @@ std::string Header(const std::string& id) {
 
 PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
-    PrintReport report;
-    if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
-    PrintJob job(shape, settings);
-
-    const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".stl"));
-    OrderedSink sink(file, options.progress, job.cells());
-    job.Count(sink);
-    if (job.triangles() > std::numeric_limits<std::uint32_t>::max())
-        throw GridTooLarge("The STL file is too large: " + std::to_string(job.triangles()) +
-                           " triangles are more than " + std::to_string(std::numeric_limits<std::uint32_t>::max()));
-    sink.Text(Header(id));
-    char count[4];
-    PutUint32(count, static_cast<std::uint32_t>(job.triangles()));
-    sink.Text({count, sizeof count});
-    auto stl = std::make_unique<StlSink>(sink);
-    if (job.face()) {
-        const SolidResult solid = job.BuildFace(*stl);
-        report.innerFaces = solid.innerFaces;
-        report.folded = solid.folded;
-    }
-    if (job.wire()) job.BuildWire(*stl);
-    stl->Flush();
-    sink.Finish();
-    file.Commit();
-
-    report.written = true;
-    report.path = file.target();
-    report.elements = stl->triangles();
-    report.leftOut = job.leftOut();
-    return report;
+    return WritePrintFile(
+        shape, name, options, settings, ".stl",
+        [](PrintJob& job, const std::string& id, OrderedSink& sink, AtomicFile&, PrintReport& report) -> std::uint64_t {
+            constexpr std::uint64_t kMostTriangles = std::numeric_limits<std::uint32_t>::max();
+            if (job.triangles() > kMostTriangles)
+                throw GridTooLarge("The STL file is too large: " + std::to_string(job.triangles()) +
+                                   " triangles are more than " + std::to_string(kMostTriangles));
+            sink.Text(Header(id));
+            char count[4];
+            PutUint32(count, static_cast<std::uint32_t>(job.triangles()));
+            sink.Text({count, sizeof count});
+            auto stl = std::make_unique<StlSink>(sink);
+            if (job.face()) {
+                const SolidResult solid = job.BuildFace(*stl);
+                report.innerFaces = solid.innerFaces;
+                report.folded = solid.folded;
+            }
+            if (job.wire()) job.BuildWire(*stl);
+            stl->Flush();
+            return stl->triangles();
+        });
 }
 
 }  // namespace cupolith

@@ -123,18 +123,10 @@ private:
     Handle m_item;
 };
 
-}  // namespace
-
-PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                         const PrintSettings& settings) {
-    PrintReport report;
-    if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
-    PrintJob job(shape, settings);
-    const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".3mf"));
+// The model in lib3mf, its package written beside the target and copied
+// into `file`; returns the triangles.
+std::uint64_t WriteModel(PrintJob& job, const std::string& id, AtomicFile& file, PrintReport& report) {
     const std::filesystem::path& target = file.target();
-    OrderedSink sink(file, options.progress, job.cells());
-    job.Count(sink);
     for (const MeshTally* tally : {&job.faceTally(), &job.wireTally()})
         if (tally->vertices > std::numeric_limits<std::uint32_t>::max() ||
             tally->triangles > std::numeric_limits<std::uint32_t>::max())
@@ -172,14 +164,16 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
               "write the package");
         CopyInto(package.path(), file);
     }
-    sink.Finish();
-    file.Commit();
+    return triangles;
+}
 
-    report.written = true;
-    report.path = target;
-    report.elements = triangles;
-    report.leftOut = job.leftOut();
-    return report;
+}  // namespace
+
+PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                         const PrintSettings& settings) {
+    return WritePrintFile(shape, name, options, settings, ".3mf",
+                          [](PrintJob& job, const std::string& id, OrderedSink&, AtomicFile& file,
+                             PrintReport& report) { return WriteModel(job, id, file, report); });
 }
 
 }  // namespace cupolith
