@@ -40,14 +40,18 @@ FloatPoint ToFloat(const Point3& p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
+// Below this length of the corners' cross product, STL tools (admesh among
+// them) take a facet's normal as zero.
+constexpr double kSmallestNormal = 1e-12;
+
 // The facet normal from the corners as written; zero for a triangle
-// without area.
+// without area, or with too little for a direction.
 FloatPoint FacetNormal(const FloatPoint& a, const FloatPoint& b, const FloatPoint& c) {
     const double ux = double{b.x} - a.x, uy = double{b.y} - a.y, uz = double{b.z} - a.z;
     const double vx = double{c.x} - a.x, vy = double{c.y} - a.y, vz = double{c.z} - a.z;
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > 0)) return {0, 0, 0};
+    if (!(length >= kSmallestNormal)) return {0, 0, 0};
     return ToFloat({nx / length, ny / length, nz / length});
 }
 

@@ -14,6 +14,7 @@
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
+#include "params/dome_file.h"
 #include "tests/output/include_test_support.h"
 #include "tests/output/solid_check.h"
 
@@ -156,23 +157,43 @@ Read3mf Read3mfFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+// Nothing for admesh to mend in the file of `shape`.
+void ExpectAdmeshContent(CDomeShape& shape) {
+    TempFolder folder;
+    const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+    const auto values = AdmeshReport(report.path);
+    ASSERT_EQ(values.count("Number of facets"), 1u) << "admesh did not run or said something else";
+    const double facets = static_cast<double>(report.elements);
+    EXPECT_EQ(values.at("Number of facets"), (std::vector<double>{facets, facets}));
+    EXPECT_EQ(values.at("Total disconnected facets"), (std::vector<double>{0, 0}));
+    for (const char* label : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
+                              "Backwards edges", "Normals fixed"})
+        EXPECT_EQ(values.at(label), std::vector<double>{0}) << label;
+    ASSERT_EQ(values.at("Volume").size(), 1u);
+    EXPECT_GT(values.at("Volume")[0], 0);
+}
+
 TEST(PrintReaders, AdmeshFindsNothingToMend) {
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
-        TempFolder folder;
         CDomeShape shape = Make(s);
-        const PrintReport report = Write(shape, folder, FaceFormat::Stl);
-        const auto values = AdmeshReport(report.path);
-        ASSERT_EQ(values.count("Number of facets"), 1u) << "admesh did not run or said something else";
-        const double facets = static_cast<double>(report.elements);
-        EXPECT_EQ(values.at("Number of facets"), (std::vector<double>{facets, facets}));
-        EXPECT_EQ(values.at("Total disconnected facets"), (std::vector<double>{0, 0}));
-        for (const char* label : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added",
-                                  "Facets reversed", "Backwards edges", "Normals fixed"})
-            EXPECT_EQ(values.at(label), std::vector<double>{0}) << label;
-        ASSERT_EQ(values.at("Volume").size(), 1u);
-        EXPECT_GT(values.at("Volume")[0], 0);
+        ExpectAdmeshContent(shape);
     }
+}
+
+// Every dome of the gallery, as its parameter file has it.
+TEST(PrintReaders, AdmeshFindsNothingToMendInTheGallery) {
+    std::size_t domes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CUPOLITH_PRESETS_SOURCE)) {
+        if (entry.path().extension() != ".DOM") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        CDomeShape shape;
+        LoadDomeFile(entry.path(), shape);
+        shape.SelectFunctions();
+        ExpectAdmeshContent(shape);
+        ++domes;
+    }
+    EXPECT_GE(domes, 10u);
 }
 
 TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
