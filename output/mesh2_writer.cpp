@@ -12,7 +12,7 @@
 #include "output/grid_counts.h"
 #include "output/include_common.h"
 #include "output/line_text.h"
-#include "output/node_walk.h"
+#include "output/node_mesh.h"
 #include "output/number_format.h"
 #include "output/ordered_sink.h"
 #include "output/spool_file.h"
@@ -21,11 +21,6 @@
 namespace cupolith {
 
 namespace {
-
-// Where a node has no finite position, its place in the lists is kept (the
-// indices of the others stay as they are) by a point no face uses.
-constexpr Point3 kPlaceholderPoint{0, 0, 0};
-constexpr Point3 kPlaceholderNormal{0, 0, 1};
 
 // One entry of a list being put together.
 using Entry = LineText<3 * kFixed6MaxChars + 64, WriteShort6>;
@@ -36,79 +31,80 @@ std::string_view Vector(Entry& entry, const Point3& p) { return entry.Text("<").
 Point3 AsWritten(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
 
 // The face mesh's lists while the grid is walked: they are written to the
-// file only at the end, once the face count that heads them is known.
-class Mesh2Lists {
+// file only at the end, once the counts that head them are known.
+class Mesh2Lists : public MeshVisitor {
 public:
-    Mesh2Lists(const std::filesystem::path& target, bool smooth) : m_vertices(target), m_faces(target) {
+    Mesh2Lists(const std::filesystem::path& target, bool smooth, std::uint32_t rows)
+        : m_vertices(target), m_faces(target), m_textures(target), m_rows(rows) {
         if (smooth) m_normals.emplace(target);
     }
 
-    void Node(const NodeView& node, OrderedSink& sink, const NodeGrid& grid) {
-        const bool finite = IsFinite(*node.here);
-        Entry vertex;
-        m_vertices.Write(Vector(vertex.Text(",\n"), finite ? *node.here : kPlaceholderPoint));
+    void Vertex(const MeshVertex& vertex) override {
+        Entry position;
+        m_vertices.Write(Vector(position.Text(",\n"), vertex.position));
         if (m_normals) {
             Entry normal;
-            m_normals->Write(Vector(normal.Text(",\n"), finite ? NodeNormal(node) : kPlaceholderNormal));
+            m_normals->Write(Vector(normal.Text(",\n"), vertex.normal));
         }
-        if (node.i < grid.columns && node.j < grid.rows) {
-            Cell(node, sink, grid);
-            sink.CellDone();
-        }
+        ++m_vertexCount;
     }
 
-    // The union's two triangles of the cell, corners 0 1 2 and 2 3 0.
-    void Cell(const NodeView& node, OrderedSink& sink, const NodeGrid& grid) {
-        CellTriangle triangles[2];
-        CellTriangles(node, grid, false, triangles);
-        for (const CellTriangle& t : triangles) {
-            if (!t.finite()) {
-                sink.LeaveOut();
-                continue;
-            }
-            // What POV-Ray reads decides: corners apart in the ninth decimal
-            // are one point to it.
-            if (IsDegenerate(AsWritten(*t.corner[0]), AsWritten(*t.corner[1]), AsWritten(*t.corner[2]))) continue;
-            Entry entry;
-            entry.Text(",\n<").Index(t.index[0]).Text(",").Index(t.index[1]).Text(",").Index(t.index[2]).Text(">");
-            m_faces.Write(entry.View());
-            ++m_faceCount;
-        }
+    void Triangle(const MeshTriangle& triangle) override {
+        const MeshCorner* c = triangle.corner;
+        // What POV-Ray reads decides: corners apart in the ninth decimal are
+        // one point to it.
+        if (IsDegenerate(AsWritten(*c[0].position), AsWritten(*c[1].position), AsWritten(*c[2].position))) return;
+        Entry face;
+        face.Text(",\n<").Index(c[0].vertex).Text(",").Index(c[1].vertex).Text(",").Index(c[2].vertex).Text(">");
+        m_faces.Write(face.View());
+        Entry texture;
+        texture.Text(",\n<").Index(TextureIndex(c[0])).Text(",").Index(TextureIndex(c[1]));
+        m_textures.Write(texture.Text(",").Index(TextureIndex(c[2])).Text(">").View());
+        ++m_faceCount;
     }
 
     std::uint64_t faceCount() const { return m_faceCount; }
 
     void WriteMesh(OrderedSink& sink, const NodeGrid& grid) {
-        const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
         auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
-        sink.Text(Entry().Text("vertex_vectors { ").Index(nodes).View());
+        sink.Text(Entry().Text("vertex_vectors { ").Index(m_vertexCount).View());
         m_vertices.CopyTo(out);
         sink.Text("\n}\n");
         if (m_normals) {
-            sink.Text(Entry().Text("normal_vectors { ").Index(nodes).View());
+            sink.Text(Entry().Text("normal_vectors { ").Index(m_vertexCount).View());
             m_normals->CopyTo(out);
             sink.Text("\n}\n");
         }
-        // Texture coordinates need no surface point: u = column / columns,
-        // v = row / rows, so the seam's second copy sits at u = 1.
+        // One texture coordinate per grid node, the seam's two columns apart;
+        // they need no surface point.
+        const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
         sink.Text(Entry().Text("uv_vectors { ").Index(nodes).View());
         for (std::uint32_t i = 0; i <= grid.columns; ++i) {
-            const double u = static_cast<double>(i) / static_cast<double>(grid.columns);
-            for (std::uint32_t j = 0; j <= grid.rows; ++j) {
-                const double v = static_cast<double>(j) / static_cast<double>(grid.rows);
-                sink.Text(Entry().Text(",\n<").Number(u).Text(",").Number(v).Text(">").View());
-            }
+            const double u = TextureU(i, grid.columns);
+            for (std::uint32_t j = 0; j <= grid.rows; ++j)
+                sink.Text(Entry().Text(",\n<").Number(u).Text(",").Number(TextureV(j, grid.rows)).Text(">").View());
         }
         sink.Text("\n}\n");
+        // The normals' indices are the faces' (one normal per vertex).
         sink.Text(Entry().Text("face_indices { ").Index(m_faceCount).View());
         m_faces.CopyTo(out);
+        sink.Text("\n}\n");
+        sink.Text(Entry().Text("uv_indices { ").Index(m_faceCount).View());
+        m_textures.CopyTo(out);
         sink.Text("\n}\n");
     }
 
 private:
+    std::uint64_t TextureIndex(const MeshCorner& corner) const {
+        return std::uint64_t{corner.column} * (std::uint64_t{m_rows} + 1) + corner.row;
+    }
+
     SpoolFile m_vertices;
     std::optional<SpoolFile> m_normals;  // smooth faces only
     SpoolFile m_faces;
+    SpoolFile m_textures;
+    std::uint32_t m_rows;
+    std::uint64_t m_vertexCount = 0;
     std::uint64_t m_faceCount = 0;
 };
 
@@ -123,8 +119,11 @@ std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, OrderedSink& sink, std::s
     std::uint64_t faces = 0;
     if (face.columns > 0 && face.rows > 0) {
         const NodeGrid grid{face.columns, face.rows, face.du, face.dv};
-        Mesh2Lists lists(target, shape.m_Smooth != 0);
-        NodeWalk(shape, grid).Walk([&](const NodeView& node) { lists.Node(node, sink, grid); });
+        const bool smooth = shape.m_Smooth != 0;
+        Mesh2Lists lists(target, smooth, grid.rows);
+        MeshParts parts;
+        parts.normals = smooth;
+        WalkNodeMesh(shape, grid, VertexSharing::Nodes, parts, lists, sink);
         faces = lists.faceCount();
         if (faces > 0) {
             sink.Text("_Face = mesh2 {\n");

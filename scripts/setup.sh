@@ -11,6 +11,7 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
   povray povray-includes
+  lib3mf-dev
 )
 # The tests: GoogleTest, the fuzzer's clang, the format check, an X server
 # to drive the window in, the readers the files are checked with, and the
@@ -22,6 +23,7 @@ test_packages=(
   xvfb xauth x11-apps xdotool
   assimp-utils imagemagick time
   desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
+  admesh
 )
 
 purpose=

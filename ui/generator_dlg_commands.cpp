@@ -1,4 +1,5 @@
 // Generate, Save, Load and the About box of the main window.
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -64,7 +65,14 @@ void CGeneratorDlg::OnOK() {
 namespace {
 // What Generate writes, in the words of its messages.
 QString FileNoun(FaceFormat format) {
-    return format == FaceFormat::Obj ? QStringLiteral("OBJ file") : QStringLiteral("include file");
+    switch (format) {
+        case FaceFormat::Obj: return QStringLiteral("OBJ file");
+        case FaceFormat::Stl: return QStringLiteral("STL file");
+        case FaceFormat::ThreeMf: return QStringLiteral("3MF file");
+        case FaceFormat::Union:
+        case FaceFormat::Mesh2: break;
+    }
+    return QStringLiteral("include file");
 }
 }  // namespace
 
@@ -89,7 +97,7 @@ void CGeneratorDlg::WriteDome() {
             return !progress->wasCanceled();
         };
     }
-    WriteReport report;
+    PrintReport report;
     try {
         report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
@@ -121,7 +129,13 @@ void CGeneratorDlg::WriteDome() {
                       .arg(report.leftOut)
                       .arg(report.leftOut + report.elements);
     }
-    m_prompts.Show(this, PromptMessage{report.leftOut > 0 ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
+    if (report.folded > 0) {
+        std::string warning = FoldWarning(report, m_Shape.m_Thickness);
+        warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
+        detail += QStringLiteral("\n\n%1.").arg(QString::fromStdString(warning));
+    }
+    const bool warn = report.leftOut > 0 || report.folded > 0;
+    m_prompts.Show(this, PromptMessage{warn ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
 }
 

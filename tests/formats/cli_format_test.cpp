@@ -41,8 +41,10 @@ TEST(CliFormat, Mesh2GoesIntoTheIncludeFile) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"my_dome.INC"});
     const Mesh2Block mesh = ReadMesh2(ReadWhole(folder / "my_dome.INC"));
     ASSERT_TRUE(mesh.found);
-    EXPECT_EQ(mesh.vertices.count, 101u * 41u);
-    EXPECT_EQ(mesh.normals.count, 101u * 41u);
+    // One vertex per distinct node: the apex once, the seam shared.
+    EXPECT_EQ(mesh.vertices.count, 1u + 100u * 40u);
+    EXPECT_EQ(mesh.normals.count, 1u + 100u * 40u);
+    EXPECT_EQ(mesh.uv.count, 101u * 41u);
     EXPECT_EQ(mesh.faces.count, 8000u - 100u);
 }
 
@@ -53,9 +55,10 @@ TEST(CliFormat, ObjGoesIntoItsOwnFile) {
     EXPECT_EQ(run.out, std::filesystem::absolute(folder / "." / "Dome.obj").string() + "\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.obj"});
     const ObjData obj = ReadObj(ReadWhole(folder / "Dome.obj"));
-    EXPECT_EQ(obj.v.size(), 101u * 41u);
+    EXPECT_EQ(obj.v.size(), 1u + 100u * 40u);
+    EXPECT_EQ(obj.vt.size(), 101u * 41u);
     EXPECT_EQ(obj.f.size(), 8000u - 100u);
-    EXPECT_EQ(obj.groups, (std::vector<std::string>{"Dome_Face", "Dome_Wire"}));
+    EXPECT_EQ(obj.objects, (std::vector<std::string>{"Dome_Face", "Dome_Wire"}));
 }
 
 TEST(CliFormat, LeftOutElementsAreTold) {
@@ -66,16 +69,16 @@ TEST(CliFormat, LeftOutElementsAreTold) {
 }
 
 TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {
-    for (const std::string bad : {"INC", "stl", "", "mesh"}) {
+    for (const std::string bad : {"INC", "STL", "", "mesh"}) {
         TempFolder folder;
         const CliRun run = RunCli(folder, {"--format", bad});
         EXPECT_EQ(run.status, 2) << bad;
-        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2 or obj, not \"" + bad + "\"\n");
+        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2, obj, stl or 3mf, not \"" + bad + "\"\n");
         EXPECT_TRUE(folder.Entries().empty()) << bad;
     }
     TempFolder folder;
     const CliRun help = RunCli(folder, {"--help"});
-    EXPECT_NE(help.out.find("--format inc|mesh2|obj"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--format inc|mesh2|obj|stl|3mf"), std::string::npos) << help.out;
 }
 
 }  // namespace

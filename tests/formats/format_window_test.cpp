@@ -41,9 +41,15 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     // It opens at that size, its least: it may grow, not shrink.
     EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
-    // Below every control of the template, inside the window.
-    for (const TemplateControl& entry : MainDialogTemplate())
-        EXPECT_GT(group->geometry().top(), units.ToPixels(entry.rect).bottom()) << entry.id << " " << entry.caption;
+    // Below every control of the template but the print formats' wall, which
+    // it holds, inside the window.
+    for (const TemplateControl& entry : MainDialogTemplate()) {
+        const QRect rect = units.ToPixels(entry.rect);
+        if (entry.id == 1036 || std::string_view(entry.caption) == "&Thickness")
+            EXPECT_TRUE(group->geometry().contains(rect)) << entry.id << " " << entry.caption;
+        else
+            EXPECT_GT(group->geometry().top(), rect.bottom()) << entry.id << " " << entry.caption;
+    }
     EXPECT_LE(group->geometry().bottom(), Dialog().height() - 1);
     EXPECT_LT(group->geometry().right(), Dialog().Preview()->geometry().left());
     // The preview still reaches down to the bottom margin.

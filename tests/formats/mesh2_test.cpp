@@ -1,6 +1,7 @@
-// The face section as a mesh2: each node once, the seam kept apart, texture
-// coordinates and unit normals per node, the union's triangles by index,
-// and those without area or without finite corners left out.
+// The face section as a mesh2: each distinct node once (the apex once, the
+// seam shared), texture coordinates per grid node split at the seam, the
+// union's unit normals per vertex, the union's triangles by index, and
+// those without area or without finite corners left out.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +22,19 @@ struct Grid {
 
 Grid GridOf(const CDomeShape& shape) { return {shape.m_Meridian * shape.m_Sides, shape.m_Parallel}; }
 
-std::uint64_t NodeIndex(const Grid& grid, std::uint64_t i, std::uint64_t j) { return i * (grid.rows + 1) + j; }
+// Where the default slope puts node (i, j): the apex first and once, then
+// each column's rows below it, the seam's last column being the first.
+std::uint64_t NodeIndex(const Grid& grid, std::uint64_t i, std::uint64_t j) {
+    return j == 0 ? 0 : (i % grid.columns) * grid.rows + j;
+}
+
+std::vector<std::array<std::uint64_t, 3>> Triples(const Mesh2List& list) {
+    std::vector<std::array<std::uint64_t, 3>> triples;
+    for (const auto& entry : list.entries)
+        triples.push_back({static_cast<std::uint64_t>(entry.at(0)), static_cast<std::uint64_t>(entry.at(1)),
+                           static_cast<std::uint64_t>(entry.at(2))});
+    return triples;
+}
 
 Point3 PointOf(const std::vector<double>& entry) { return {entry.at(0), entry.at(1), entry.at(2)}; }
 
@@ -37,11 +50,15 @@ Mesh2Block WriteMesh2(CDomeShape& shape, const TempFolder& folder, WriteReport* 
 // face a real triangle of existing vertices as POV-Ray reads them.
 void ExpectSoundMesh(const Mesh2Block& mesh) {
     ASSERT_TRUE(mesh.found);
-    for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces}) EXPECT_EQ(list->entries.size(), list->count);
+    for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces, &mesh.uvIndices})
+        EXPECT_EQ(list->entries.size(), list->count);
     if (mesh.normals.present) {
         EXPECT_EQ(mesh.normals.entries.size(), mesh.normals.count);
+        EXPECT_EQ(mesh.normals.count, mesh.vertices.count);
     }
-    EXPECT_EQ(mesh.uv.count, mesh.vertices.count);
+    EXPECT_EQ(mesh.uvIndices.count, mesh.faces.count);
+    for (const auto& face : mesh.uvIndices.entries)
+        for (double index : face) ASSERT_LT(index, static_cast<double>(mesh.uv.count));
     for (const auto& face : mesh.faces.entries) {
         ASSERT_EQ(face.size(), 3u);
         for (double index : face) ASSERT_LT(index, static_cast<double>(mesh.vertices.count));
@@ -72,7 +89,8 @@ TEST_P(Mesh2Counts, NodesOnceSeamApartTopTrianglesLeftOut) {
     const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
     ExpectSoundMesh(mesh);
     const std::uint64_t n = c.sides * c.meridian, r = c.parallel;
-    EXPECT_EQ(mesh.vertices.count, (n + 1) * (r + 1));
+    EXPECT_EQ(mesh.vertices.count, SharedNodes(n, r));
+    EXPECT_EQ(mesh.uv.count, (n + 1) * (r + 1));
     EXPECT_EQ(mesh.normals.present, c.smooth);
     if (c.smooth) {
         EXPECT_EQ(mesh.normals.count, mesh.vertices.count);
@@ -87,31 +105,39 @@ INSTANTIATE_TEST_SUITE_P(SmallGrids, Mesh2Counts,
                                            CountCase{7, 2, 5, true}, CountCase{4, 3, 2, true},
                                            CountCase{150, 1, 1, true}));
 
-// Node (i, j) is P(i du, j dv) at index i (rows + 1) + j, with texture
-// coordinates (i / columns, j / rows): the seam's copy at u = 1, not 0.
+// Node (i, j) is P(i du, j dv), the seam's last column being the first;
+// texture coordinate i (rows + 1) + j is (1 - i / columns, 1 - j / rows):
+// the image's top at the apex, its left edge at the seam's second copy.
 TEST(Mesh2Nodes, PositionsAndTextureCoordinatesByColumnAndRow) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 2, 4);
     shape.m_Twist = 40;
     const Grid grid = GridOf(shape);
     const Mesh2Block mesh = WriteMesh2(shape, folder);
-    ASSERT_EQ(mesh.vertices.entries.size(), (grid.columns + 1) * (grid.rows + 1));
+    ASSERT_EQ(mesh.vertices.entries.size(), SharedNodes(grid.columns, grid.rows));
+    ASSERT_EQ(mesh.uv.entries.size(), (grid.columns + 1) * (grid.rows + 1));
     const double du = (PI_LITERAL + PI_LITERAL) / grid.columns, dv = 1.0 / grid.rows;
+    const auto vertexOf = VertexOfNode(Triples(mesh.faces), Triples(mesh.uvIndices));
     for (std::uint32_t i = 0; i <= grid.columns; ++i) {
         for (std::uint32_t j = 0; j <= grid.rows; ++j) {
             const std::uint64_t k = NodeIndex(grid, i, j);
+            const std::uint64_t t = TextureIndex(grid.rows, i, j);
+            if (vertexOf.count(t)) {
+                EXPECT_EQ(vertexOf.at(t), k) << i << "," << j;
+            }
             Point3 p;
-            shape.GetPoint(i * du, j * dv, p);
+            shape.GetPoint((i % grid.columns) * du, j * dv, p);
             const Point3 written = Written(p);
             const Point3 read = PointOf(mesh.vertices.entries[k]);
             EXPECT_EQ(read.x, written.x) << i << "," << j;
             EXPECT_EQ(read.y, written.y) << i << "," << j;
             EXPECT_EQ(read.z, written.z) << i << "," << j;
-            EXPECT_EQ(mesh.uv.entries[k],
-                      (std::vector<double>{AsWritten6(double(i) / grid.columns), AsWritten6(double(j) / grid.rows)}));
+            EXPECT_EQ(mesh.uv.entries[t], (std::vector<double>{AsWritten6(1 - double(i) / grid.columns),
+                                                               AsWritten6(1 - double(j) / grid.rows)}));
         }
     }
-    EXPECT_EQ(mesh.uv.entries.back(), (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(mesh.uv.entries.front(), (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(mesh.uv.entries.back(), (std::vector<double>{0.0, 0.0}));
 }
 
 // The mesh draws the union's triangles, in the union's order and winding,
@@ -150,8 +176,7 @@ TEST(Mesh2Faces, TheUnionsTrianglesByIndex) {
 }
 
 // Unit length, out of the dome, the axis at the apex where the estimate has
-// no direction, one normal for both copies of the seam, and the direction
-// of the union's own estimate elsewhere.
+// no direction, and the direction of the union's own estimate elsewhere.
 TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 4, 10, true);
@@ -165,10 +190,7 @@ TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
         const Point3 p = PointOf(mesh.vertices.entries[k]);
         EXPECT_GT(Dot(n, p), 0.0) << k;
     }
-    for (std::uint32_t i = 0; i <= grid.columns; ++i)
-        EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, i, 0)], (std::vector<double>{0, 0, 1})) << i;
-    for (std::uint32_t j = 0; j <= grid.rows; ++j)
-        EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, grid.columns, j)], mesh.normals.entries[NodeIndex(grid, 0, j)]);
+    EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, 0, 0)], (std::vector<double>{0, 0, 1}));
 
     // The union's smooth lines carry the summed normal of each corner; a
     // line that starts at corner 0 of cell (i, j) gives node (i, j)'s.
@@ -213,7 +235,8 @@ TEST_P(Mesh2Flaws, FacesWithoutAreaOrValueAreLeftOut) {
         WriteReport report;
         const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
         ExpectSoundMesh(mesh);
-        EXPECT_EQ(mesh.vertices.count, 11u * 5u);
+        // The seam shared; the undefined row's nodes left out.
+        EXPECT_EQ(mesh.vertices.count, 10u * (c.leftOutPerColumn > 0 ? 4u : 5u));
         EXPECT_EQ(mesh.faces.count, c.facesPerColumn * columns) << smooth;
         EXPECT_EQ(report.elements, mesh.faces.count);
         EXPECT_EQ(report.leftOut, c.leftOutPerColumn * columns);
@@ -223,6 +246,42 @@ TEST_P(Mesh2Flaws, FacesWithoutAreaOrValueAreLeftOut) {
             same.m_pSlopeRadius = c.radius;
             EXPECT_EQ(report.leftOut, WriteIn(same, folder, FaceFormat::Union).leftOut);
         }
+    }
+}
+
+// At every node where the union writes a normal, the mesh2's points within
+// 0.01 degree the same way, on every catalogue shape, twisted and windowed:
+// the union's four products, past the rim and the seam included.
+TEST(Mesh2Normals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
+    for (auto& [name, shape] : CatalogueShapes(4, 12)) {
+        TempFolder folder;
+        const Mesh2Block mesh = WriteMesh2(shape, folder);
+        if (!mesh.found) continue;
+        ASSERT_TRUE(mesh.normals.present) << name;
+        const std::uint32_t rows = shape.m_Parallel;
+        const auto vertexOf = VertexOfNode(Triples(mesh.faces), Triples(mesh.uvIndices));
+        std::size_t compared = 0;
+        const std::vector<UnionNormal> unionNormals = UnionNormals(shape);
+        // Where the union's cells disagree on a node's normal (a profile's
+        // jump lands on either side of a neighbour), it has no one normal.
+        std::map<std::uint64_t, std::vector<Point3>> byNode;
+        for (const UnionNormal& u : unionNormals)
+            byNode[TextureIndex(rows, u.i % (shape.m_Meridian * shape.m_Sides), u.j)].push_back(u.normal);
+        for (const UnionNormal& u : unionNormals) {
+            const auto& all = byNode[TextureIndex(rows, u.i % (shape.m_Meridian * shape.m_Sides), u.j)];
+            if (std::any_of(all.begin(), all.end(), [&](const Point3& n) { return AngleDegrees(n, u.normal) > 0.001; }))
+                continue;
+            const auto at = vertexOf.find(TextureIndex(rows, u.i, u.j));
+            if (at == vertexOf.end()) continue;
+            const Point3 p = PointOf(mesh.vertices.entries.at(at->second));
+            // A node the union puts elsewhere (a window profile's jump) is
+            // not the same node.
+            if (Norm(Sub(p, Written(u.position))) > 2e-6) continue;
+            EXPECT_LT(AngleDegrees(PointOf(mesh.normals.entries.at(at->second)), u.normal), 0.01)
+                << name << " node " << u.i << "," << u.j;
+            ++compared;
+        }
+        EXPECT_GT(compared, 0u) << name;
     }
 }
 
