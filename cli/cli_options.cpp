@@ -118,8 +118,8 @@ const std::vector<OptionSpec> kOptions = {
      [](CliOptions& o, Spec s, Value v) { o.parallel = ParseCount(s, v, limits::kParallel); }},
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
-    {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
-     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj",
+    {"--format", "inc|mesh2|obj|gltf", "inc, mesh2, obj or gltf",
+     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, NAME.obj or NAME.glb",
      [](CliOptions& o, Spec s, Value v) {
          const std::optional<FaceFormat> format = ParseFaceFormat(v);
          if (!format) Reject(s, v);

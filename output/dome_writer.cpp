@@ -1,5 +1,6 @@
 #include "output/dome_writer.h"
 
+#include "output/gltf_writer.h"
 #include "output/include_writer.h"
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
@@ -11,12 +12,13 @@ std::string_view FaceFormatName(FaceFormat format) {
         case FaceFormat::Union: return "inc";
         case FaceFormat::Mesh2: return "mesh2";
         case FaceFormat::Obj: return "obj";
+        case FaceFormat::Gltf: return "gltf";
     }
     return "inc";
 }
 
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
-    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj})
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf})
         if (name == FaceFormatName(format)) return format;
     return std::nullopt;
 }
@@ -26,6 +28,7 @@ WriteReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptio
         case FaceFormat::Union: break;
         case FaceFormat::Mesh2: return WriteMesh2IncludeFile(shape, name, options);
         case FaceFormat::Obj: return WriteObjFile(shape, name, options);
+        case FaceFormat::Gltf: return WriteGltfFile(shape, name, options);
     }
     return WriteIncludeFile(shape, name, options);
 }

@@ -1,6 +1,6 @@
 // The one call that writes a dome in the face format the user chose: the
 // union of triangles of NAME.INC (the default, which every existing scene
-// includes), the same file with the faces as a mesh2, or NAME.obj.
+// includes), the same file with the faces as a mesh2, NAME.obj or NAME.glb.
 #pragma once
 
 #include <optional>
@@ -11,9 +11,9 @@
 
 namespace cupolith {
 
-enum class FaceFormat { Union, Mesh2, Obj };
+enum class FaceFormat { Union, Mesh2, Obj, Gltf };
 
-// "inc", "mesh2" and "obj", the names the command line takes.
+// "inc", "mesh2", "obj" and "gltf", the names the command line takes.
 std::string_view FaceFormatName(FaceFormat format);
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 

@@ -10,10 +10,10 @@ namespace cupolith {
 
 namespace {
 
-constexpr FaceFormat kFormats[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj};
+constexpr FaceFormat kFormats[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf};
 
 // The buttons' places inside the group, in dialog units from its corner.
-constexpr DialogRect kButtonRects[] = {{8, 11, 60, 10}, {90, 11, 60, 10}, {172, 11, 60, 10}};
+constexpr DialogRect kButtonRects[] = {{8, 11, 50, 10}, {68, 11, 50, 10}, {128, 11, 50, 10}, {188, 11, 50, 10}};
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     group->setGeometry(units.ToPixels(kFaceFormatGroupRect));
     group->setToolTip(
         QStringLiteral("How Generate writes the faces: a union of triangles in NAME.INC, a mesh2 in "
-                       "NAME.INC, or NAME.obj for modelling programs"));
+                       "NAME.INC, NAME.obj or NAME.glb for modelling programs"));
     for (std::size_t k = 0; k < std::size(kFormats); ++k) {
         auto* button = new QRadioButton(QString::fromLatin1(kFaceFormatButtonTexts[k]), group);
         button->setObjectName(QString::fromLatin1(kFaceFormatButtonNames[k]));

@@ -110,7 +110,11 @@ void CGeneratorDlg::OnOK() {
 namespace {
 // What Generate writes, in the words of its messages.
 QString FileNoun(FaceFormat format) {
-    return format == FaceFormat::Obj ? QStringLiteral("OBJ file") : QStringLiteral("include file");
+    switch (format) {
+        case FaceFormat::Obj: return QStringLiteral("OBJ file");
+        case FaceFormat::Gltf: return QStringLiteral("glTF file");
+        default: return QStringLiteral("include file");
+    }
 }
 }  // namespace
 

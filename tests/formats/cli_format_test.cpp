@@ -73,12 +73,12 @@ TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {
         TempFolder folder;
         const CliRun run = RunCli(folder, {"--format", bad});
         EXPECT_EQ(run.status, 2) << bad;
-        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2 or obj, not \"" + bad + "\"\n");
+        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2, obj or gltf, not \"" + bad + "\"\n");
         EXPECT_TRUE(folder.Entries().empty()) << bad;
     }
     TempFolder folder;
     const CliRun help = RunCli(folder, {"--help"});
-    EXPECT_NE(help.out.find("--format inc|mesh2|obj"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--format inc|mesh2|obj|gltf"), std::string::npos) << help.out;
 }
 
 }  // namespace
