@@ -12,7 +12,11 @@ packages=(
   xvfb xauth x11-apps xdotool
   qt6-qpa-plugins fonts-dejavu-core
   assimp-utils imagemagick time
+  libtinygltf-dev
 )
+# The glTF Validator runs on Node.js; a Node.js from elsewhere that brings
+# its own npm is kept.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,5 +33,14 @@ fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 shift
+# The Khronos glTF Validator for the tests, from the npm registry, into the
+# build folder (never globally); the tests look for it there.
+validator_version=2.0.0-dev.3.10
+if [ ! -f "$build/node/node_modules/gltf-validator/package.json" ] ||
+   ! grep -q "\"version\": \"$validator_version\"" "$build/node/node_modules/gltf-validator/package.json"; then
+  mkdir -p "$build/node"
+  npm install --prefix "$build/node" --no-audit --no-fund --no-save "gltf-validator@$validator_version"
+fi
+
 cmake -S "$top" -B "$build" "$@"
 cmake --build "$build" -j"$(nproc)"
