@@ -170,6 +170,7 @@ void CGeneratorDlg::WriteDome() {
                       "with these parameters.")
                       .arg(report.leftOut)
                       .arg(report.leftOut + report.elements);
+        if (report.elements == 0) detail += QStringLiteral(" Everything was left out: the file has nothing to draw.");
     }
     m_prompts.Show(this, PromptMessage{report.leftOut > 0 ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});

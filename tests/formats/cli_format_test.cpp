@@ -66,6 +66,25 @@ TEST(CliFormat, LeftOutElementsAreTold) {
     const CliRun run = RunCli(folder, {"--format", "obj", "--base", "Napperon", "--parameter", "-1", "--no-wire"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("left out 8000 of 8000 elements"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("everything was left out"), std::string::npos) << run.err;
+}
+
+// A window that divides by zero everywhere: no node is finite, nothing is
+// written in its place, and the file is still one its readers take.
+TEST(CliFormat, NothingFiniteWritesAnEmptyFileAndSaysSo) {
+    for (const std::string format : {"obj", "mesh2", "gltf"}) {
+        TempFolder folder;
+        const CliRun run = RunCli(folder, {"--window", "3", "--per-side", "0", "--smooth", "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("everything was left out"), std::string::npos) << format << ": " << run.err;
+        EXPECT_EQ(folder.Entries().size(), 1u) << format;
+    }
+    TempFolder folder;
+    ASSERT_EQ(RunCli(folder, {"--window", "3", "--per-side", "0", "--smooth", "--format", "obj"}).status, 0);
+    const ObjData obj = ReadObj(ReadWhole(folder / "Dome.obj"));
+    EXPECT_TRUE(obj.v.empty());
+    EXPECT_TRUE(obj.f.empty());
+    EXPECT_TRUE(obj.l.empty());
 }
 
 TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {

@@ -432,3 +432,32 @@ TEST_F(PovRayMesh2, NumbersTooLongForPovRayAreLeftOut) {
         EXPECT_TRUE(std::filesystem::exists(jobs[k].folder / "scene.png")) << log;
     }
 }
+
+// An image through uv_mapping lies the right way up: its top at the apex,
+// read left to right seen from outside. The pigment shows u in red and v in
+// green, lit evenly, so the picture holds the texture coordinates.
+TEST_F(PovRayMesh2, TexturesLieTheRightWayUp) {
+    const std::filesystem::path folder = root / "uv";
+    std::filesystem::create_directory(folder);
+    CDomeShape shape;
+    shape.m_Wire = 0;
+    WriteOptions options;
+    options.folder = folder;
+    WriteDome(shape, "", options, FaceFormat::Mesh2);
+    const std::string coordinates =
+        "#declare FaceMaterial = material { texture { uv_mapping pigment { average pigment_map {"
+        " [1 gradient x color_map { [0 rgb 0] [1 rgb <2, 0, 0>] }]"
+        " [1 gradient y color_map { [0 rgb 0] [1 rgb <0, 2, 0>] }] } } finish { emission 1 diffuse 0 } } }\n";
+    WriteFile(folder / "scene.pov", Scene("", coordinates));
+    const std::vector<int> statuses = RunJobs({{Render(160, 120, "+FP"), folder}});
+    ASSERT_EQ(statuses[0], 0) << LogOf({Render(160, 120, "+FP"), folder});
+    const Picture picture = ReadPpm(folder / "scene.ppm");
+    ASSERT_EQ(picture.width, 160);
+    auto at = [&](int x, int y, int channel) { return int(picture.rgb[3 * (y * picture.width + x) + channel]); };
+    // The front of the dome, away from the seam (which faces +x): u grows to
+    // the right, v falls from the top down. No blue: the dome, not the sky.
+    for (const auto& [x, y] : {std::pair{60, 70}, std::pair{100, 70}, std::pair{80, 45}, std::pair{80, 90}})
+        ASSERT_EQ(at(x, y, 2), 0) << x << "," << y;
+    EXPECT_LT(at(60, 70, 0), at(100, 70, 0));
+    EXPECT_GT(at(80, 45, 1), at(80, 90, 1));
+}
