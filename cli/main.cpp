@@ -11,15 +11,18 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/bash_completion.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
+#include "cli/man_page.h"
 #include "cli/progress_line.h"
 #include "geometry/catalogue.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
-#include "output/render_scene.h"
 #include "params/dome_file.h"
+#include "presets/preset_library.h"
+#include "render/render_dome.h"
 
 using namespace cupolith;
 
@@ -56,6 +59,19 @@ void PrintCatalogues() {
         for (int i = 0; i < CatalogueSize(catalogue); ++i)
             std::cout << CatalogueName(catalogue) << '\t' << i << '\t' << *CatalogueLabel(catalogue, i) << '\n';
     }
+}
+
+void PrintPresets() {
+    for (const Preset& preset : ListPresets()) std::cout << preset.name << '\n';
+}
+
+// Made at build time from the option table, so they cannot drift from it;
+// not options a user needs, so --help leaves them out.
+std::optional<std::string> GeneratedDocument(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    if (arguments[0] == "--man") return ManPage();
+    if (arguments[0] == "--bash-completion") return BashCompletion();
+    return std::nullopt;
 }
 
 int Fail(int status, const std::string& message) {
@@ -110,37 +126,39 @@ int SaveParameters(const std::filesystem::path& path, const CommandLineDome& dom
 }
 
 // POV-Ray as --povray or CUPOLITH_POVRAY names it, else on PATH.
-std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& whereLooked) {
+std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& notFound) {
     std::string setting;
+    std::string where;
     if (options.povray) {
         setting = *options.povray;
-        whereLooked = "at \"" + setting + "\" (--povray)";
-    } else if (const char* variable = std::getenv("CUPOLITH_POVRAY"); variable && *variable) {
-        setting = variable;
-        whereLooked = "at \"" + setting + "\" (CUPOLITH_POVRAY)";
+        where = " (--povray)";
+    } else if (setting = PovrayFromEnvironment(); !setting.empty()) {
+        where = std::string(" (") + kPovrayVariable + ")";
     } else {
-        whereLooked = "as \"povray\" on the search path (PATH); install POV-Ray or name it with --povray";
+        where = "; install POV-Ray or name it with --povray";
     }
+    notFound = PovrayNotFoundText(setting) + where;
     return FindPovray(setting);
 }
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
+    RenderWatch watch;
+    watch.stop = [] { return g_stopSignal != 0; };
     RenderRun run;
     try {
-        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray);
+        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
+                                watch);
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());
     } catch (const FileError& error) {
         return Fail(kExitFileError, error.what());
     }
-    // POV-Ray had the same Ctrl-C and stopped; its folder is gone already.
+    // POV-Ray is stopped and its folder gone already.
     if (g_stopSignal != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
-        // Not started: errorText says why (no faces nor wire, or exec failed).
-        if (!run.started) return Fail(kExitFileError, "--render: " + run.errorText);
-        const std::string message = "POV-Ray made no picture (exit status " + std::to_string(run.exitStatus) + ")";
-        return Fail(kExitFileError, run.errorText.empty() ? message : message + ":\n" + run.errorText);
+        const std::string text = RenderFailureText(run);
+        return Fail(kExitFileError, run.started ? text : "--render: " + text);
     }
     std::cout << std::filesystem::absolute(png).string() << '\n';
     return kExitWritten;
@@ -151,9 +169,9 @@ int WriteDome(const CliOptions& options) {
     // file is written.
     std::optional<std::filesystem::path> povray;
     if (options.render) {
-        std::string whereLooked;
-        povray = FindRenderer(options, whereLooked);
-        if (!povray) return Fail(kExitFileError, "--render: POV-Ray was not found " + whereLooked);
+        std::string notFound;
+        povray = FindRenderer(options, notFound);
+        if (!povray) return Fail(kExitFileError, "--render: " + notFound);
         // The picture goes in last, after minutes of rendering perhaps: a
         // folder that is not there is told now, before anything is written.
         const std::filesystem::path folder = options.render->parent_path();
@@ -172,7 +190,8 @@ int WriteDome(const CliOptions& options) {
     }
     for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
     if (options.noInclude) {
-        if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
+        if (!options.save && !options.render)
+            std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
         return status;
     }
@@ -185,6 +204,10 @@ int WriteDome(const CliOptions& options) {
 
 int Run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const std::optional<std::string> document = GeneratedDocument(arguments)) {
+        std::cout << *document;
+        return kExitWritten;
+    }
     CliOptions options;
     try {
         options = ParseCommandLine(arguments);
@@ -195,6 +218,7 @@ int Run(int argc, char** argv) {
         case CliOptions::Action::Help: std::cout << UsageText(); return kExitWritten;
         case CliOptions::Action::Version: std::cout << "cupolith-cli " CUPOLITH_VERSION "\n"; return kExitWritten;
         case CliOptions::Action::List: PrintCatalogues(); return kExitWritten;
+        case CliOptions::Action::ListPresets: PrintPresets(); return kExitWritten;
         case CliOptions::Action::Write: break;
     }
     CatchStopSignals();

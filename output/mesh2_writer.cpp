@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -155,6 +156,15 @@ char* WriteShort6(char* out, double value) {
 }
 
 double AsWritten6(double value) {
+    // The quick path of WriteFixed6 gives the millionths as an exact
+    // integer below 2^51; their quotient by a million, correctly rounded, is
+    // the double the decimal text reads back as.
+    const double magnitude = std::fabs(value);
+    if (magnitude < fixed6::kQuickLimit) {
+        const double scaled = magnitude * 1e6;
+        const double millionths = (scaled + 0x1p52) - 0x1p52;
+        if (std::fabs(scaled - millionths) != 0.5) return std::copysign(millionths / 1e6, value);
+    }
     char text[kFixed6MaxChars];
     char* end = WriteFixed6(text, value);
     double read = 0;

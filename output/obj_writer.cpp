@@ -10,6 +10,7 @@
 #include "output/line_text.h"
 #include "output/node_mesh.h"
 #include "output/spool_file.h"
+#include "view/pov_space.h"
 
 namespace cupolith {
 
@@ -96,7 +97,12 @@ void CopyInto(OrderedSink& sink, SpoolFile& list) {
 
 }  // namespace
 
-Point3 ToObjFrame(const Point3& p) { return {p.x, p.z, p.y}; }
+// POV-Ray's picture in a right-handed frame: POV-Ray's space (left-handed)
+// with its z turned round.
+Point3 ToObjFrame(const Point3& p) {
+    const PovVector pov = ToPov(p);
+    return {pov.x, pov.y, -pov.z};
+}
 
 char* WriteExact(char* out, double value) {
     if (value == 0) value = 0;  // no "-0"

@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
 # Installs what Cupolith needs from Debian's packages (only what is missing),
-# then configures and builds it. Usage: scripts/setup.sh BUILD_DIR [cmake options...]
+# then configures and builds it.
+# Usage: scripts/setup.sh --for run|test BUILD_DIR [cmake options...]
+#   run:  what building and running the programs need;
+#   test: that, and the tools the tests and the benchmark use.
 set -euo pipefail
 
-packages=(
+# Building, and running the window and POV-Ray's Render.
+run_packages=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
-  povray povray-includes locales util-linux
-  qt6-base-dev libgl-dev
-  xvfb xauth x11-apps xdotool
-  qt6-qpa-plugins fonts-dejavu-core
-  assimp-utils imagemagick time
+  qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
+  povray povray-includes
   libtinygltf-dev
 )
-# The glTF Validator runs on Node.js; a Node.js from elsewhere that brings
-# its own npm is kept.
-command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+# The tests: GoogleTest, the fuzzer's clang, the format check, an X server
+# to drive the window in, the readers the files are checked with, and the
+# validators of the installed desktop files.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format
+  locales util-linux
+  xvfb xauth x11-apps xdotool
+  assimp-utils imagemagick time
+  desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
+)
+
+purpose=
+if [ "${1:-}" = "--for" ]; then
+  purpose=${2:-}
+  shift 2 || true
+fi
+case $purpose in
+  run) packages=("${run_packages[@]}") ;;
+  test)
+    packages=("${run_packages[@]}" "${test_packages[@]}")
+    # The glTF Validator runs on Node.js; a Node.js from elsewhere that
+    # brings its own npm is kept.
+    command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+    ;;
+  *)
+    echo "usage: $0 --for run|test BUILD_DIR [cmake options...]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,8 +62,8 @@ shift
 # The Khronos glTF Validator for the tests, from the npm registry, into the
 # build folder (never globally); the tests look for it there.
 validator_version=2.0.0-dev.3.10
-if [ ! -f "$build/node/node_modules/gltf-validator/package.json" ] ||
-   ! grep -q "\"version\": \"$validator_version\"" "$build/node/node_modules/gltf-validator/package.json"; then
+if [ "$purpose" = test ] && { [ ! -f "$build/node/node_modules/gltf-validator/package.json" ] ||
+   ! grep -q "\"version\": \"$validator_version\"" "$build/node/node_modules/gltf-validator/package.json"; }; then
   mkdir -p "$build/node"
   npm install --prefix "$build/node" --no-audit --no-fund --no-save "gltf-validator@$validator_version"
 fi

@@ -65,6 +65,9 @@ TEST_P(FormatFailure, FullDiskInTheScratchListsKeepsTheOldFile) {
 }
 
 TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {
+    // The binary glTF is the smallest: a larger grid takes it past the
+    // file's buffer too.
+    if (GetParam() == FaceFormat::Gltf) SetGrid(shape, 5, 12, 1, 40, 1);
     std::filesystem::create_directory(folder / "probe");
     WriteOptions probe;
     probe.folder = folder / "probe";
