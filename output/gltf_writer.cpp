@@ -12,7 +12,6 @@
 #include <string>
 
 #include "output/file_frame.h"
-#include "output/grid_counts.h"
 #include "output/node_mesh.h"
 #include "output/obj_writer.h"
 #include "output/spool_file.h"
@@ -218,17 +217,9 @@ private:
     std::uint64_t m_bytes = 0;
 };
 
-MeshParts WireParts(const CDomeShape& shape) {
-    MeshParts parts;
-    parts.lines = true;
-    parts.mainDiagonals = shape.m_MainDiagonal != 0.0;
-    parts.secondaryDiagonals = shape.m_SecondaryDiagonal != 0.0;
-    return parts;
-}
-
 // Vertices of a walk at the most, refused when 32-bit indices cannot name them.
-void CheckIndices(std::uint32_t columns, std::uint32_t rows) {
-    const std::uint64_t nodes = (std::uint64_t{columns} + 1) * (std::uint64_t{rows} + 1);
+void CheckIndices(const NodeGrid& grid) {
+    const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
     if (nodes > UINT32_MAX)
         throw GridTooLarge("The glTF file is too large: " + std::to_string(nodes) +
                            " vertices pass what 32-bit indices can name");
@@ -255,38 +246,20 @@ tinygltf::Primitive LinePrimitive(int positions, int lines) {
 }  // namespace
 
 WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    const bool wire = shape.m_Wire != 0;
-    const bool face = shape.m_Face != 0;
-    if (!wire && !face) return {};
-
-    WireGrid wireGrid{};
-    FaceGrid faceGrid{};
-    if (wire) wireGrid = WireGridOf(shape);
-    if (face) faceGrid = FaceGridOf(shape);
-    const bool faceWalk = face && faceGrid.columns > 0 && faceGrid.rows > 0;
-    const bool wireOwnWalk = wire && wireGrid.columns > 0 &&
-                             !(faceWalk && faceGrid.columns == wireGrid.columns && faceGrid.rows == wireGrid.rows);
-    if (faceWalk) CheckIndices(faceGrid.columns, faceGrid.rows);
-    if (wireOwnWalk) CheckIndices(wireGrid.columns, wireGrid.rows);
-    std::uint64_t cells = 0;
-    if (faceWalk) cells += std::uint64_t{faceGrid.columns} * faceGrid.rows;
-    if (wireOwnWalk) cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
-
+    if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
+    const MeshWalks walks = PlanMeshWalks(shape);
+    if (walks.faces) CheckIndices(walks.faceGrid);
+    if (walks.wireOwn) CheckIndices(walks.wireGrid);
     return WriteFileFrame(
-        name, ".glb", options, cells,
+        name, ".glb", options, walks.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) -> std::uint64_t {
             GltfModel model;
             std::optional<GltfMesh> faces;
             std::optional<GltfMesh> wireOnly;
             std::uint64_t elements = 0;
-            if (faceWalk) {
-                const NodeGrid grid{faceGrid.columns, faceGrid.rows, faceGrid.du, faceGrid.dv};
-                const bool smooth = shape.m_Smooth != 0;
-                faces.emplace(target, grid, smooth);
-                MeshParts parts = wire && !wireOwnWalk ? WireParts(shape) : MeshParts{};
-                parts.triangles = true;
-                parts.normals = smooth;
-                WalkNodeMesh(shape, grid, VertexSharing::TextureNodes, parts, *faces, sink);
+            if (walks.faces) {
+                faces.emplace(target, walks.faceGrid, walks.faceParts.normals);
+                WalkNodeMesh(shape, walks.faceGrid, VertexSharing::TextureNodes, walks.faceParts, *faces, sink);
                 const std::uint64_t triangles = faces->triangles().count() / 3;
                 elements += triangles + faces->lines().count() / 2;
                 if (triangles > 0 || faces->lines().count() > 0) {
@@ -315,13 +288,9 @@ WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteO
                         model.Node(id + "_Wire", LinePrimitive(positions, LinesOf(model, *faces)));
                 }
             }
-            if (wireOwnWalk) {
-                const NodeGrid grid{wireGrid.columns, wireGrid.rows, wireGrid.du, wireGrid.dv};
-                wireOnly.emplace(target, grid, false);
-                MeshParts parts = WireParts(shape);
-                parts.triangles = false;
-                parts.normals = false;
-                WalkNodeMesh(shape, grid, VertexSharing::Nodes, parts, *wireOnly, sink);
+            if (walks.wireOwn) {
+                wireOnly.emplace(target, walks.wireGrid, false);
+                WalkNodeMesh(shape, walks.wireGrid, VertexSharing::Nodes, walks.wireParts, *wireOnly, sink);
                 elements += wireOnly->lines().count() / 2;
                 if (wireOnly->lines().count() > 0) {
                     const int positions = PositionsOf(model, *wireOnly);

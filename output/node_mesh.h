@@ -98,6 +98,23 @@ struct MeshCounts {
 MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
                         MeshVisitor& visitor, OrderedSink& sink);
 
+// The walks a file of shared vertices makes: the face grid with the wire
+// frame's lines on it when both share one grid, as they do whenever the
+// window wrote the counts; else the wire frame's own grid after the faces.
+struct MeshWalks {
+    bool faces = false;        // a walk of the face grid
+    bool wireOwn = false;      // a walk of the wire grid of its own
+    bool wireOnFaces = false;  // the wire frame's lines on the face walk
+    NodeGrid faceGrid{};
+    NodeGrid wireGrid{};
+    std::uint64_t cells = 0;  // for the progress
+    MeshParts faceParts;      // the faces' walk, with smooth normals
+    MeshParts wireParts;      // the wire frame's own walk
+};
+
+// Throws GridTooLarge as FaceGridOf and WireGridOf do.
+MeshWalks PlanMeshWalks(const CDomeShape& shape);
+
 // True when the triangle through a, b and c has no area: two corners equal
 // or all three on one line, exactly.
 bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c);

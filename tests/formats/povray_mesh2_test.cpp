@@ -216,6 +216,38 @@ Picture ReadPpm(const std::filesystem::path& path) {
     return picture;
 }
 
+// The share of pixels of a and b that differ by more than 2% of the range
+// in some channel, and the share of a not the background.
+struct Comparison {
+    std::size_t differing = 0;
+    std::size_t covered = 0;
+    std::size_t pixels = 0;
+};
+
+Comparison Compare(const Picture& a, const Picture& b) {
+    Comparison c;
+    c.pixels = a.rgb.size() / 3;
+    for (std::size_t p = 0; p + 2 < a.rgb.size() && p + 2 < b.rgb.size(); p += 3) {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel)
+            differs |= std::abs(int(a.rgb[p + channel]) - int(b.rgb[p + channel])) > 5;
+        c.differing += differs ? 1 : 0;
+        c.covered += (a.rgb[p] != 51 || a.rgb[p + 1] != 77) ? 1 : 0;
+    }
+    return c;
+}
+
+// A render job of the dome's faces in `format`, in a folder of its own.
+Job FacesJob(const std::filesystem::path& folder, CDomeShape shape, FaceFormat format, int width, int height) {
+    std::filesystem::create_directory(folder);
+    shape.m_Wire = 0;
+    WriteOptions options;
+    options.folder = folder;
+    WriteDome(shape, "", options, format);
+    WriteFile(folder / "scene.pov", Scene(""));
+    return {Render(width, height, "+FP"), folder};
+}
+
 // Flat faces at a size where one pixel is a few cells: the union and the
 // mesh2 of the same dome differ in no more than 1% of pixels by more than
 // 2% of the range in any channel.
@@ -239,16 +271,10 @@ TEST_F(PovRayMesh2, SamePictureAsTheUnion) {
     std::vector<Job> jobs;
     for (const Case& c : cases) {
         for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2}) {
-            const std::filesystem::path folder = root / (c.name + "_" + std::string(FaceFormatName(format)));
-            std::filesystem::create_directory(folder);
             CDomeShape shape;
-            shape.m_Wire = 0;
             c.setUp(shape);
-            WriteOptions options;
-            options.folder = folder;
-            WriteDome(shape, "", options, format);
-            WriteFile(folder / "scene.pov", Scene(""));
-            jobs.push_back({Render(160, 120, "+FP"), folder});
+            jobs.push_back(
+                FacesJob(root / (c.name + "_" + std::string(FaceFormatName(format))), shape, format, 160, 120));
         }
     }
     const std::vector<int> statuses = RunJobs(jobs);
@@ -260,44 +286,15 @@ TEST_F(PovRayMesh2, SamePictureAsTheUnion) {
         ASSERT_EQ(a.width, 160);
         ASSERT_EQ(b.width, 160);
         ASSERT_EQ(a.rgb.size(), b.rgb.size());
-        std::size_t differing = 0, covered = 0;
-        for (std::size_t p = 0; p < a.rgb.size(); p += 3) {
-            bool differs = false;
-            for (int channel = 0; channel < 3; ++channel)
-                differs |= std::abs(int(a.rgb[p + channel]) - int(b.rgb[p + channel])) > 5;
-            differing += differs ? 1 : 0;
-            covered += (a.rgb[p] != 51 || a.rgb[p + 1] != 77) ? 1 : 0;  // not the background
-        }
-        const std::size_t pixels = a.rgb.size() / 3;
-        EXPECT_LE(differing * 100, pixels) << cases[k / 2].name << ": " << differing << " of " << pixels;
-        EXPECT_GT(covered * 5, pixels) << cases[k / 2].name << ": the dome should fill the picture";
+        const Comparison c = Compare(a, b);
+        EXPECT_LE(c.differing * 100, c.pixels) << cases[k / 2].name << ": " << c.differing << " of " << c.pixels;
+        EXPECT_GT(c.covered * 5, c.pixels) << cases[k / 2].name << ": the dome should fill the picture";
     }
 }
 
 }  // namespace
 
 namespace {
-
-// The share of pixels of a and b that differ by more than 2% of the range
-// in some channel, and the share of a not the background.
-struct Comparison {
-    std::size_t differing = 0;
-    std::size_t covered = 0;
-    std::size_t pixels = 0;
-};
-
-Comparison Compare(const Picture& a, const Picture& b) {
-    Comparison c;
-    c.pixels = a.rgb.size() / 3;
-    for (std::size_t p = 0; p + 2 < a.rgb.size() && p + 2 < b.rgb.size(); p += 3) {
-        bool differs = false;
-        for (int channel = 0; channel < 3; ++channel)
-            differs |= std::abs(int(a.rgb[p + channel]) - int(b.rgb[p + channel])) > 5;
-        c.differing += differs ? 1 : 0;
-        c.covered += (a.rgb[p] != 51 || a.rgb[p + 1] != 77) ? 1 : 0;
-    }
-    return c;
-}
 
 // The OBJ as a POV-Ray mesh: its right-handed coordinates shown in POV-Ray's
 // left-handed space by turning z round, as a viewer shows them.
@@ -369,16 +366,9 @@ TEST_F(PovRayMesh2, TheObjSeenFromAboveIsThePovRayPicture) {
 TEST_F(PovRayMesh2, TheSmoothDefaultDomeIsTheUnionsPicture) {
     std::vector<Job> jobs;
     for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2}) {
-        const std::filesystem::path folder = root / std::string(FaceFormatName(format));
-        std::filesystem::create_directory(folder);
         CDomeShape shape;
-        shape.m_Wire = 0;
         shape.m_Smooth = 1;
-        WriteOptions options;
-        options.folder = folder;
-        WriteDome(shape, "", options, format);
-        WriteFile(folder / "scene.pov", Scene(""));
-        jobs.push_back({Render(320, 240, "+FP"), folder});
+        jobs.push_back(FacesJob(root / std::string(FaceFormatName(format)), shape, format, 320, 240));
     }
     const std::vector<int> statuses = RunJobs(jobs);
     ASSERT_EQ(statuses[0], 0) << LogOf(jobs[0]);
