@@ -32,11 +32,12 @@ struct NodeGrid {
 enum class VertexSharing {
     // One vertex per distinct node: a row whose nodes all coincide (the apex)
     // is one vertex, and the seam's last column is its first. For formats
-    // with texture coordinates of their own (OBJ, mesh2) and for solids.
+    // with texture coordinates indexed apart (OBJ) and for solids.
     Nodes,
-    // One vertex per texture coordinate: the seam's column twice (u = 0 and
-    // u = 1) and every column's node of a row that meets in one point. For
-    // formats whose vertex carries its texture coordinate (glTF).
+    // One vertex per texture coordinate: the seam's column twice (u = 1 and
+    // u = 0, with column 0's position) and every column's node of a row that
+    // meets in one point. For formats whose vertex carries its texture
+    // coordinate (glTF, and the mesh2, which stays smaller so).
     TextureNodes,
 };
 

@@ -41,9 +41,8 @@ TEST(CliFormat, Mesh2GoesIntoTheIncludeFile) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"my_dome.INC"});
     const Mesh2Block mesh = ReadMesh2(ReadWhole(folder / "my_dome.INC"));
     ASSERT_TRUE(mesh.found);
-    // One vertex per distinct node: the apex once, the seam shared.
-    EXPECT_EQ(mesh.vertices.count, 1u + 100u * 40u);
-    EXPECT_EQ(mesh.normals.count, 1u + 100u * 40u);
+    EXPECT_EQ(mesh.vertices.count, 101u * 41u);
+    EXPECT_EQ(mesh.normals.count, 101u * 41u);
     EXPECT_EQ(mesh.uv.count, 101u * 41u);
     EXPECT_EQ(mesh.faces.count, 8000u - 100u);
 }
