@@ -23,6 +23,7 @@
 #include "params/dome_file.h"
 #include "presets/preset_library.h"
 #include "render/render_dome.h"
+#include "render/stop_signals.h"
 
 using namespace cupolith;
 
@@ -143,8 +144,10 @@ std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
+    // SIGINT, SIGTERM and SIGHUP stop POV-Ray at once and leave the previous picture.
+    const RenderStopSignals stopSignals;
     RenderWatch watch;
-    watch.stop = [] { return g_stopSignal != 0; };
+    watch.stop = [&stopSignals] { return stopSignals.Caught() != 0 || g_stopSignal != 0; };
     RenderRun run;
     try {
         run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
@@ -155,6 +158,7 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
         return Fail(kExitFileError, error.what());
     }
     // POV-Ray is stopped and its folder gone already.
+    if (stopSignals.Caught() != 0) ExitBySignal(stopSignals.Caught());
     if (g_stopSignal != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
         const std::string text = RenderFailureText(run);
