@@ -1,5 +1,6 @@
 #include "output/dome_writer.h"
 
+#include "output/gltf_writer.h"
 #include "output/include_writer.h"
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
@@ -15,13 +16,14 @@ std::string_view FaceFormatName(FaceFormat format) {
         case FaceFormat::Obj: return "obj";
         case FaceFormat::Stl: return "stl";
         case FaceFormat::ThreeMf: return "3mf";
+        case FaceFormat::Gltf: return "gltf";
     }
     return "inc";
 }
 
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
-    for (FaceFormat format :
-         {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Stl, FaceFormat::ThreeMf})
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf, FaceFormat::Stl,
+                              FaceFormat::ThreeMf})
         if (name == FaceFormatName(format)) return format;
     return std::nullopt;
 }
@@ -36,6 +38,7 @@ PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptio
         case FaceFormat::Obj: return {WriteObjFile(shape, name, options)};
         case FaceFormat::Stl: return WriteStlFile(shape, name, options, print);
         case FaceFormat::ThreeMf: return Write3mfFile(shape, name, options, print);
+        case FaceFormat::Gltf: return {WriteGltfFile(shape, name, options)};
     }
     return {WriteIncludeFile(shape, name, options)};
 }

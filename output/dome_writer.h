@@ -1,7 +1,7 @@
 // The one call that writes a dome in the face format the user chose: the
 // union of triangles of NAME.INC (the default, which every existing scene
-// includes), the same file with the faces as a mesh2, NAME.obj, or for
-// printing NAME.stl and NAME.3mf.
+// includes), the same file with the faces as a mesh2, NAME.obj, NAME.glb, or
+// for printing NAME.stl and NAME.3mf.
 #pragma once
 
 #include <optional>
@@ -13,9 +13,10 @@
 
 namespace cupolith {
 
-enum class FaceFormat { Union, Mesh2, Obj, Stl, ThreeMf };
+enum class FaceFormat { Union, Mesh2, Obj, Gltf, Stl, ThreeMf };
 
-// "inc", "mesh2", "obj", "stl" and "3mf", the names the command line takes.
+// "inc", "mesh2", "obj", "gltf", "stl" and "3mf", the names the command line
+// takes.
 std::string_view FaceFormatName(FaceFormat format);
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,11 +32,14 @@ std::string_view Vector(Entry& entry, const Point3& p) { return entry.Text("<").
 Point3 AsWritten(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
 
 // The face mesh's lists while the grid is walked: they are written to the
-// file only at the end, once the counts that head them are known.
+// file only at the end, once the counts that head them are known. A vertex
+// per texture coordinate (the seam's column twice, with one position), so
+// that the faces' indices serve the normals and the texture as well and no
+// list of texture indices is needed: the file stays small.
 class Mesh2Lists : public MeshVisitor {
 public:
-    Mesh2Lists(const std::filesystem::path& target, bool smooth, std::uint32_t rows)
-        : m_vertices(target), m_faces(target), m_textures(target), m_rows(rows) {
+    Mesh2Lists(const std::filesystem::path& target, bool smooth, const NodeGrid& grid)
+        : m_vertices(target), m_faces(target), m_textures(target), m_grid(grid) {
         if (smooth) m_normals.emplace(target);
     }
 
@@ -46,6 +50,9 @@ public:
             Entry normal;
             m_normals->Write(Vector(normal.Text(",\n"), vertex.normal));
         }
+        Entry texture;
+        texture.Text(",\n<").Number(TextureU(vertex.column, m_grid.columns)).Text(",");
+        m_textures.Write(texture.Number(TextureV(vertex.row, m_grid.rows)).Text(">").View());
         ++m_vertexCount;
     }
 
@@ -57,15 +64,12 @@ public:
         Entry face;
         face.Text(",\n<").Index(c[0].vertex).Text(",").Index(c[1].vertex).Text(",").Index(c[2].vertex).Text(">");
         m_faces.Write(face.View());
-        Entry texture;
-        texture.Text(",\n<").Index(TextureIndex(c[0])).Text(",").Index(TextureIndex(c[1]));
-        m_textures.Write(texture.Text(",").Index(TextureIndex(c[2])).Text(">").View());
         ++m_faceCount;
     }
 
     std::uint64_t faceCount() const { return m_faceCount; }
 
-    void WriteMesh(OrderedSink& sink, const NodeGrid& grid) {
+    void WriteMesh(OrderedSink& sink) {
         auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
         sink.Text(Entry().Text("vertex_vectors { ").Index(m_vertexCount).View());
         m_vertices.CopyTo(out);
@@ -75,35 +79,21 @@ public:
             m_normals->CopyTo(out);
             sink.Text("\n}\n");
         }
-        // One texture coordinate per grid node, the seam's two columns apart;
-        // they need no surface point.
-        const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
-        sink.Text(Entry().Text("uv_vectors { ").Index(nodes).View());
-        for (std::uint32_t i = 0; i <= grid.columns; ++i) {
-            const double u = TextureU(i, grid.columns);
-            for (std::uint32_t j = 0; j <= grid.rows; ++j)
-                sink.Text(Entry().Text(",\n<").Number(u).Text(",").Number(TextureV(j, grid.rows)).Text(">").View());
-        }
+        sink.Text(Entry().Text("uv_vectors { ").Index(m_vertexCount).View());
+        m_textures.CopyTo(out);
         sink.Text("\n}\n");
-        // The normals' indices are the faces' (one normal per vertex).
+        // The normals' and the texture's indices are the faces'.
         sink.Text(Entry().Text("face_indices { ").Index(m_faceCount).View());
         m_faces.CopyTo(out);
-        sink.Text("\n}\n");
-        sink.Text(Entry().Text("uv_indices { ").Index(m_faceCount).View());
-        m_textures.CopyTo(out);
         sink.Text("\n}\n");
     }
 
 private:
-    std::uint64_t TextureIndex(const MeshCorner& corner) const {
-        return std::uint64_t{corner.column} * (std::uint64_t{m_rows} + 1) + corner.row;
-    }
-
     SpoolFile m_vertices;
     std::optional<SpoolFile> m_normals;  // smooth faces only
     SpoolFile m_faces;
     SpoolFile m_textures;
-    std::uint32_t m_rows;
+    NodeGrid m_grid;
     std::uint64_t m_vertexCount = 0;
     std::uint64_t m_faceCount = 0;
 };
@@ -120,14 +110,14 @@ std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, OrderedSink& sink, std::s
     if (face.columns > 0 && face.rows > 0) {
         const NodeGrid grid{face.columns, face.rows, face.du, face.dv};
         const bool smooth = shape.m_Smooth != 0;
-        Mesh2Lists lists(target, smooth, grid.rows);
+        Mesh2Lists lists(target, smooth, grid);
         MeshParts parts;
         parts.normals = smooth;
-        WalkNodeMesh(shape, grid, VertexSharing::Nodes, parts, lists, sink);
+        WalkNodeMesh(shape, grid, VertexSharing::TextureNodes, parts, lists, sink);
         faces = lists.faceCount();
         if (faces > 0) {
             sink.Text("_Face = mesh2 {\n");
-            lists.WriteMesh(sink, grid);
+            lists.WriteMesh(sink);
         }
     }
     if (faces == 0) sink.Text("_Face = union {\n");
@@ -155,6 +145,15 @@ char* WriteShort6(char* out, double value) {
 }
 
 double AsWritten6(double value) {
+    // The quick path of WriteFixed6 gives the millionths as an exact
+    // integer below 2^51; their quotient by a million, correctly rounded, is
+    // the double the decimal text reads back as.
+    const double magnitude = std::fabs(value);
+    if (magnitude < fixed6::kQuickLimit) {
+        const double scaled = magnitude * 1e6;
+        const double millionths = (scaled + 0x1p52) - 0x1p52;
+        if (std::fabs(scaled - millionths) != 0.5) return std::copysign(millionths / 1e6, value);
+    }
     char text[kFixed6MaxChars];
     char* end = WriteFixed6(text, value);
     double read = 0;

@@ -1,10 +1,12 @@
 #include "output/node_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "geometry/grid_sampler.h"
+#include "output/grid_counts.h"
 #include "output/smooth_mesh.h"
 
 namespace cupolith {
@@ -279,6 +281,35 @@ private:
 MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
                         MeshVisitor& visitor, OrderedSink& sink) {
     return MeshWalk(shape, grid, sharing, parts, visitor, sink).Walk();
+}
+
+MeshWalks PlanMeshWalks(const CDomeShape& shape) {
+    MeshWalks walks;
+    const bool wire = shape.m_Wire != 0;
+    const bool face = shape.m_Face != 0;
+    FaceGrid faceGrid{};
+    WireGrid wireGrid{};
+    if (face) faceGrid = FaceGridOf(shape);
+    if (wire) wireGrid = WireGridOf(shape);
+    walks.faceGrid = {faceGrid.columns, faceGrid.rows, faceGrid.du, faceGrid.dv};
+    walks.wireGrid = {wireGrid.columns, wireGrid.rows, wireGrid.du, wireGrid.dv};
+    walks.faces = face && faceGrid.columns > 0 && faceGrid.rows > 0;
+    const bool sameGrid = faceGrid.columns == wireGrid.columns && faceGrid.rows == wireGrid.rows;
+    walks.wireOnFaces = wire && walks.faces && sameGrid;
+    walks.wireOwn = wire && wireGrid.columns > 0 && !walks.wireOnFaces;
+    if (walks.faces) walks.cells += std::uint64_t{faceGrid.columns} * faceGrid.rows;
+    if (walks.wireOwn) walks.cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
+    MeshParts lines;
+    lines.lines = true;
+    lines.mainDiagonals = shape.m_MainDiagonal != 0.0;
+    lines.secondaryDiagonals = shape.m_SecondaryDiagonal != 0.0;
+    walks.faceParts = walks.wireOnFaces ? lines : MeshParts{};
+    walks.faceParts.triangles = true;
+    walks.faceParts.normals = shape.m_Smooth != 0;
+    walks.wireParts = lines;
+    walks.wireParts.triangles = false;
+    walks.wireParts.normals = false;
+    return walks;
 }
 
 bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c) {

@@ -32,11 +32,12 @@ struct NodeGrid {
 enum class VertexSharing {
     // One vertex per distinct node: a row whose nodes all coincide (the apex)
     // is one vertex, and the seam's last column is its first. For formats
-    // with texture coordinates of their own (OBJ, mesh2) and for solids.
+    // with texture coordinates indexed apart (OBJ) and for solids.
     Nodes,
-    // One vertex per texture coordinate: the seam's column twice (u = 0 and
-    // u = 1) and every column's node of a row that meets in one point. For
-    // formats whose vertex carries its texture coordinate (glTF).
+    // One vertex per texture coordinate: the seam's column twice (u = 1 and
+    // u = 0, with column 0's position) and every column's node of a row that
+    // meets in one point. For formats whose vertex carries its texture
+    // coordinate (glTF, and the mesh2, which stays smaller so).
     TextureNodes,
 };
 
@@ -97,6 +98,23 @@ struct MeshCounts {
 // each cell done (each column, on a grid without rows) is counted there.
 MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
                         MeshVisitor& visitor, OrderedSink& sink);
+
+// The walks a file of shared vertices makes: the face grid with the wire
+// frame's lines on it when both share one grid, as they do whenever the
+// window wrote the counts; else the wire frame's own grid after the faces.
+struct MeshWalks {
+    bool faces = false;        // a walk of the face grid
+    bool wireOwn = false;      // a walk of the wire grid of its own
+    bool wireOnFaces = false;  // the wire frame's lines on the face walk
+    NodeGrid faceGrid{};
+    NodeGrid wireGrid{};
+    std::uint64_t cells = 0;  // for the progress
+    MeshParts faceParts;      // the faces' walk, with smooth normals
+    MeshParts wireParts;      // the wire frame's own walk
+};
+
+// Throws GridTooLarge as FaceGridOf and WireGridOf do.
+MeshWalks PlanMeshWalks(const CDomeShape& shape);
 
 // True when the triangle through a, b and c has no area: two corners equal
 // or all three on one line, exactly.

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "output/file_frame.h"
-#include "output/grid_counts.h"
 #include "output/line_text.h"
 #include "output/node_mesh.h"
 #include "output/spool_file.h"
+#include "view/pov_space.h"
 
 namespace cupolith {
 
@@ -78,25 +78,18 @@ void WriteTextureCoordinates(OrderedSink& sink, const NodeGrid& grid) {
     }
 }
 
-MeshParts WireParts(const CDomeShape& shape) {
-    MeshParts parts;
-    parts.lines = true;
-    parts.mainDiagonals = shape.m_MainDiagonal != 0.0;
-    parts.secondaryDiagonals = shape.m_SecondaryDiagonal != 0.0;
-    return parts;
-}
-
-bool SameGrid(const FaceGrid& face, const WireGrid& wire) {
-    return face.columns == wire.columns && face.rows == wire.rows;
-}
-
 void CopyInto(OrderedSink& sink, SpoolFile& list) {
     list.CopyTo([&sink](std::string_view bytes) { sink.Text(bytes); });
 }
 
 }  // namespace
 
-Point3 ToObjFrame(const Point3& p) { return {p.x, p.z, p.y}; }
+// POV-Ray's picture in a right-handed frame: POV-Ray's space (left-handed)
+// with its z turned round.
+Point3 ToObjFrame(const Point3& p) {
+    const PovVector pov = ToPov(p);
+    return {pov.x, pov.y, -pov.z};
+}
 
 char* WriteExact(char* out, double value) {
     if (value == 0) value = 0;  // no "-0"
@@ -104,55 +97,34 @@ char* WriteExact(char* out, double value) {
 }
 
 WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    const bool wire = shape.m_Wire != 0;
-    const bool face = shape.m_Face != 0;
-    if (!wire && !face) return {};
-
-    WireGrid wireGrid{};
-    FaceGrid faceGrid{};
-    if (wire) wireGrid = WireGridOf(shape);
-    if (face) faceGrid = FaceGridOf(shape);
-    const bool faceWalk = face && faceGrid.columns > 0 && faceGrid.rows > 0;
-    // The wire reuses the face mesh's vertices when it has the same grid,
-    // as it has whenever the window wrote the counts; else its own.
-    const bool wireOwnWalk = wire && wireGrid.columns > 0 && !(faceWalk && SameGrid(faceGrid, wireGrid));
-    std::uint64_t cells = 0;
-    if (faceWalk) cells += std::uint64_t{faceGrid.columns} * faceGrid.rows;
-    if (wireOwnWalk) cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
-
+    if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
+    const MeshWalks walks = PlanMeshWalks(shape);
     return WriteFileFrame(
-        name, ".obj", options, cells,
+        name, ".obj", options, walks.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) -> std::uint64_t {
             sink.Text(ObjLine().Text("# Cupolith : ").Text(id).Text("\n").View());
             SpoolFile lines(target);
             std::uint64_t elements = 0;
             std::uint64_t nextIndex = 1;
-            if (faceWalk) {
+            if (walks.faces) {
                 sink.Text(ObjLine().Text("o ").Text(id).Text("_Face\n").View());
-                const NodeGrid grid{faceGrid.columns, faceGrid.rows, faceGrid.du, faceGrid.dv};
-                const bool smooth = shape.m_Smooth != 0;
+                const NodeGrid& grid = walks.faceGrid;
                 std::optional<SpoolFile> normals;
-                if (smooth) normals.emplace(target);
+                if (walks.faceParts.normals) normals.emplace(target);
                 SpoolFile faces(target);
-                MeshParts parts = wire && !wireOwnWalk ? WireParts(shape) : MeshParts{};
-                parts.triangles = true;
-                parts.normals = smooth;
                 ObjMesh mesh(sink, nextIndex, &normals, &faces, lines, grid.rows);
-                const MeshCounts counts = WalkNodeMesh(shape, grid, VertexSharing::Nodes, parts, mesh, sink);
+                const MeshCounts counts = WalkNodeMesh(shape, grid, VertexSharing::Nodes, walks.faceParts, mesh, sink);
                 WriteTextureCoordinates(sink, grid);
                 if (normals) CopyInto(sink, *normals);
                 CopyInto(sink, faces);
                 nextIndex += counts.vertices;
                 elements += mesh.elements();
             }
+            const bool wire = shape.m_Wire != 0;
             if (wire) sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
-            if (wireOwnWalk) {
-                const NodeGrid grid{wireGrid.columns, wireGrid.rows, wireGrid.du, wireGrid.dv};
-                MeshParts parts = WireParts(shape);
-                parts.triangles = false;
-                parts.normals = false;
-                ObjMesh mesh(sink, nextIndex, nullptr, nullptr, lines, grid.rows);
-                WalkNodeMesh(shape, grid, VertexSharing::Nodes, parts, mesh, sink);
+            if (walks.wireOwn) {
+                ObjMesh mesh(sink, nextIndex, nullptr, nullptr, lines, walks.wireGrid.rows);
+                WalkNodeMesh(shape, walks.wireGrid, VertexSharing::Nodes, walks.wireParts, mesh, sink);
                 elements += mesh.elements();
             }
             if (wire) CopyInto(sink, lines);

@@ -67,6 +67,7 @@ namespace {
 QString FileNoun(FaceFormat format) {
     switch (format) {
         case FaceFormat::Obj: return QStringLiteral("OBJ file");
+        case FaceFormat::Gltf: return QStringLiteral("glTF file");
         case FaceFormat::Stl: return QStringLiteral("STL file");
         case FaceFormat::ThreeMf: return QStringLiteral("3MF file");
         case FaceFormat::Union:
@@ -128,6 +129,7 @@ void CGeneratorDlg::WriteDome() {
                       "with these parameters.")
                       .arg(report.leftOut)
                       .arg(report.leftOut + report.elements);
+        if (report.elements == 0) detail += QStringLiteral(" Everything was left out: the file has nothing to draw.");
     }
     if (report.folded > 0) {
         std::string warning = FoldWarning(report, m_Shape.m_Thickness);

@@ -41,9 +41,8 @@ TEST(CliFormat, Mesh2GoesIntoTheIncludeFile) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"my_dome.INC"});
     const Mesh2Block mesh = ReadMesh2(ReadWhole(folder / "my_dome.INC"));
     ASSERT_TRUE(mesh.found);
-    // One vertex per distinct node: the apex once, the seam shared.
-    EXPECT_EQ(mesh.vertices.count, 1u + 100u * 40u);
-    EXPECT_EQ(mesh.normals.count, 1u + 100u * 40u);
+    EXPECT_EQ(mesh.vertices.count, 101u * 41u);
+    EXPECT_EQ(mesh.normals.count, 101u * 41u);
     EXPECT_EQ(mesh.uv.count, 101u * 41u);
     EXPECT_EQ(mesh.faces.count, 8000u - 100u);
 }
@@ -66,6 +65,25 @@ TEST(CliFormat, LeftOutElementsAreTold) {
     const CliRun run = RunCli(folder, {"--format", "obj", "--base", "Napperon", "--parameter", "-1", "--no-wire"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("left out 8000 of 8000 elements"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("everything was left out"), std::string::npos) << run.err;
+}
+
+// A window that divides by zero everywhere: no node is finite, nothing is
+// written in its place, and the file is still one its readers take.
+TEST(CliFormat, NothingFiniteWritesAnEmptyFileAndSaysSo) {
+    for (const std::string format : {"obj", "mesh2", "gltf"}) {
+        TempFolder folder;
+        const CliRun run = RunCli(folder, {"--window", "3", "--per-side", "0", "--smooth", "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("everything was left out"), std::string::npos) << format << ": " << run.err;
+        EXPECT_EQ(folder.Entries().size(), 1u) << format;
+    }
+    TempFolder folder;
+    ASSERT_EQ(RunCli(folder, {"--window", "3", "--per-side", "0", "--smooth", "--format", "obj"}).status, 0);
+    const ObjData obj = ReadObj(ReadWhole(folder / "Dome.obj"));
+    EXPECT_TRUE(obj.v.empty());
+    EXPECT_TRUE(obj.f.empty());
+    EXPECT_TRUE(obj.l.empty());
 }
 
 TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {
@@ -73,12 +91,12 @@ TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {
         TempFolder folder;
         const CliRun run = RunCli(folder, {"--format", bad});
         EXPECT_EQ(run.status, 2) << bad;
-        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2, obj, stl or 3mf, not \"" + bad + "\"\n");
+        EXPECT_EQ(run.err, "cupolith-cli: --format accepts inc, mesh2, obj, gltf, stl or 3mf, not \"" + bad + "\"\n");
         EXPECT_TRUE(folder.Entries().empty()) << bad;
     }
     TempFolder folder;
     const CliRun help = RunCli(folder, {"--help"});
-    EXPECT_NE(help.out.find("--format inc|mesh2|obj|stl|3mf"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--format inc|mesh2|obj|gltf|stl|3mf"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -204,6 +204,15 @@ inline ObjData ReadObj(const std::string& text) {
     return obj;
 }
 
+// The file name's extension each format writes.
+inline std::string ExtensionOf(FaceFormat format) {
+    switch (format) {
+        case FaceFormat::Obj: return ".obj";
+        case FaceFormat::Gltf: return ".glb";
+        default: return ".INC";
+    }
+}
+
 inline WriteReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format, std::string_view name = "") {
     WriteOptions options;
     options.folder = folder.path();

@@ -1,10 +1,12 @@
-// The face section as a mesh2: each distinct node once (the apex once, the
-// seam shared), texture coordinates per grid node split at the seam, the
-// union's unit normals per vertex, the union's triangles by index, and
-// those without area or without finite corners left out.
+// The face section as a mesh2: each grid node once with its texture
+// coordinates (the seam's column twice, with one position), the union's
+// unit normals per vertex, the union's triangles by index, and those
+// without area or without finite corners left out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "format_test_support.h"
@@ -22,18 +24,17 @@ struct Grid {
 
 Grid GridOf(const CDomeShape& shape) { return {shape.m_Meridian * shape.m_Sides, shape.m_Parallel}; }
 
-// Where the default slope puts node (i, j): the apex first and once, then
-// each column's rows below it, the seam's last column being the first.
-std::uint64_t NodeIndex(const Grid& grid, std::uint64_t i, std::uint64_t j) {
-    return j == 0 ? 0 : (i % grid.columns) * grid.rows + j;
-}
+std::uint64_t NodeIndex(const Grid& grid, std::uint64_t i, std::uint64_t j) { return i * (grid.rows + 1) + j; }
 
-std::vector<std::array<std::uint64_t, 3>> Triples(const Mesh2List& list) {
-    std::vector<std::array<std::uint64_t, 3>> triples;
-    for (const auto& entry : list.entries)
-        triples.push_back({static_cast<std::uint64_t>(entry.at(0)), static_cast<std::uint64_t>(entry.at(1)),
-                           static_cast<std::uint64_t>(entry.at(2))});
-    return triples;
+// The grid node of each vertex, from its texture coordinates.
+std::map<std::uint64_t, std::uint64_t> VertexOfNode(const Mesh2Block& mesh, const Grid& grid) {
+    std::map<std::uint64_t, std::uint64_t> vertex;
+    for (std::size_t k = 0; k < mesh.uv.entries.size(); ++k) {
+        const auto i = static_cast<std::uint64_t>(std::lround((1 - mesh.uv.entries[k].at(0)) * grid.columns));
+        const auto j = static_cast<std::uint64_t>(std::lround((1 - mesh.uv.entries[k].at(1)) * grid.rows));
+        vertex[NodeIndex(grid, i, j)] = k;
+    }
+    return vertex;
 }
 
 Point3 PointOf(const std::vector<double>& entry) { return {entry.at(0), entry.at(1), entry.at(2)}; }
@@ -50,15 +51,13 @@ Mesh2Block WriteMesh2(CDomeShape& shape, const TempFolder& folder, WriteReport* 
 // face a real triangle of existing vertices as POV-Ray reads them.
 void ExpectSoundMesh(const Mesh2Block& mesh) {
     ASSERT_TRUE(mesh.found);
-    for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces, &mesh.uvIndices})
-        EXPECT_EQ(list->entries.size(), list->count);
+    for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces}) EXPECT_EQ(list->entries.size(), list->count);
     if (mesh.normals.present) {
         EXPECT_EQ(mesh.normals.entries.size(), mesh.normals.count);
         EXPECT_EQ(mesh.normals.count, mesh.vertices.count);
     }
-    EXPECT_EQ(mesh.uvIndices.count, mesh.faces.count);
-    for (const auto& face : mesh.uvIndices.entries)
-        for (double index : face) ASSERT_LT(index, static_cast<double>(mesh.uv.count));
+    EXPECT_EQ(mesh.uv.count, mesh.vertices.count);
+    EXPECT_FALSE(mesh.uvIndices.present);
     for (const auto& face : mesh.faces.entries) {
         ASSERT_EQ(face.size(), 3u);
         for (double index : face) ASSERT_LT(index, static_cast<double>(mesh.vertices.count));
@@ -89,8 +88,7 @@ TEST_P(Mesh2Counts, NodesOnceSeamApartTopTrianglesLeftOut) {
     const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
     ExpectSoundMesh(mesh);
     const std::uint64_t n = c.sides * c.meridian, r = c.parallel;
-    EXPECT_EQ(mesh.vertices.count, SharedNodes(n, r));
-    EXPECT_EQ(mesh.uv.count, (n + 1) * (r + 1));
+    EXPECT_EQ(mesh.vertices.count, (n + 1) * (r + 1));
     EXPECT_EQ(mesh.normals.present, c.smooth);
     if (c.smooth) {
         EXPECT_EQ(mesh.normals.count, mesh.vertices.count);
@@ -105,26 +103,20 @@ INSTANTIATE_TEST_SUITE_P(SmallGrids, Mesh2Counts,
                                            CountCase{7, 2, 5, true}, CountCase{4, 3, 2, true},
                                            CountCase{150, 1, 1, true}));
 
-// Node (i, j) is P(i du, j dv), the seam's last column being the first;
-// texture coordinate i (rows + 1) + j is (1 - i / columns, 1 - j / rows):
-// the image's top at the apex, its left edge at the seam's second copy.
+// Node (i, j) is P(i du, j dv) at index i (rows + 1) + j, the seam's second
+// copy at column 0's position, with texture coordinates (1 - i / columns,
+// 1 - j / rows): the image's top at the apex, its left edge at the copy.
 TEST(Mesh2Nodes, PositionsAndTextureCoordinatesByColumnAndRow) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 2, 4);
     shape.m_Twist = 40;
     const Grid grid = GridOf(shape);
     const Mesh2Block mesh = WriteMesh2(shape, folder);
-    ASSERT_EQ(mesh.vertices.entries.size(), SharedNodes(grid.columns, grid.rows));
-    ASSERT_EQ(mesh.uv.entries.size(), (grid.columns + 1) * (grid.rows + 1));
+    ASSERT_EQ(mesh.vertices.entries.size(), (grid.columns + 1) * (grid.rows + 1));
     const double du = (PI_LITERAL + PI_LITERAL) / grid.columns, dv = 1.0 / grid.rows;
-    const auto vertexOf = VertexOfNode(Triples(mesh.faces), Triples(mesh.uvIndices));
     for (std::uint32_t i = 0; i <= grid.columns; ++i) {
         for (std::uint32_t j = 0; j <= grid.rows; ++j) {
             const std::uint64_t k = NodeIndex(grid, i, j);
-            const std::uint64_t t = TextureIndex(grid.rows, i, j);
-            if (vertexOf.count(t)) {
-                EXPECT_EQ(vertexOf.at(t), k) << i << "," << j;
-            }
             Point3 p;
             shape.GetPoint((i % grid.columns) * du, j * dv, p);
             const Point3 written = Written(p);
@@ -132,7 +124,7 @@ TEST(Mesh2Nodes, PositionsAndTextureCoordinatesByColumnAndRow) {
             EXPECT_EQ(read.x, written.x) << i << "," << j;
             EXPECT_EQ(read.y, written.y) << i << "," << j;
             EXPECT_EQ(read.z, written.z) << i << "," << j;
-            EXPECT_EQ(mesh.uv.entries[t], (std::vector<double>{AsWritten6(1 - double(i) / grid.columns),
+            EXPECT_EQ(mesh.uv.entries[k], (std::vector<double>{AsWritten6(1 - double(i) / grid.columns),
                                                                AsWritten6(1 - double(j) / grid.rows)}));
         }
     }
@@ -176,7 +168,8 @@ TEST(Mesh2Faces, TheUnionsTrianglesByIndex) {
 }
 
 // Unit length, out of the dome, the axis at the apex where the estimate has
-// no direction, and the direction of the union's own estimate elsewhere.
+// no direction, one normal for both copies of the seam, and the direction
+// of the union's own estimate elsewhere.
 TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 4, 10, true);
@@ -190,7 +183,10 @@ TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
         const Point3 p = PointOf(mesh.vertices.entries[k]);
         EXPECT_GT(Dot(n, p), 0.0) << k;
     }
-    EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, 0, 0)], (std::vector<double>{0, 0, 1}));
+    for (std::uint32_t i = 0; i <= grid.columns; ++i)
+        EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, i, 0)], (std::vector<double>{0, 0, 1})) << i;
+    for (std::uint32_t j = 0; j <= grid.rows; ++j)
+        EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, grid.columns, j)], mesh.normals.entries[NodeIndex(grid, 0, j)]);
 
     // The union's smooth lines carry the summed normal of each corner; a
     // line that starts at corner 0 of cell (i, j) gives node (i, j)'s.
@@ -235,8 +231,8 @@ TEST_P(Mesh2Flaws, FacesWithoutAreaOrValueAreLeftOut) {
         WriteReport report;
         const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
         ExpectSoundMesh(mesh);
-        // The seam shared; the undefined row's nodes left out.
-        EXPECT_EQ(mesh.vertices.count, 10u * (c.leftOutPerColumn > 0 ? 4u : 5u));
+        // The undefined row's nodes left out.
+        EXPECT_EQ(mesh.vertices.count, 11u * (c.leftOutPerColumn > 0 ? 4u : 5u));
         EXPECT_EQ(mesh.faces.count, c.facesPerColumn * columns) << smooth;
         EXPECT_EQ(report.elements, mesh.faces.count);
         EXPECT_EQ(report.leftOut, c.leftOutPerColumn * columns);
@@ -259,7 +255,8 @@ TEST(Mesh2Normals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
         if (!mesh.found) continue;
         ASSERT_TRUE(mesh.normals.present) << name;
         const std::uint32_t rows = shape.m_Parallel;
-        const auto vertexOf = VertexOfNode(Triples(mesh.faces), Triples(mesh.uvIndices));
+        const Grid grid = GridOf(shape);
+        const auto vertexOf = VertexOfNode(mesh, grid);
         std::size_t compared = 0;
         const std::vector<UnionNormal> unionNormals = UnionNormals(shape);
         // Where the union's cells disagree on a node's normal (a profile's

@@ -317,3 +317,44 @@ TEST(ObjNumbers, ShortestFixedNotationReadsBackExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edges used by one face alone, counted from the faces' vertex indices,
+// and the largest number of faces on one edge.
+std::pair<std::size_t, std::size_t> OpenEdges(const ObjData& obj) {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> uses;
+    for (const auto& f : obj.f)
+        for (int k = 0; k < 3; ++k) {
+            const std::uint64_t a = f[k].v, b = f[(k + 1) % 3].v;
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    std::size_t open = 0, most = 0;
+    for (const auto& [edge, count] : uses) {
+        open += count == 1 ? 1 : 0;
+        most = std::max(most, count);
+    }
+    return {open, most};
+}
+
+}  // namespace
+
+// One vertex per node closes the surface: its only open edges are the
+// rim's, one per column, on the default dome and where a window profile
+// jumps (the union's cracks), and no edge has more than two faces.
+TEST(ObjEdges, OnlyTheRimIsOpen) {
+    const char* windows[] = {"Sans", "Scie", "Carree", "Etage"};
+    for (const char* window : windows) {
+        TempFolder folder;
+        CDomeShape shape;
+        shape.m_Wire = 0;
+        shape.m_WindowIndex = *CatalogueIndex(Catalogue::Window, window);
+        shape.m_Height = 0.3;
+        shape.m_PerSide = 2;
+        shape.SelectFunctions();
+        const ObjData obj = WriteObj(shape, folder);
+        const auto [open, most] = OpenEdges(obj);
+        EXPECT_EQ(open, std::size_t{shape.m_Meridian} * shape.m_Sides) << window;
+        EXPECT_EQ(most, 2u) << window;
+    }
+}

@@ -15,8 +15,8 @@ using namespace cupolith;
 
 namespace {
 
-constexpr int kStl = 3;
-constexpr int k3mf = 4;
+constexpr int kStl = 4;
+constexpr int k3mf = 5;
 
 class PrintChoice : public WindowTest {
 protected:
