@@ -12,7 +12,7 @@ namespace cupolith {
 namespace {
 
 // A word in single quotes, as bash reads it back unchanged.
-std::string Quoted(std::string_view word) {
+std::string ShellQuoted(std::string_view word) {
     std::string out = "'";
     for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
@@ -70,7 +70,7 @@ std::string ValueCompletion(const DocumentedOption& option) {
         return "_cupolith_cli_words " + WordList(labels);
     }
     if (argument.starts_with("FILE."))
-        return "_cupolith_cli_files " + Quoted(AnyCaseGlob(argument.substr(std::string_view("FILE.").size())));
+        return "_cupolith_cli_files " + ShellQuoted(AnyCaseGlob(argument.substr(std::string_view("FILE.").size())));
     if (argument == "DIR") return "_cupolith_cli_folders";
     if (argument == "PROGRAM") return "_cupolith_cli_programs";
     if (option.name == "--preset") return "_cupolith_cli_presets";

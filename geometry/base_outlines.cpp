@@ -8,8 +8,6 @@ namespace cupolith {
 // operations the written files were made with: the last bit shows.
 namespace {
 
-constexpr double kTwoPi = PI_LITERAL + PI_LITERAL;
-
 // Hypocycloid and epicycloid with 2n cusps through (1, 0); the sums are
 // kept apart so that Lotus and Templier can divide them once.
 double HypoSumX(double t, double n) {

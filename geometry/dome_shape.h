@@ -14,6 +14,9 @@ inline constexpr double PI_LITERAL = 3.141592654;
 // Degrees to radians with the same pi: 0.017453292522222223.
 inline constexpr double DEG_TO_RAD = PI_LITERAL / 180;
 
+// A full turn with the same pi.
+inline constexpr double kTwoPi = PI_LITERAL + PI_LITERAL;
+
 // A point or a vector in dome space (z up).
 struct Point3 {
     double x;

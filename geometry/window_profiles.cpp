@@ -8,8 +8,6 @@ namespace cupolith {
 // window spans 2 pi of x.
 namespace {
 
-constexpr double kTwoPi = PI_LITERAL + PI_LITERAL;
-
 double Phase(double t, double n, double k) { return k * n * t; }
 
 // The general power function, as the files were always made with.

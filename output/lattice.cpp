@@ -10,7 +10,6 @@ namespace cupolith {
 namespace {
 
 Point3 Times(double k, const Point3& a) { return {k * a.x, k * a.y, k * a.z}; }
-double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Point3 Unit(const Point3& a) { return Times(1.0 / std::sqrt(Dot(a, a)), a); }
 
 // The unit icosahedron: its twelve corners and its twenty faces, each turned

@@ -9,8 +9,6 @@ namespace cupolith {
 
 namespace {
 
-double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c) { return Cross(Minus(b, a), Minus(c, a)); }
 
 bool IsZero(const Point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }

@@ -4,7 +4,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
-"$top/scripts/setup.sh" --for test "$build" -DCMAKE_BUILD_TYPE=Debug -DCUPOLITH_SANITIZE=ON
+# A unity build: the test programs' sources compiled a batch at a time,
+# which halves the build on two cores. Every source still builds on its own
+# in the ordinary builds of scripts/run.sh and scripts/bench.sh.
+"$top/scripts/setup.sh" --for test "$build" -DCMAKE_BUILD_TYPE=Debug -DCUPOLITH_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
 
 # Every C++ source follows .clang-format.
 if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror); then

@@ -2,28 +2,12 @@
 // NAME.INC, obj into NAME.obj, and anything else is refused.
 #include <gtest/gtest.h>
 
+#include "cli_run.h"
 #include "format_test_support.h"
-#include "process_pool.h"
 
 using namespace cupolith;
 
 namespace {
-
-const std::string kCli = CUPOLITH_CLI_PATH;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const TempFolder& folder, std::vector<std::string> options) {
-    std::filesystem::create_directories(folder / "logs");
-    options.insert(options.begin(), kCli);
-    const ProcessResult result = RunProcess(options, folder.path(), folder / "logs");
-    std::filesystem::remove_all(folder / "logs");
-    return {result.status, result.out, result.err};
-}
 
 TEST(CliFormat, DefaultIsTheUnionByteForByte) {
     TempFolder plain, named;

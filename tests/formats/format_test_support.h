@@ -308,8 +308,8 @@ inline Point3 Sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b
 inline Point3 CrossOf(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline double Norm(const Point3& a) { return std::sqrt(Dot(a, a)); }
+inline double DotOf(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Norm(const Point3& a) { return std::sqrt(DotOf(a, a)); }
 
 // Slope radii with a known flaw at v = 0.5 exactly (row 2 of a 4-row grid):
 // no value there; a waist that closes to one point; a waist so narrow that

@@ -181,7 +181,7 @@ TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
         const Point3 n = PointOf(mesh.normals.entries[k]);
         EXPECT_NEAR(Norm(n), 1.0, 2e-6) << k;
         const Point3 p = PointOf(mesh.vertices.entries[k]);
-        EXPECT_GT(Dot(n, p), 0.0) << k;
+        EXPECT_GT(DotOf(n, p), 0.0) << k;
     }
     for (std::uint32_t i = 0; i <= grid.columns; ++i)
         EXPECT_EQ(mesh.normals.entries[NodeIndex(grid, i, 0)], (std::vector<double>{0, 0, 1})) << i;
@@ -204,7 +204,7 @@ TEST(Mesh2Normals, UnitOutwardAxisAtTheApexOneAtTheSeam) {
                   6);
         const std::uint64_t i = triangle / 2 / grid.rows, j = triangle / 2 % grid.rows;
         const Point3 mine = PointOf(mesh.normals.entries[NodeIndex(grid, i, j)]);
-        EXPECT_GT(Dot(mine, n) / Norm(n), 1 - 1e-4) << i << "," << j;
+        EXPECT_GT(DotOf(mine, n) / Norm(n), 1 - 1e-4) << i << "," << j;
         ++compared;
     }
     EXPECT_GT(compared, grid.columns * (grid.rows - 2));

@@ -68,15 +68,15 @@ std::size_t CylinderLines(CDomeShape& shape, const TempFolder& folder) {
                            "cylinder { <");
 }
 
-struct CountCase {
+struct ObjCountCase {
     std::uint32_t sides, meridian, parallel;
     bool smooth;
 };
 
-class ObjCounts : public ::testing::TestWithParam<CountCase> {};
+class ObjCounts : public ::testing::TestWithParam<ObjCountCase> {};
 
 TEST_P(ObjCounts, NodesOnceSeamApartTopTrianglesLeftOut) {
-    const CountCase& c = GetParam();
+    const ObjCountCase& c = GetParam();
     TempFolder folder;
     CDomeShape shape = FaceOnly(c.sides, c.meridian, c.parallel, c.smooth);
     WriteReport report;
@@ -94,8 +94,8 @@ TEST_P(ObjCounts, NodesOnceSeamApartTopTrianglesLeftOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallGrids, ObjCounts,
-                         ::testing::Values(CountCase{3, 1, 1, false}, CountCase{5, 4, 3, false},
-                                           CountCase{7, 2, 5, true}, CountCase{150, 1, 2, true}));
+                         ::testing::Values(ObjCountCase{3, 1, 1, false}, ObjCountCase{5, 4, 3, false},
+                                           ObjCountCase{7, 2, 5, true}, ObjCountCase{150, 1, 2, true}));
 
 // Node (i, j) is P(i du, j dv) exactly, as (x, z, y), the apex once and the
 // seam's last column the first; texture coordinate i (rows + 1) + j is
@@ -165,11 +165,11 @@ TEST(ObjFrame, TwistKeepsItsSenseAndFacesFaceOut) {
         for (std::size_t f = 0; f < obj.f.size(); ++f) {
             const Point3 &a = obj.v[obj.f[f][0].v - 1], &b = obj.v[obj.f[f][1].v - 1], &c = obj.v[obj.f[f][2].v - 1];
             const Point3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
-            EXPECT_GT(Dot(CrossOf(Sub(b, a), Sub(c, a)), centre), 0.0) << "face " << f;
+            EXPECT_GT(DotOf(CrossOf(Sub(b, a), Sub(c, a)), centre), 0.0) << "face " << f;
         }
         for (std::size_t k = 0; k < obj.vn.size(); ++k) {
             EXPECT_NEAR(Norm(obj.vn[k]), 1.0, 1e-12) << k;
-            EXPECT_GT(Dot(obj.vn[k], obj.v[k]), 0.0) << k;
+            EXPECT_GT(DotOf(obj.vn[k], obj.v[k]), 0.0) << k;
         }
         EXPECT_EQ(obj.vn.front().y, 1.0);  // the apex: the axis
     }
@@ -234,19 +234,19 @@ INSTANTIATE_TEST_SUITE_P(Grids, ObjWire,
                                            WireCase{"no_rows", [](CDomeShape& s) { s.m_MainParallel = 0; }, false}),
                          [](const auto& info) { return info.param.name; });
 
-struct FlawCase {
+struct ObjFlawCase {
     std::string name;
     double (*radius)(double);
     std::uint64_t facesPerColumn;  // of the 8 of a 4-row column
     std::uint64_t leftOutPerColumn;
 };
 
-class ObjFlaws : public ::testing::TestWithParam<FlawCase> {};
+class ObjFlaws : public ::testing::TestWithParam<ObjFlawCase> {};
 
 // Exact coordinates decide: a waist that is one point only at six decimals
 // keeps its faces here.
 TEST_P(ObjFlaws, FacesWithoutAreaOrValueAreLeftOut) {
-    const FlawCase& c = GetParam();
+    const ObjFlawCase& c = GetParam();
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 2, 4, true);
     shape.m_pSlopeRadius = c.radius;
@@ -292,9 +292,9 @@ TEST(ObjNormals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waists, ObjFlaws,
-                         ::testing::Values(FlawCase{"pinched", RadiusPinchedAtHalf, 6, 0},
-                                           FlawCase{"narrow", RadiusNarrowAtHalf, 8, 0},
-                                           FlawCase{"undefined", RadiusUndefinedAtHalf, 4, 4}),
+                         ::testing::Values(ObjFlawCase{"pinched", RadiusPinchedAtHalf, 6, 0},
+                                           ObjFlawCase{"narrow", RadiusNarrowAtHalf, 8, 0},
+                                           ObjFlawCase{"undefined", RadiusUndefinedAtHalf, 4, 4}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ObjNumbers, ShortestFixedNotationReadsBackExactly) {

@@ -18,7 +18,7 @@ using geometry_test::SameDouble;
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+using geometry_test::kPi;
 constexpr double kTwoPi = kPi + kPi;
 
 const BaseOutline& Outline(int index) { return kBaseOutlines.at(static_cast<std::size_t>(index)); }

@@ -18,7 +18,7 @@ using geometry_test::SameDouble;
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+using geometry_test::kPi;
 
 TEST(DomeConstants, PiIsTheTenDigitLiteral) {
     EXPECT_EQ(PI_LITERAL, 3.141592654);

@@ -17,7 +17,7 @@ using geometry_test::SameDouble;
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+using geometry_test::kPi;
 
 struct PrimitiveRow {
     const char* name;

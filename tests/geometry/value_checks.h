@@ -9,6 +9,10 @@ namespace cupolith {
 
 namespace geometry_test {
 
+// The program's pi, written out again here so that the tests do not take
+// it from the code they check.
+inline constexpr double kPi = 3.141592654;
+
 // The tables of expected values are given to four decimals.
 inline constexpr double kFourDecimals = 5e-5;
 

@@ -16,7 +16,7 @@ using geometry_test::SameDouble;
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+using geometry_test::kPi;
 constexpr double kSides = 5;
 constexpr double kPerSide = 1;
 

@@ -31,7 +31,7 @@ CDomeShape WireOnly() {
     return shape;
 }
 
-StlFile WriteStl(CDomeShape& shape, const TempFolder& folder, PrintReport* report = nullptr) {
+StlFile WriteLatticeStl(CDomeShape& shape, const TempFolder& folder, PrintReport* report = nullptr) {
     WriteOptions options;
     options.folder = folder.path();
     const PrintReport written = WriteDome(shape, "", options, FaceFormat::Stl);
@@ -75,7 +75,7 @@ TEST(Lattice, EveryRodAndJointIsAClosedShellFacingOut) {
     shape.m_MainDiagonal = 1.0;
     shape.m_SecondaryDiagonal = 1.0;
     PrintReport report;
-    const StlFile file = WriteStl(shape, folder, &report);
+    const StlFile file = WriteLatticeStl(shape, folder, &report);
     ASSERT_EQ(file.triangles.size() % 20, 0u);
     EXPECT_EQ(file.stated, report.elements);
     for (std::size_t first = 0; first < file.triangles.size(); first += 20) {
@@ -96,7 +96,7 @@ TEST(Lattice, OneJointPerNodeAndOneRodPerSegment) {
         CDomeShape shape = WireOnly();
         shape.m_MainDiagonal = diagonals ? 1.0 : 0.0;
         shape.m_SecondaryDiagonal = diagonals ? 1.0 : 0.0;
-        const StlFile file = WriteStl(shape, folder);
+        const StlFile file = WriteLatticeStl(shape, folder);
         std::size_t joints = 0;
         for (std::size_t first = 0; first < file.triangles.size(); first += 20)
             joints += IsJoint(file.triangles, first);
@@ -111,7 +111,7 @@ TEST(Lattice, OneJointPerNodeAndOneRodPerSegment) {
 TEST(Lattice, JointsHaveTheIncludeFilesRadiiScaled) {
     TempFolder folder;
     CDomeShape shape = WireOnly();
-    const StlFile file = WriteStl(shape, folder);
+    const StlFile file = WriteLatticeStl(shape, folder);
     // The nodes span z = 0 .. 1: 100 mm a dome unit.
     std::map<long, std::size_t> radii;  // in micrometres
     for (std::size_t first = 0; first < file.triangles.size(); first += 20)
@@ -147,12 +147,12 @@ TEST(Lattice, FaceAndWireTogetherGiveTheSolidThenTheShells) {
     TempFolder folder;
     CDomeShape shape = WireOnly();
     shape.m_Face = 1;
-    const StlFile both = WriteStl(shape, folder);
+    const StlFile both = WriteLatticeStl(shape, folder);
     shape.m_Wire = 0;
-    const StlFile face = WriteStl(shape, folder);
+    const StlFile face = WriteLatticeStl(shape, folder);
     shape.m_Wire = 1;
     shape.m_Face = 0;
-    const StlFile wire = WriteStl(shape, folder);
+    const StlFile wire = WriteLatticeStl(shape, folder);
     EXPECT_EQ(both.stated, face.stated + wire.stated);
     EXPECT_TRUE(CheckClosed(both.triangles, 0, face.triangles.size()).Closed());
 }

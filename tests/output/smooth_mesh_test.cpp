@@ -15,8 +15,8 @@ using namespace cupolith;
 
 namespace {
 
-constexpr std::string_view kFaceOpening = "#declare Dome_Face = union {";
-constexpr std::string_view kFaceClosing = "material {FaceMaterial}";
+constexpr std::string_view kFaceUnionLine = "#declare Dome_Face = union {";
+constexpr std::string_view kFaceMaterialLine = "material {FaceMaterial}";
 
 bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -27,7 +27,7 @@ protected:
         shape.m_Wire = 0;
     }
     std::vector<std::string> FaceLines() {
-        return LinesBetween(SplitLines(WriteAndRead(shape, folder)), kFaceOpening, kFaceClosing);
+        return LinesBetween(SplitLines(WriteAndRead(shape, folder)), kFaceUnionLine, kFaceMaterialLine);
     }
 
     TempFolder folder;
@@ -221,7 +221,8 @@ TEST_F(SmoothMeshTest, NormalsThatAreNotNumbersTurnTrianglesPlain) {
     const WriteReport report = WriteIncludeFile(shape, "", options);
     EXPECT_EQ(report.leftOut, 0u);
     EXPECT_EQ(report.elements, 10u * 4u * 2u);
-    const std::vector<std::string> face = LinesBetween(SplitLines(ReadFile(report.path)), kFaceOpening, kFaceClosing);
+    const std::vector<std::string> face =
+        LinesBetween(SplitLines(ReadFile(report.path)), kFaceUnionLine, kFaceMaterialLine);
     ASSERT_EQ(face.size(), 10u * 4u * 2u);
     for (std::size_t column = 0; column < 10; ++column) {
         EXPECT_TRUE(face[column * 8].starts_with("triangle { <")) << face[column * 8];

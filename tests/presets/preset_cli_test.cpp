@@ -4,13 +4,13 @@
 
 #include "presets/preset_library.h"
 #include "tests/cli/process.h"
+#include "tests/presets/preset_sources.h"
 
 using namespace cupolith;
 
 namespace {
 
 const std::string kCli = CUPOLITH_CLI_PATH;
-const std::filesystem::path kSourcePresets = CUPOLITH_PRESETS_SOURCE;
 
 class PresetCli : public ::testing::Test {
 protected:

@@ -9,13 +9,12 @@
 #include "params/dome_file.h"
 #include "params/record_check.h"
 #include "presets/preset_library.h"
+#include "tests/presets/preset_sources.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
 
 namespace {
-
-const std::filesystem::path kSourcePresets = CUPOLITH_PRESETS_SOURCE;
 
 // A program installed in PREFIX/bin with its presets in
 // PREFIX/share/cupolith/presets.

@@ -14,12 +14,6 @@ namespace {
 
 using Generate = WindowTest;
 
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
 // What the writer makes of the default dome, in a folder of its own.
 QByteArray DefaultDomeFile() {
     QTemporaryDir folder;

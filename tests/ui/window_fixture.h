@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -19,6 +20,13 @@
 #include "ui/spin_button.h"
 
 namespace cupolith {
+
+// A file's whole contents; empty when it cannot be read.
+inline QByteArray Contents(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
 
 class WindowTest : public ::testing::Test {
 protected:
