@@ -13,7 +13,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
+#include "cli/output_checks.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "geometry/catalogue.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
@@ -28,28 +30,6 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
-
-// Set by Ctrl-C or a kill: the writer stops at its next progress call and
-// removes its temporary file, so the previous NAME.INC stays whole.
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void OnStopSignal(int signal) { g_stopSignal = signal; }
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-// Ends the process as the signal would have, now that nothing is left behind.
-[[noreturn]] void DieOfStopSignal() {
-    const int signal = g_stopSignal;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
-}
 
 void PrintCatalogues() {
     for (Catalogue catalogue : {Catalogue::Base, Catalogue::Slope, Catalogue::Window}) {
@@ -73,7 +53,6 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
     IncludeOptions include;
     include.folder = options.outputDir;
     include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
-        if (g_stopSignal != 0) return false;
         progressLine.Show(done, total);
         return true;
     };
@@ -86,9 +65,6 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
                 << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
                 << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
         return kExitWritten;
-    } catch (const WriteCancelled&) {
-        progressLine.End();
-        DieOfStopSignal();
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());
     } catch (const FileError& error) {
@@ -127,6 +103,8 @@ std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
     RenderRun run;
+    // The render folder and POV-Ray are cleaned up by the render itself.
+    const DeferredStop deferred;
     try {
         run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray);
     } catch (const GridTooLarge& error) {
@@ -135,7 +113,7 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
         return Fail(kExitFileError, error.what());
     }
     // POV-Ray had the same Ctrl-C and stopped; its folder is gone already.
-    if (g_stopSignal != 0) DieOfStopSignal();
+    if (StopSignalNoted() != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
         // Not started: errorText says why (no faces nor wire, or exec failed).
         if (!run.started) return Fail(kExitFileError, "--render: " + run.errorText);
@@ -171,6 +149,8 @@ int WriteDome(const CliOptions& options) {
         return Fail(kExitFileError, error.what());
     }
     for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
+    if (const std::optional<OutputProblem> problem = CheckOutputs(options, dome))
+        return Fail(problem->usage ? kExitUsage : kExitFileError, problem->message);
     if (options.noInclude) {
         if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
@@ -204,9 +184,14 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int status = kExitFileError;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& error) {
-        return Fail(kExitFileError, error.what());
+        status = Fail(kExitFileError, error.what());
     }
+    // What was printed must have reached its reader: a full disk or a
+    // closed pipe behind standard output is a failure like any other.
+    if (const std::optional<std::string> failed = FlushStandardOutput()) status = Fail(kExitFileError, *failed);
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "output/dome_writer.h"
 
+#include "output/include_common.h"
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
 
@@ -18,6 +19,10 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
     for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj})
         if (name == FaceFormatName(format)) return format;
     return std::nullopt;
+}
+
+std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem::path& folder, FaceFormat format) {
+    return TargetPath(folder, DomeIdentifier(name) + (format == FaceFormat::Obj ? ".obj" : ".INC"));
 }
 
 IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format) {

@@ -3,6 +3,7 @@
 // includes), the same file with the faces as a mesh2, or NAME.obj.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,10 @@ enum class FaceFormat { Union, Mesh2, Obj };
 // "inc", "mesh2" and "obj", the names the command line takes.
 std::string_view FaceFormatName(FaceFormat format);
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
+
+// The file the format writes for the dome name in folder (empty: the
+// current one), made absolute when it can be: NAME.INC, or NAME.obj.
+std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem::path& folder, FaceFormat format);
 
 // Union calls WriteIncludeFile as it is; the others behave the same way
 // (nothing written with Face and Wire both off, the previous file kept on

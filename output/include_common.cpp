@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "output/atomic_file.h"
+#include "output/size_bound.h"
 
 namespace cupolith {
 
@@ -34,13 +35,13 @@ void WriteIncludeStart(IncludeSink& sink, std::string_view id) {
 }  // namespace
 
 IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
-                               const SectionWriter& sections) {
+                               FaceFormat format, const SectionWriter& sections) {
     IncludeReport report;
     if (shape.m_Wire == 0 && shape.m_Face == 0) return report;
 
     const SectionGrids grids = SectionGridsOf(shape);
     const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".INC"));
+    AtomicFile file(DomeFilePath(name, options.folder, format), DiskSpaceBound(shape, name, format));
     IncludeSink sink(file, options.progress, grids.cells);
     WriteIncludeStart(sink, id);
     const std::uint64_t ownElements = sections(sink, id, grids, file.target());

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
+#include "output/dome_writer.h"
 #include "output/grid_counts.h"
 #include "output/include_sink.h"
 #include "output/include_writer.h"
@@ -38,11 +39,12 @@ struct SectionGrids {
 // material, has `sections` write the wire frame and the faces, and puts
 // the file in place. `sections` returns the elements it counted itself,
 // beyond those the sink counted. Nothing is touched when Face and Wire are
-// both off.
+// both off, nor when the format's bound of the room needed (size_bound.h)
+// exceeds what the disk has (NoRoomError).
 using SectionWriter = std::function<std::uint64_t(IncludeSink& sink, const std::string& id, const SectionGrids& grids,
                                                   const std::filesystem::path& target)>;
 IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
-                               const SectionWriter& sections);
+                               FaceFormat format, const SectionWriter& sections);
 
 // folder / fileName, made absolute when it can be, as the report shows it.
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName);

@@ -141,7 +141,7 @@ std::string DomeIdentifier(std::string_view name) {
 }
 
 IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options) {
-    return WriteIncludeWith(shape, name, options,
+    return WriteIncludeWith(shape, name, options, FaceFormat::Union,
                             [&](IncludeSink& sink, const std::string& id, const SectionGrids& grids,
                                 const std::filesystem::path&) -> std::uint64_t {
                                 if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);

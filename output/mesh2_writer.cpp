@@ -182,7 +182,7 @@ double AsWritten6(double value) {
 
 IncludeReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options) {
     // The faces are counted here: the mesh2's are not elements of the sink.
-    return WriteIncludeWith(shape, name, options,
+    return WriteIncludeWith(shape, name, options, FaceFormat::Mesh2,
                             [&](IncludeSink& sink, const std::string& id, const SectionGrids& grids,
                                 const std::filesystem::path& target) -> std::uint64_t {
                                 if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire);

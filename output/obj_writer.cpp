@@ -13,6 +13,7 @@
 #include "output/include_common.h"
 #include "output/include_sink.h"
 #include "output/node_walk.h"
+#include "output/size_bound.h"
 #include "output/spool_file.h"
 
 namespace cupolith {
@@ -205,7 +206,7 @@ IncludeReport WriteObjFile(CDomeShape& shape, std::string_view name, const Inclu
     if (wireOwnWalk) cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
 
     const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + ".obj"));
+    AtomicFile file(DomeFilePath(name, options.folder, FaceFormat::Obj), DiskSpaceBound(shape, name, FaceFormat::Obj));
     IncludeSink sink(file, options.progress, cells);
     sink.Text(ObjLine().Text("# Cupolith : ").Text(id).Text("\no ").Text(id).Text("\n").View());
 
