@@ -184,6 +184,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldStandardOutput();
     int status = kExitFileError;
     try {
         status = Run(argc, argv);

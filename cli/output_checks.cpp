@@ -61,8 +61,15 @@ std::optional<OutputProblem> CheckApart(const std::vector<Output>& outputs) {
     return std::nullopt;
 }
 
+// Only what is there and is no regular file: a folder that is missing or
+// cannot be looked into is told by the write, in its turn.
 std::optional<OutputProblem> CheckReplaceable(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
+    try {
+        if (!FindReplacedFile(*path).existing) return std::nullopt;
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
     try {
         FindReplaceableFile(*path);
     } catch (const FileError& error) {
@@ -113,6 +120,11 @@ std::optional<OutputProblem> CheckOutputs(const CliOptions& options, const Comma
     if (auto problem = CheckReplaceable(options.render)) return problem;
     if (options.render) return CheckRenderFolder(options, dome);
     return std::nullopt;
+}
+
+void HoldStandardOutput() {
+    static char buffer[1 << 16];
+    if (::isatty(STDOUT_FILENO) != 1) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 std::optional<std::string> FlushStandardOutput() {

@@ -23,6 +23,10 @@ struct OutputProblem {
 // too small for the render, are file errors.
 std::optional<OutputProblem> CheckOutputs(const CliOptions& options, const CommandLineDome& dome);
 
+// Keeps what is printed to a file or a pipe until the end, where
+// FlushStandardOutput sees a failure with its reason.
+void HoldStandardOutput();
+
 // Flushes standard output; the message when it could not take it all.
 std::optional<std::string> FlushStandardOutput();
 

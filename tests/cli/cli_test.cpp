@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <thread>
 
 #include "cli_fixture.h"
 #include "geometry/catalogue.h"
+#include "output/atomic_file.h"
+#include "output/size_bound.h"
 
 using namespace cupolith;
 
@@ -313,42 +314,50 @@ TEST_F(CliTest, VersionAndHelp) {
 // temporary file is left behind.
 TEST_F(CliTest, InterruptKeepsThePreviousFile) {
     WriteFile(work() / "Dome.INC", "old");
-    const pid_t pid = StartProcess({kCli, "--meridian", "4000", "--parallel", "4000", "--no-wire"}, work(),
+    const pid_t pid = StartProcess({kCli, "--meridian", "1000", "--parallel", "1000", "--no-wire"}, work(),
                                    {logs.path() / "stdout", logs.path() / "stderr"});
-    // Wait until the temporary file exists, so the signal comes mid-write.
-    bool writing = false;
-    for (int i = 0; i < 2000 && !writing; ++i) {
-        writing = WorkEntries().size() == 2;
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Wait until the temporary file is open, so the signal comes mid-write.
+    const bool writing = WaitUntil([&] { return WritesUnnamedFileIn(pid, work()) || HasEnded(pid); }) && !HasEnded(pid);
     ::kill(pid, SIGINT);
-    // The program stops at its next progress check; should it not, it must
-    // not go on filling the disk.
-    int status = -1;
-    for (int i = 0; i < 1000; ++i) {
-        int raw = 0;
-        if (::waitpid(pid, &raw, WNOHANG) == pid) {
-            status = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (status == -1) {
-        ::kill(pid, SIGKILL);
-        WaitForProcess(pid);
-    }
+    const int status = WaitForProcess(pid);
     EXPECT_TRUE(writing) << "the temporary file never appeared";
     EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(ReadFile(work() / "Dome.INC"), "old");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"Dome.INC"});
 }
 
-// A real full disk: a tiny tmpfs in a mount namespace of the test's own,
-// which vanishes with it. Needs the right to mount, as root in CI has.
-TEST_F(CliTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
+// A real disk too small: a tiny tmpfs in a mount namespace of the test's
+// own, which vanishes with it. Needs the right to mount, as root in CI has.
+// The dome is refused before anything is written, with the room it may
+// take and the room there is.
+TEST_F(CliTest, DiskTooSmallIsToldBeforeAnythingIsWritten) {
     const std::filesystem::path disk = work() / "disk";
     const std::string script =
         "mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 99\n"
+        "printf old > \"$1/Dome.INC\"\n"
+        "\"$2\" --output-dir \"$1\"\n"
+        "status=$?\n"
+        "ls -A \"$1\" >&2\n"
+        "cat \"$1/Dome.INC\" >&2\n"
+        "exit $status\n";
+    const MountRun run = RunOnOwnMount(script, disk);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    const ProcessResult& result = run.result;
+    EXPECT_EQ(result.status, 1);
+    // 128 KiB less the page of the old file.
+    const std::uint64_t free = 128 * 1024 - 4096;
+    const std::uint64_t bound = DiskSpaceBound(CDomeShape(), "", FaceFormat::Union);
+    EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() + "\": it may take up to " +
+                              ByteCountText(bound) + " and its file system has " + ByteCountText(free) +
+                              " free\nDome.INC\nold");
+}
+
+// A disk that runs out while the file is made: a tmpfs with room for the
+// bytes but no inode left for the new file.
+TEST_F(CliTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
+    const std::filesystem::path disk = work() / "disk";
+    const std::string script =
+        "mount -t tmpfs -o size=8m,nr_inodes=2 tmpfs \"$1\" || exit 99\n"
         "printf old > \"$1/Dome.INC\"\n"
         "\"$2\" --output-dir \"$1\"\n"
         "status=$?\n"
