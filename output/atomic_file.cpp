@@ -34,7 +34,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 }
 
 std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISDIR(mode)) return "a directory";
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
     if (S_ISFIFO(mode)) return "a FIFO";

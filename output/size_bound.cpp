@@ -115,13 +115,18 @@ double LargestOf(const CDomeShape& shape, const Grids& grids) {
 
 std::uint64_t Nodes(std::uint64_t columns, std::uint64_t rows) { return Times(columns + 1, rows + 1); }
 
-// The union's wire section, the mesh2's too: per cell four cylinders (the
-// parallel, the meridian, two diagonals) and a joint; the last column and
-// every column's rim add one of each.
-std::uint64_t WireUnionBytes(const WireGrid& grid, const NumberWidths& w) {
+// Segments from each node or cell: the parallel, the meridian, and the
+// diagonals that are on.
+std::uint64_t SegmentsPerCell(const CDomeShape& shape) {
+    return 2 + (shape.m_MainDiagonal != 0.0 ? 1 : 0) + (shape.m_SecondaryDiagonal != 0.0 ? 1 : 0);
+}
+
+// The union's wire section, the mesh2's too: per cell its segments and a
+// joint; the last column and every column's rim add one of each.
+std::uint64_t WireUnionBytes(const WireGrid& grid, std::uint64_t segments, const NumberWidths& w) {
     const std::uint64_t rows = std::max<std::uint64_t>(grid.rows, 1);
     const std::uint64_t cells = Times(grid.columns, rows);
-    const std::uint64_t cylinders = Add(Times(4, cells), Add(rows, grid.columns));
+    const std::uint64_t cylinders = Add(Times(segments, cells), Add(rows, grid.columns));
     const std::uint64_t spheres = Add(cells, Add(Add(rows, grid.columns), 1));
     const std::uint64_t cylinder = 6 * w.point + 128;
     const std::uint64_t sphere = 3 * w.point + 96;
@@ -153,7 +158,7 @@ Bytes FaceMesh2Bytes(const FaceGrid& grid, bool smooth, const NumberWidths& w) {
 
 // The OBJ: vertices and texture coordinates straight to the file; normals,
 // faces and the wire's segments through scratch files.
-Bytes ObjBytes(const Grids& grids, bool smooth, const NumberWidths& w) {
+Bytes ObjBytes(const Grids& grids, bool smooth, std::uint64_t segments, const NumberWidths& w) {
     const std::uint64_t faceNodes = grids.face ? Nodes(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
     const std::uint64_t wireNodes = grids.wire ? Nodes(grids.wireGrid.columns, grids.wireGrid.rows) : 0;
     const std::uint64_t index = Digits(Add(faceNodes, wireNodes));
@@ -162,7 +167,7 @@ Bytes ObjBytes(const Grids& grids, bool smooth, const NumberWidths& w) {
     direct = Add(direct, Times(faceNodes, 2 * (kObjFractionDigits + 3) + 5));
     std::uint64_t spooled = Times(Times(2, cells), 9 * index + 12);
     if (smooth) spooled = Add(spooled, Times(faceNodes, 3 * w.objNormal + 5));
-    if (grids.wire) spooled = Add(spooled, Times(Times(4, Add(faceNodes, wireNodes)), 2 * index + 4));
+    if (grids.wire) spooled = Add(spooled, Times(Times(segments, Add(faceNodes, wireNodes)), 2 * index + 4));
     return {Add(direct, spooled), spooled};
 }
 
@@ -176,11 +181,11 @@ std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, Fac
     Bytes bytes;
     bytes.file = kFixedText + kLinesWithTheName * (name.size() + 1);
     if (format == FaceFormat::Obj) {
-        const Bytes obj = ObjBytes(grids, smooth, widths);
+        const Bytes obj = ObjBytes(grids, smooth, SegmentsPerCell(shape), widths);
         bytes.file = Add(bytes.file, obj.file);
         bytes.scratch = obj.scratch;
     } else {
-        if (grids.wire) bytes.file = Add(bytes.file, WireUnionBytes(grids.wireGrid, widths));
+        if (grids.wire) bytes.file = Add(bytes.file, WireUnionBytes(grids.wireGrid, SegmentsPerCell(shape), widths));
         if (grids.face && format == FaceFormat::Union)
             bytes.file = Add(bytes.file, FaceUnionBytes(grids.faceGrid, smooth, widths));
         if (grids.face && format == FaceFormat::Mesh2) {

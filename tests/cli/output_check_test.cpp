@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NodeCase{"save to a device", MakeDevice, "a character device", S_IFCHR, {"--save"}},
         NodeCase{"save to a FIFO", MakeFifo, "a FIFO", S_IFIFO, {"--save"}},
-        NodeCase{"save to a folder", MakeFolder, "a folder", S_IFDIR, {"--save"}},
+        NodeCase{"save to a folder", MakeFolder, "a directory", S_IFDIR, {"--save"}},
         NodeCase{
             "render to a device", MakeDevice, "a character device", S_IFCHR, {"--povray", "/bin/true", "--render"}},
         NodeCase{"render to a FIFO", MakeFifo, "a FIFO", S_IFIFO, {"--povray", "/bin/true", "--render"}}),

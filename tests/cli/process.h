@@ -61,6 +61,8 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::files
 // fails within seconds, instead of every such test waiting out its own
 // limit. Far above what any run here needs, sanitizers and all.
 inline constexpr std::chrono::seconds kProcessBound{30};
+// POV-Ray rendering, many at a time on a shared machine, takes longer.
+inline constexpr std::chrono::seconds kRenderBound{120};
 
 // Thrown when a child outlived its bound; it has been killed and reaped.
 class ProcessHung : public std::runtime_error {

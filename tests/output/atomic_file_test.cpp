@@ -253,7 +253,7 @@ const std::vector<NotAFileCase>& NotAFileCases() {
              std::filesystem::create_directory(p);
              WriteFile(p / "inside", kOld);
          },
-         "it is a folder, not a regular file", S_IFDIR},
+         "it is a directory, not a regular file", S_IFDIR},
     };
     return cases;
 }

@@ -19,7 +19,10 @@ constexpr std::string_view kOldContent = "// the previous dome\n";
 class WriteFailureTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteFile(folder / "Dome.INC", kOldContent); }
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
+    void TearDown() override {
+        AtomicFile::InjectFailureAfter(-1);
+        AtomicFile::InjectSyncFailure(false);
+    }
 
     // The old file is intact and nothing else is in the folder.
     void ExpectUntouched() {
@@ -98,6 +101,20 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     // With just enough room it goes through.
     AtomicFile::InjectFailureAfter(static_cast<long long>(size));
     EXPECT_EQ(ReadFile(Write(folder.path()).path).size(), size);
+}
+
+// The file is on the disk before it takes the old one's place: a sync
+// that fails keeps the old file, as a crash just after would find it.
+TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
+    AtomicFile::InjectSyncFailure(true);
+    try {
+        Write(folder.path());
+        FAIL() << "the file took its place without being synced";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "Input/output error");
+        EXPECT_EQ(error.path(), folder / "Dome.INC");
+    }
+    ExpectUntouched();
 }
 
 TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
