@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "output/include_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 

@@ -39,7 +39,7 @@
 #include "bench/baseline_writer.h"
 #include "geometry/dome_shape.h"
 #include "geometry/grid_sampler.h"
-#include "output/include_sink.h"
+#include "output/chunk_writer.h"
 #include "output/include_writer.h"
 #include "output/number_format.h"
 
@@ -125,10 +125,10 @@ fs::path Folder() {
 // One run of a writer; returns the bytes written.
 std::uint64_t RunReal(Mesh mesh, const GridSize& size, const fs::path& folder) {
     CDomeShape shape = MakeShape(mesh, size);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder;
     options.threads = g_threads;
-    const IncludeReport report = WriteIncludeFile(shape, "Bench", options);
+    const WriteReport report = WriteIncludeFile(shape, "Bench", options);
     const std::uint64_t bytes = fs::file_size(report.path);
     fs::remove(report.path);
     return bytes;

@@ -1,11 +1,13 @@
 #include "cli/cli_options.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <system_error>
+#include <utility>
 
 #include "geometry/catalogue.h"
-#include "params/limits.h"
+#include "params/grid_rules.h"
+#include "params/number_text.h"
+#include "presets/preset_library.h"
 
 namespace cupolith {
 
@@ -17,32 +19,6 @@ std::string Quoted(std::string_view value) { return "\"" + std::string(value) + 
     throw UsageError(std::string(spec.name) + " accepts " + std::string(spec.accepts) + ", not " + Quoted(value));
 }
 
-template <typename Number>
-bool ParseWhole(std::string_view value, Number& number) {
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    return !value.empty() && error == std::errc() && end == value.data() + value.size();
-}
-
-std::uint32_t ParseCount(const OptionSpec& spec, std::string_view value, CountRange range) {
-    std::uint64_t number = 0;
-    if (!ParseWhole(value, number) || number < range.min || number > range.max) Reject(spec, value);
-    return static_cast<std::uint32_t>(number);
-}
-
-// Locale-free, like the file: "0.5" whatever the user's locale says.
-double ParseNumber(const OptionSpec& spec, std::string_view value, NumberRange range) {
-    double number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() || !std::isfinite(number) ||
-        number < range.min || number > range.max)
-        Reject(spec, value);
-    return number;
-}
-
-double ParseNumber(const OptionSpec& spec, std::string_view value) {
-    return ParseNumber(spec, value, {-HUGE_VAL, HUGE_VAL});
-}
-
 // An empty path would name no file at all.
 std::filesystem::path PathOf(const OptionSpec& spec, std::string_view value) {
     if (value.empty()) Reject(spec, value);
@@ -52,70 +28,106 @@ std::filesystem::path PathOf(const OptionSpec& spec, std::string_view value) {
 // An exact label of the catalogue, or an index into it.
 int ParseEntry(const OptionSpec& spec, std::string_view value, Catalogue catalogue) {
     if (const std::optional<int> index = CatalogueIndex(catalogue, value)) return *index;
-    int index = -1;
-    if (!ParseWhole(value, index) || index < 0 || index >= CatalogueSize(catalogue)) Reject(spec, value);
-    return index;
+    const std::optional<std::uint32_t> index = ParseCount(value);
+    if (!index || *index >= static_cast<std::uint32_t>(CatalogueSize(catalogue))) Reject(spec, value);
+    return static_cast<int>(*index);
+}
+
+void Give(CliOptions& options, const DomeField& field) {
+    if (!options.Gives(field)) options.given.push_back(&field);
+}
+
+void ApplyField(CliOptions& options, const OptionSpec& spec, std::string_view value) {
+    const DomeField& field = *spec.field;
+    switch (field.kind) {
+        case FieldKind::Name: options.name = std::string(value); return;
+        case FieldKind::Entry:
+            options.fields.*std::get<std::int32_t CDomeShape::*>(field.member) =
+                ParseEntry(spec, value, field.catalogue);
+            break;
+        case FieldKind::Switch: SetChecked(field, spec.turnsOn, options.fields); break;
+        default:
+            if (ReadFieldText(field, value, options.fields) != FieldReading::Taken) Reject(spec, value);
+    }
+    Give(options, field);
+}
+
+std::string ArgumentOf(const DomeField& field) {
+    switch (field.kind) {
+        case FieldKind::Name: return "TEXT";
+        case FieldKind::Entry: return "I|LABEL";
+        case FieldKind::Number: return "X";
+        default: return "N";
+    }
+}
+
+// The same ranges as the window's, in the words of the command line.
+std::string AcceptsOf(const DomeField& field) {
+    switch (field.kind) {
+        case FieldKind::Name: return "any text";
+        case FieldKind::Entry:
+            return "an index from 0 to " + std::to_string(CatalogueSize(field.catalogue) - 1) + " or a " +
+                   std::string(CatalogueName(field.catalogue)) + " label that --list shows";
+        case FieldKind::Number:
+            if (std::isinf(field.numbers.min) && std::isinf(field.numbers.max)) return "a number";
+            return "a number from " + FormatNumber(field.numbers.min) + " to " + FormatNumber(field.numbers.max);
+        default: return "a whole number from " + FormatCount(field.counts.min) + " to " + FormatCount(field.counts.max);
+    }
+}
+
+// A total's default follows from the factors, so its help names none; the
+// name's help says its own.
+std::string DefaultNote(const DomeField& field, const CDomeShape& defaults) {
+    switch (field.kind) {
+        case FieldKind::Entry: {
+            const std::int32_t index = defaults.*std::get<std::int32_t CDomeShape::*>(field.member);
+            return " (default " + std::to_string(index) + ", " + Quoted(*CatalogueLabel(field.catalogue, index)) + ")";
+        }
+        case FieldKind::Count:
+        case FieldKind::Number: return " (default " + FieldText(field, defaults) + ")";
+        default: return {};
+    }
+}
+
+OptionSpec SwitchOption(const DomeField& field, const FieldOption& option, bool turnsOn, const CDomeShape& defaults) {
+    const bool isDefault = ShowsChecked(field, defaults) == turnsOn;
+    return {std::string(option.name),
+            "",
+            "",
+            std::string(option.help) + (isDefault ? " (the default)" : ""),
+            ApplyField,
+            &field,
+            turnsOn};
+}
+
+// The dome's fields, in the order of --help.
+std::vector<OptionSpec> FieldOptions() {
+    const CDomeShape defaults;
+    std::vector<std::pair<int, OptionSpec>> lines;
+    for (const DomeField& field : DomeFields()) {
+        if (field.option.name.empty()) continue;
+        if (field.kind == FieldKind::Switch) {
+            lines.emplace_back(field.option.helpLine, SwitchOption(field, field.option, true, defaults));
+            lines.emplace_back(field.offOption.helpLine, SwitchOption(field, field.offOption, false, defaults));
+            continue;
+        }
+        lines.emplace_back(
+            field.option.helpLine,
+            OptionSpec{std::string(field.option.name), ArgumentOf(field), AcceptsOf(field),
+                       std::string(field.option.help) + DefaultNote(field, defaults), ApplyField, &field});
+    }
+    std::ranges::stable_sort(lines, {}, &std::pair<int, OptionSpec>::first);
+    std::vector<OptionSpec> options;
+    for (auto& line : lines) options.push_back(std::move(line.second));
+    return options;
 }
 
 using Action = CliOptions::Action;
 using Spec = const OptionSpec&;
 using Value = std::string_view;
 
-// The ranges are the window's (params/limits.h); the "accepts" texts say
-// the same in words.
-const std::vector<OptionSpec> kOptions = {
-    {"--name", "TEXT", "any text", "dome name (default empty, giving \"Dome\")",
-     [](CliOptions& o, Spec, Value v) { o.name = std::string(v); }},
-    {"--base", "I|LABEL", "an index from 0 to 13 or a base label that --list shows",
-     "base outline (default 4, \"Cercle\")",
-     [](CliOptions& o, Spec s, Value v) { o.base = ParseEntry(s, v, Catalogue::Base); }},
-    {"--slope", "I|LABEL", "an index from 0 to 19 or a slope label that --list shows",
-     "slope profile (default 0, \"Sinus-Cosinus\")",
-     [](CliOptions& o, Spec s, Value v) { o.slope = ParseEntry(s, v, Catalogue::Slope); }},
-    {"--window", "I|LABEL", "an index from 0 to 13 or a window label that --list shows",
-     "window profile (default 6, \"Sans\")",
-     [](CliOptions& o, Spec s, Value v) { o.window = ParseEntry(s, v, Catalogue::Window); }},
-    {"--sides", "N", "a whole number from 3 to 150", "sides of the base (default 5)",
-     [](CliOptions& o, Spec s, Value v) { o.sides = ParseCount(s, v, limits::kSides); }},
-    {"--parameter", "X", "a number", "base outline parameter (default 1)",
-     [](CliOptions& o, Spec s, Value v) { o.parameter = ParseNumber(s, v); }},
-    {"--twist", "X", "a number", "turn of the top against the rim, degrees (default 0)",
-     [](CliOptions& o, Spec s, Value v) { o.twist = ParseNumber(s, v); }},
-    {"--height", "X", "a number from -5 to 5", "window height (default 0.5)",
-     [](CliOptions& o, Spec s, Value v) { o.height = ParseNumber(s, v, limits::kHeight); }},
-    {"--per-side", "X", "a number from 0 to 1000", "windows per side (default 1)",
-     [](CliOptions& o, Spec s, Value v) { o.perSide = ParseNumber(s, v, limits::kPerSide); }},
-    {"--inverse", "", "", "inverse windows", [](CliOptions& o, Spec, Value) { o.inverse = true; }},
-    {"--smooth", "", "", "smooth triangles with corner normals", [](CliOptions& o, Spec, Value) { o.smooth = true; }},
-    {"--main-diagonal", "", "", "main diagonals in the wire frame",
-     [](CliOptions& o, Spec, Value) { o.mainDiagonal = true; }},
-    {"--secondary-diagonal", "", "", "secondary diagonals in the wire frame",
-     [](CliOptions& o, Spec, Value) { o.secondaryDiagonal = true; }},
-    {"--no-face", "", "", "leave out the face mesh NAME_Face", [](CliOptions& o, Spec, Value) { o.face = false; }},
-    {"--no-wire", "", "", "leave out the wire frame NAME_Wire", [](CliOptions& o, Spec, Value) { o.wire = false; }},
-    // The opposites, for switches a loaded file turned the other way.
-    {"--no-inverse", "", "", "plain windows (the default)", [](CliOptions& o, Spec, Value) { o.inverse = false; }},
-    {"--no-smooth", "", "", "flat triangles (the default)", [](CliOptions& o, Spec, Value) { o.smooth = false; }},
-    {"--no-main-diagonal", "", "", "no main diagonals (the default)",
-     [](CliOptions& o, Spec, Value) { o.mainDiagonal = false; }},
-    {"--no-secondary-diagonal", "", "", "no secondary diagonals (the default)",
-     [](CliOptions& o, Spec, Value) { o.secondaryDiagonal = false; }},
-    {"--face", "", "", "write the face mesh (the default)", [](CliOptions& o, Spec, Value) { o.face = true; }},
-    {"--wire", "", "", "write the wire frame (the default)", [](CliOptions& o, Spec, Value) { o.wire = true; }},
-    {"--main-meridian", "N", "a whole number from 1 to 65000", "main meridians per side (default 4)",
-     [](CliOptions& o, Spec s, Value v) { o.mainMeridian = ParseCount(s, v, limits::kMainMeridian); }},
-    {"--secondary-meridian", "N", "a whole number from 0 to 65000",
-     "secondary meridians between two main ones (default 4)",
-     [](CliOptions& o, Spec s, Value v) { o.secondaryMeridian = ParseCount(s, v, limits::kSecondaryMeridian); }},
-    {"--main-parallel", "N", "a whole number from 1 to 65000", "main parallel intervals (default 20)",
-     [](CliOptions& o, Spec s, Value v) { o.mainParallel = ParseCount(s, v, limits::kMainParallel); }},
-    {"--secondary-parallel", "N", "a whole number from 0 to 65000",
-     "secondary parallels between two main ones (default 1)",
-     [](CliOptions& o, Spec s, Value v) { o.secondaryParallel = ParseCount(s, v, limits::kSecondaryParallel); }},
-    {"--meridian", "N", "a whole number from 1 to 65000", "meridians per side in all: main N, secondary 0",
-     [](CliOptions& o, Spec s, Value v) { o.meridian = ParseCount(s, v, limits::kMeridian); }},
-    {"--parallel", "N", "a whole number from 1 to 65000", "parallel rows in all: main N, secondary 0",
-     [](CliOptions& o, Spec s, Value v) { o.parallel = ParseCount(s, v, limits::kParallel); }},
+// The options of the run itself, after the dome's fields in --help.
+const std::vector<OptionSpec> kRunOptions = {
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
     {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
@@ -143,28 +155,46 @@ const std::vector<OptionSpec> kOptions = {
      }},
     {"--load", "FILE.DOM", "a parameter file", "take every value from FILE.DOM; the other options override it",
      [](CliOptions& o, Spec s, Value v) { o.load = PathOf(s, v); }},
+    {"--preset", "NAME", "a preset name that --list-presets shows",
+     "start from the named dome of the gallery, as --load does with its file",
+     [](CliOptions& o, Spec s, Value v) {
+         const std::optional<Preset> preset = FindPreset(v);
+         if (!preset) Reject(s, v);
+         o.preset = preset->path;
+     }},
     {"--save", "FILE.DOM", "a parameter file", "also write the final parameters into FILE.DOM",
      [](CliOptions& o, Spec s, Value v) { o.save = PathOf(s, v); }},
     {"--no-include", "", "", "write no include file (with --save: only the parameter file)",
      [](CliOptions& o, Spec, Value) { o.noInclude = true; }},
     {"--list", "", "", "list the three catalogues, index and label, and exit",
      [](CliOptions& o, Spec, Value) { o.action = Action::List; }},
+    {"--list-presets", "", "", "list the names of the gallery's domes and exit",
+     [](CliOptions& o, Spec, Value) { o.action = Action::ListPresets; }},
     {"--help", "", "", "show this help and exit", [](CliOptions& o, Spec, Value) { o.action = Action::Help; }},
     {"--version", "", "", "show the version and exit", [](CliOptions& o, Spec, Value) { o.action = Action::Version; }},
 };
 
+std::vector<OptionSpec> MakeOptionTable() {
+    std::vector<OptionSpec> options = FieldOptions();
+    options.insert(options.end(), kRunOptions.begin(), kRunOptions.end());
+    return options;
+}
+
 const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
+    for (const OptionSpec& spec : OptionTable())
         if (spec.name == name) return &spec;
     return nullptr;
 }
 
 // A total and one of its own factors would contradict each other.
 void CheckTotals(const CliOptions& options) {
-    if (options.meridian && (options.mainMeridian || options.secondaryMeridian))
-        throw UsageError("--meridian sets the total; give it without --main-meridian and --secondary-meridian");
-    if (options.parallel && (options.mainParallel || options.secondaryParallel))
-        throw UsageError("--parallel sets the total; give it without --main-parallel and --secondary-parallel");
+    for (const TotalRule& rule : kTotalRules) {
+        const DomeField& total = FieldOf(rule.total);
+        if (options.Gives(total) && (options.Gives(FieldOf(rule.main)) || options.Gives(FieldOf(rule.secondary))))
+            throw UsageError(std::string(total.option.name) + " sets the total; give it without " +
+                             std::string(FieldOf(rule.main).option.name) + " and " +
+                             std::string(FieldOf(rule.secondary).option.name));
+    }
 }
 
 // The picture's settings mean nothing without a picture.
@@ -174,9 +204,21 @@ void CheckRender(const CliOptions& options) {
     if (options.povray) throw UsageError("--povray names the program of --render; give it with --render");
 }
 
+// A preset is a parameter file by name: it stands where --load would.
+void TakePreset(CliOptions& options) {
+    if (!options.preset) return;
+    if (options.load) throw UsageError("--preset and --load both give the starting values; give one of them");
+    options.load = options.preset;
+}
+
 }  // namespace
 
-const std::vector<OptionSpec>& OptionTable() { return kOptions; }
+bool CliOptions::Gives(const DomeField& field) const { return std::ranges::find(given, &field) != given.end(); }
+
+const std::vector<OptionSpec>& OptionTable() {
+    static const std::vector<OptionSpec> table = MakeOptionTable();
+    return table;
+}
 
 CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments) {
     CliOptions options;
@@ -209,41 +251,17 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     CheckTotals(options);
     CheckRender(options);
+    TakePreset(options);
     return options;
 }
 
 void ApplyOptions(const CliOptions& options, CDomeShape& shape) {
-    if (options.base) shape.m_BaseIndex = *options.base;
-    if (options.slope) shape.m_SlopeIndex = *options.slope;
-    if (options.window) shape.m_WindowIndex = *options.window;
-    if (options.sides) shape.m_Sides = *options.sides;
-    if (options.parameter) shape.m_Parameter = *options.parameter;
-    if (options.twist) shape.m_Twist = *options.twist;
-    if (options.height) shape.m_Height = *options.height;
-    if (options.perSide) shape.m_PerSide = *options.perSide;
-    if (options.inverse) shape.m_Inverse = *options.inverse ? 1 : 0;
-    if (options.smooth) shape.m_Smooth = *options.smooth ? 1 : 0;
-    if (options.mainDiagonal) shape.m_MainDiagonal = *options.mainDiagonal ? 1.0 : 0.0;
-    if (options.secondaryDiagonal) shape.m_SecondaryDiagonal = *options.secondaryDiagonal ? 1.0 : 0.0;
-    if (options.face) shape.m_Face = *options.face ? 1 : 0;
-    if (options.wire) shape.m_Wire = *options.wire ? 1 : 0;
-    if (options.mainMeridian) shape.m_MainMeridian = *options.mainMeridian;
-    if (options.secondaryMeridian) shape.m_SecondaryMeridian = *options.secondaryMeridian;
-    if (options.mainParallel) shape.m_MainParallel = *options.mainParallel;
-    if (options.secondaryParallel) shape.m_SecondaryParallel = *options.secondaryParallel;
+    for (const DomeField* field : options.given) CopyField(*field, options.fields, shape);
     // A total is the main count with no secondary lines, as the window does
     // while the wire frame is off.
-    if (options.meridian) {
-        shape.m_MainMeridian = *options.meridian;
-        shape.m_SecondaryMeridian = 0;
-    }
-    if (options.parallel) {
-        shape.m_MainParallel = *options.parallel;
-        shape.m_SecondaryParallel = 0;
-    }
-    // 65000 x 65001 is the largest product the ranges allow; it still fits.
-    shape.m_Meridian = shape.m_MainMeridian * (shape.m_SecondaryMeridian + 1);
-    shape.m_Parallel = shape.m_MainParallel * (shape.m_SecondaryParallel + 1);
+    for (const TotalRule& rule : kTotalRules)
+        if (options.Gives(FieldOf(rule.total))) SetTotal(shape, rule, options.fields.*rule.total);
+    TotalsFollowFactors(shape);
     shape.SelectFunctions();
 }
 
@@ -256,7 +274,7 @@ std::string UsageText() {
         "value and its name line the name; each option given, before or after\n"
         "--load, overrides the file's value. --save and --load paths are taken\n"
         "from the current folder, not from --output-dir.\n\n";
-    for (const OptionSpec& spec : kOptions) {
+    for (const OptionSpec& spec : OptionTable()) {
         std::string left = "  " + std::string(spec.name);
         if (!spec.argument.empty()) left += " " + std::string(spec.argument);
         left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');

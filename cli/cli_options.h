@@ -2,7 +2,6 @@
 // struct, checked against the window's ranges, then applied to a dome.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +11,8 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
-#include "output/render_scene.h"
+#include "params/dome_fields.h"
+#include "render/povray.h"
 
 namespace cupolith {
 
@@ -23,35 +23,19 @@ public:
 };
 
 struct CliOptions {
-    enum class Action { Write, List, Help, Version };
+    enum class Action { Write, List, ListPresets, Help, Version };
     Action action = Action::Write;
 
     std::optional<std::string> name;  // bytes as given; none: the loaded file's name, or empty
-    std::optional<int> base;
-    std::optional<int> slope;
-    std::optional<int> window;
-    std::optional<std::uint32_t> sides;
-    std::optional<double> parameter;
-    std::optional<double> twist;
-    std::optional<double> height;
-    std::optional<double> perSide;
-    // Switches: none leaves the loaded file's (or the default) state; the
-    // last of "--smooth" and "--no-smooth" on the line counts.
-    std::optional<bool> inverse;
-    std::optional<bool> smooth;
-    std::optional<bool> mainDiagonal;
-    std::optional<bool> secondaryDiagonal;
-    std::optional<bool> face;
-    std::optional<bool> wire;
-    std::optional<std::uint32_t> mainMeridian;
-    std::optional<std::uint32_t> secondaryMeridian;
-    std::optional<std::uint32_t> mainParallel;
-    std::optional<std::uint32_t> secondaryParallel;
-    std::optional<std::uint32_t> meridian;  // a total: main = N, secondary = 0
-    std::optional<std::uint32_t> parallel;
+    // The values of the dome's fields that the line gives (params/dome_fields.h),
+    // in `given`; the last of repeated options (--smooth, --no-smooth) counts.
+    CDomeShape fields;
+    std::vector<const DomeField*> given;
+    bool Gives(const DomeField& field) const;
     std::filesystem::path outputDir;
-    std::optional<std::filesystem::path> load;  // parameter file: the base that options override
-    std::optional<std::filesystem::path> save;  // parameter file written from the final values
+    std::optional<std::filesystem::path> load;    // parameter file: the base that options override
+    std::optional<std::filesystem::path> preset;  // the file of --preset, which becomes `load`
+    std::optional<std::filesystem::path> save;    // parameter file written from the final values
     bool noInclude = false;
     FaceFormat format = FaceFormat::Union;
     // A picture of the final dome by POV-Ray, in the window's Render scene.
@@ -60,13 +44,16 @@ struct CliOptions {
     std::optional<std::string> povray;     // none: $CUPOLITH_POVRAY, else povray on PATH
 };
 
-// One row of the option table; --help is printed from the same rows.
+// One row of the option table; --help is printed from the same rows. The
+// dome's fields have their rows made from the table of fields.
 struct OptionSpec {
-    std::string_view name;      // "--sides"
-    std::string_view argument;  // "N", or empty for a switch
-    std::string_view accepts;   // what a value may be, for messages
-    std::string_view help;
+    std::string name;      // "--sides"
+    std::string argument;  // "N", or empty for a switch
+    std::string accepts;   // what a value may be, for messages
+    std::string help;
     void (*apply)(CliOptions& options, const OptionSpec& spec, std::string_view value);
+    const DomeField* field = nullptr;  // the field the option sets
+    bool turnsOn = false;              // for a switch: the option that sets it to 1
 };
 
 inline constexpr RenderSize kDefaultPictureSize{640, 480};
@@ -77,8 +64,7 @@ const std::vector<OptionSpec>& OptionTable();
 CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments);
 
 // Sets the fields the options name, then the function slots and the totals
-// (main x (secondary + 1), the window's rule); the rest of the dome stays as
-// it was.
+// (params/grid_rules.h); the rest of the dome stays as it was.
 void ApplyOptions(const CliOptions& options, CDomeShape& shape);
 
 std::string UsageText();

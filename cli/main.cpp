@@ -11,8 +11,10 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/bash_completion.h"
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
+#include "cli/man_page.h"
 #include "cli/output_checks.h"
 #include "cli/progress_line.h"
 #include "cli/stop_signals.h"
@@ -20,8 +22,9 @@
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/include_writer.h"
-#include "output/render_scene.h"
 #include "params/dome_file.h"
+#include "presets/preset_library.h"
+#include "render/render_dome.h"
 
 using namespace cupolith;
 
@@ -38,6 +41,19 @@ void PrintCatalogues() {
     }
 }
 
+void PrintPresets() {
+    for (const Preset& preset : ListPresets()) std::cout << preset.name << '\n';
+}
+
+// Made at build time from the option table, so they cannot drift from it;
+// not options a user needs, so --help leaves them out.
+std::optional<std::string> GeneratedDocument(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    if (arguments[0] == "--man") return ManPage();
+    if (arguments[0] == "--bash-completion") return BashCompletion();
+    return std::nullopt;
+}
+
 int Fail(int status, const std::string& message) {
     std::cerr << "cupolith-cli: " << message << '\n';
     return status;
@@ -50,14 +66,14 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return kExitWritten;
     }
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
-    IncludeOptions include;
+    WriteOptions include;
     include.folder = options.outputDir;
     include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
         progressLine.Show(done, total);
         return true;
     };
     try {
-        const IncludeReport report = ::WriteDome(shape, dome.name, include, options.format);
+        const WriteReport report = ::WriteDome(shape, dome.name, include, options.format);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
@@ -86,39 +102,41 @@ int SaveParameters(const std::filesystem::path& path, const CommandLineDome& dom
 }
 
 // POV-Ray as --povray or CUPOLITH_POVRAY names it, else on PATH.
-std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& whereLooked) {
+std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std::string& notFound) {
     std::string setting;
+    std::string where;
     if (options.povray) {
         setting = *options.povray;
-        whereLooked = "at \"" + setting + "\" (--povray)";
-    } else if (const char* variable = std::getenv("CUPOLITH_POVRAY"); variable && *variable) {
-        setting = variable;
-        whereLooked = "at \"" + setting + "\" (CUPOLITH_POVRAY)";
+        where = " (--povray)";
+    } else if (setting = PovrayFromEnvironment(); !setting.empty()) {
+        where = std::string(" (") + kPovrayVariable + ")";
     } else {
-        whereLooked = "as \"povray\" on the search path (PATH); install POV-Ray or name it with --povray";
+        where = "; install POV-Ray or name it with --povray";
     }
+    notFound = PovrayNotFoundText(setting) + where;
     return FindPovray(setting);
 }
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
+    RenderWatch watch;
+    watch.stop = [] { return StopSignalNoted() != 0; };
     RenderRun run;
     // The render folder and POV-Ray are cleaned up by the render itself.
     const DeferredStop deferred;
     try {
-        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray);
+        run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
+                                watch);
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());
     } catch (const FileError& error) {
         return Fail(kExitFileError, error.what());
     }
-    // POV-Ray had the same Ctrl-C and stopped; its folder is gone already.
+    // POV-Ray is stopped and its folder gone already.
     if (StopSignalNoted() != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
-        // Not started: errorText says why (no faces nor wire, or exec failed).
-        if (!run.started) return Fail(kExitFileError, "--render: " + run.errorText);
-        const std::string message = "POV-Ray made no picture (exit status " + std::to_string(run.exitStatus) + ")";
-        return Fail(kExitFileError, run.errorText.empty() ? message : message + ":\n" + run.errorText);
+        const std::string text = RenderFailureText(run);
+        return Fail(kExitFileError, run.started ? text : "--render: " + text);
     }
     std::cout << std::filesystem::absolute(png).string() << '\n';
     return kExitWritten;
@@ -129,9 +147,9 @@ int WriteDome(const CliOptions& options) {
     // file is written.
     std::optional<std::filesystem::path> povray;
     if (options.render) {
-        std::string whereLooked;
-        povray = FindRenderer(options, whereLooked);
-        if (!povray) return Fail(kExitFileError, "--render: POV-Ray was not found " + whereLooked);
+        std::string notFound;
+        povray = FindRenderer(options, notFound);
+        if (!povray) return Fail(kExitFileError, "--render: " + notFound);
         // The picture goes in last, after minutes of rendering perhaps: a
         // folder that is not there is told now, before anything is written.
         const std::filesystem::path folder = options.render->parent_path();
@@ -152,7 +170,8 @@ int WriteDome(const CliOptions& options) {
     if (const std::optional<OutputProblem> problem = CheckOutputs(options, dome))
         return Fail(problem->usage ? kExitUsage : kExitFileError, problem->message);
     if (options.noInclude) {
-        if (!options.save) std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
+        if (!options.save && !options.render)
+            std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
     } else if (const int status = WriteInclude(options, dome); status != kExitWritten) {
         return status;
     }
@@ -165,6 +184,10 @@ int WriteDome(const CliOptions& options) {
 
 int Run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const std::optional<std::string> document = GeneratedDocument(arguments)) {
+        std::cout << *document;
+        return kExitWritten;
+    }
     CliOptions options;
     try {
         options = ParseCommandLine(arguments);
@@ -175,6 +198,7 @@ int Run(int argc, char** argv) {
         case CliOptions::Action::Help: std::cout << UsageText(); return kExitWritten;
         case CliOptions::Action::Version: std::cout << "cupolith-cli " CUPOLITH_VERSION "\n"; return kExitWritten;
         case CliOptions::Action::List: PrintCatalogues(); return kExitWritten;
+        case CliOptions::Action::ListPresets: PrintPresets(); return kExitWritten;
         case CliOptions::Action::Write: break;
     }
     CatchStopSignals();

@@ -22,10 +22,10 @@ CDomeShape::CDomeShape()
       m_Inverse(0),
       m_MeridianStart(0.0),
       m_MeridianEnd(360.0),
-      m_Meridian(0),
+      m_Meridian(20),  // the totals of the factors below (params/grid_rules.h)
       m_ParallelStart(0.0),
       m_ParallelEnd(1.0),
-      m_Parallel(0),
+      m_Parallel(40),
       m_Wire(1),
       m_MainMeridian(4),
       m_SecondaryMeridian(4),
@@ -42,8 +42,6 @@ CDomeShape::CDomeShape()
       m_Normal{},
       m_Corner{} {
     SelectFunctions();
-    m_Meridian = m_MainMeridian * (m_SecondaryMeridian + 1);
-    m_Parallel = m_MainParallel * (m_SecondaryParallel + 1);
 }
 
 void CDomeShape::GetPoint(double u, double v, Point3& out) const {

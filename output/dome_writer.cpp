@@ -1,6 +1,8 @@
 #include "output/dome_writer.h"
 
-#include "output/include_common.h"
+#include "output/dome_identifier.h"
+#include "output/file_frame.h"
+#include "output/include_writer.h"
 #include "output/mesh2_writer.h"
 #include "output/obj_writer.h"
 
@@ -21,11 +23,13 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view DomeFileExtension(FaceFormat format) { return format == FaceFormat::Obj ? ".obj" : ".INC"; }
+
 std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem::path& folder, FaceFormat format) {
-    return TargetPath(folder, DomeIdentifier(name) + (format == FaceFormat::Obj ? ".obj" : ".INC"));
+    return TargetPath(folder, DomeIdentifier(name) + std::string(DomeFileExtension(format)));
 }
 
-IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format) {
+WriteReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format) {
     switch (format) {
         case FaceFormat::Union: break;
         case FaceFormat::Mesh2: return WriteMesh2IncludeFile(shape, name, options);

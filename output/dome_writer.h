@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
@@ -18,6 +18,9 @@ enum class FaceFormat { Union, Mesh2, Obj };
 std::string_view FaceFormatName(FaceFormat format);
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
 
+// ".INC", or ".obj" for the OBJ.
+std::string_view DomeFileExtension(FaceFormat format);
+
 // The file the format writes for the dome name in folder (empty: the
 // current one), made absolute when it can be: NAME.INC, or NAME.obj.
 std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem::path& folder, FaceFormat format);
@@ -25,6 +28,6 @@ std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem:
 // Union calls WriteIncludeFile as it is; the others behave the same way
 // (nothing written with Face and Wire both off, the previous file kept on
 // any failure, GridTooLarge before any file is touched).
-IncludeReport WriteDome(CDomeShape& shape, std::string_view name, const IncludeOptions& options, FaceFormat format);
+WriteReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format);
 
 }  // namespace cupolith

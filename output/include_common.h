@@ -12,8 +12,8 @@
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
 #include "output/grid_counts.h"
-#include "output/include_sink.h"
-#include "output/include_writer.h"
+#include "output/ordered_sink.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
@@ -26,27 +26,16 @@ inline constexpr std::string_view kFaceEnd =
     "material {FaceMaterial}\n"
     "rotate <-90, 0, 0>\n}\n";
 
-// The grids of the sections the shape has switched on, and their cells in
-// all, for the progress.
-struct SectionGrids {
-    WireGrid wire{};
-    FaceGrid face{};
-    std::uint64_t cells = 0;
-};
-
 // Writes NAME.INC whole: settles the grids (GridTooLarge leaves the folder
 // as it was), creates the file, writes its comment line and the default
 // material, has `sections` write the wire frame and the faces, and puts
 // the file in place. `sections` returns the elements it counted itself,
 // beyond those the sink counted. Nothing is touched when Face and Wire are
-// both off, nor when the format's bound of the room needed (size_bound.h)
+// both off, nor when the format's bound of the room it takes (size_bound.h)
 // exceeds what the disk has (NoRoomError).
-using SectionWriter = std::function<std::uint64_t(IncludeSink& sink, const std::string& id, const SectionGrids& grids,
+using SectionWriter = std::function<std::uint64_t(OrderedSink& sink, const std::string& id, const SectionGrids& grids,
                                                   const std::filesystem::path& target)>;
-IncludeReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const IncludeOptions& options,
-                               FaceFormat format, const SectionWriter& sections);
-
-// folder / fileName, made absolute when it can be, as the report shows it.
-std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName);
+WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
+                             const SectionWriter& sections);
 
 }  // namespace cupolith

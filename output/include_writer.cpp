@@ -2,41 +2,19 @@
 
 #include <algorithm>
 #include <memory>
-#include <system_error>
 
 #include "geometry/grid_sampler.h"
+#include "geometry/point_math.h"
 
-#include "output/atomic_file.h"
+#include "output/chunk_writer.h"
 #include "output/grid_counts.h"
 #include "output/include_common.h"
-#include "output/include_sink.h"
 #include "output/smooth_mesh.h"
 #include "output/wire_frame.h"
 
 namespace cupolith {
 
 namespace {
-
-bool IsIdentifierChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Bytes of the UTF-8 character at i, so that "é" gives one underscore, not
-// two; a byte that starts no valid sequence counts as one character.
-std::size_t CharacterLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    if ((lead & 0xE0) == 0xC0)
-        length = 2;
-    else if ((lead & 0xF0) == 0xE0)
-        length = 3;
-    else if ((lead & 0xF8) == 0xF0)
-        length = 4;
-    if (i + length > text.size()) return 1;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    return length;
-}
 
 void FormatFlatTriangle(TextChunk& out, const Point3& a, const Point3& b, const Point3& c) {
     if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c)) {
@@ -105,7 +83,7 @@ private:
 constexpr std::size_t kFlatBytesPerCell = 220;
 constexpr std::size_t kSmoothBytesPerCell = 420;
 
-void WriteFaceSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const FaceGrid& grid,
+void WriteFaceSection(CDomeShape& shape, OrderedSink& file, std::string_view id, const FaceGrid& grid,
                       unsigned threads) {
     file.Text(kFaceMaterialDefault);
     file.Text("#declare ");
@@ -121,28 +99,9 @@ void WriteFaceSection(CDomeShape& shape, IncludeSink& file, std::string_view id,
 
 }  // namespace
 
-void ReplaceSpaces(std::string& name) { std::replace(name.begin(), name.end(), ' ', '_'); }
-
-std::string DomeIdentifier(std::string_view name) {
-    std::string id;
-    id.reserve(name.size() + 1);
-    for (std::size_t i = 0; i < name.size();) {
-        if (IsIdentifierChar(name[i])) {
-            id += name[i];
-            ++i;
-        } else {
-            id += '_';
-            i += CharacterLength(name, i);
-        }
-    }
-    if (id.empty()) return "Dome";
-    if (id[0] >= '0' && id[0] <= '9') id.insert(id.begin(), '_');
-    return id;
-}
-
-IncludeReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options) {
+WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
     return WriteIncludeWith(shape, name, options, FaceFormat::Union,
-                            [&](IncludeSink& sink, const std::string& id, const SectionGrids& grids,
+                            [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
                                 const std::filesystem::path&) -> std::uint64_t {
                                 if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);
                                 if (shape.m_Face != 0) WriteFaceSection(shape, sink, id, grids.face, options.threads);

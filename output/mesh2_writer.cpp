@@ -7,12 +7,14 @@
 #include <string>
 #include <system_error>
 
-#include "output/atomic_file.h"
+#include "geometry/point_math.h"
+
 #include "output/grid_counts.h"
 #include "output/include_common.h"
-#include "output/include_sink.h"
+#include "output/line_text.h"
 #include "output/node_walk.h"
 #include "output/number_format.h"
+#include "output/ordered_sink.h"
 #include "output/spool_file.h"
 #include "output/wire_frame.h"
 
@@ -26,29 +28,10 @@ constexpr Point3 kPlaceholderPoint{0, 0, 0};
 constexpr Point3 kPlaceholderNormal{0, 0, 1};
 
 // One entry of a list being put together.
-class Entry {
-public:
-    Entry& Text(std::string_view text) {
-        m_end = std::copy(text.begin(), text.end(), m_end);
-        return *this;
-    }
-    Entry& Number(double value) {
-        m_end = WriteShort6(m_end, value);
-        return *this;
-    }
-    Entry& Index(std::uint64_t index) {
-        m_end = std::to_chars(m_end, m_text + sizeof m_text, index).ptr;
-        return *this;
-    }
-    Entry& Vector(const Point3& p) {
-        return Text("<").Number(p.x).Text(",").Number(p.y).Text(",").Number(p.z).Text(">");
-    }
-    std::string_view View() const { return {m_text, static_cast<std::size_t>(m_end - m_text)}; }
+using Entry = LineText<3 * kFixed6MaxChars + 64, WriteShort6>;
 
-private:
-    char m_text[3 * kFixed6MaxChars + 64];
-    char* m_end = m_text;
-};
+// "<x,y,z>", as the lists hold their vectors.
+std::string_view Vector(Entry& entry, const Point3& p) { return entry.Text("<").Numbers(p, ",").Text(">").View(); }
 
 Point3 AsWritten(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
 
@@ -60,11 +43,14 @@ public:
         if (smooth) m_normals.emplace(target);
     }
 
-    void Node(const NodeView& node, IncludeSink& sink, const NodeGrid& grid) {
+    void Node(const NodeView& node, OrderedSink& sink, const NodeGrid& grid) {
         const bool finite = IsFinite(*node.here);
-        m_vertices.Write(Entry().Text(",\n").Vector(finite ? *node.here : kPlaceholderPoint).View());
-        if (m_normals)
-            m_normals->Write(Entry().Text(",\n").Vector(finite ? NodeNormal(node) : kPlaceholderNormal).View());
+        Entry vertex;
+        m_vertices.Write(Vector(vertex.Text(",\n"), finite ? *node.here : kPlaceholderPoint));
+        if (m_normals) {
+            Entry normal;
+            m_normals->Write(Vector(normal.Text(",\n"), finite ? NodeNormal(node) : kPlaceholderNormal));
+        }
         if (node.i < grid.columns && node.j < grid.rows) {
             Cell(node, sink, grid);
             sink.CellDone();
@@ -72,22 +58,19 @@ public:
     }
 
     // The union's two triangles of the cell, corners 0 1 2 and 2 3 0.
-    void Cell(const NodeView& node, IncludeSink& sink, const NodeGrid& grid) {
-        const std::uint64_t column = std::uint64_t{grid.rows} + 1;
-        const std::uint64_t first = node.i * column + node.j;
-        const std::uint64_t index[4] = {first, first + column, first + column + 1, first + 1};
-        const Point3* corner[4] = {node.here, node.right, node.rightDown, node.down};
-        const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
-        for (const auto& t : triangles) {
-            if (!IsFinite(*corner[t[0]]) || !IsFinite(*corner[t[1]]) || !IsFinite(*corner[t[2]])) {
+    void Cell(const NodeView& node, OrderedSink& sink, const NodeGrid& grid) {
+        CellTriangle triangles[2];
+        CellTriangles(node, grid, false, triangles);
+        for (const CellTriangle& t : triangles) {
+            if (!t.finite()) {
                 sink.LeaveOut();
                 continue;
             }
             // What POV-Ray reads decides: corners apart in the ninth decimal
             // are one point to it.
-            if (IsDegenerate(AsWritten(*corner[t[0]]), AsWritten(*corner[t[1]]), AsWritten(*corner[t[2]]))) continue;
+            if (IsDegenerate(AsWritten(*t.corner[0]), AsWritten(*t.corner[1]), AsWritten(*t.corner[2]))) continue;
             Entry entry;
-            entry.Text(",\n<").Index(index[t[0]]).Text(",").Index(index[t[1]]).Text(",").Index(index[t[2]]).Text(">");
+            entry.Text(",\n<").Index(t.index[0]).Text(",").Index(t.index[1]).Text(",").Index(t.index[2]).Text(">");
             m_faces.Write(entry.View());
             ++m_faceCount;
         }
@@ -95,7 +78,7 @@ public:
 
     std::uint64_t faceCount() const { return m_faceCount; }
 
-    void WriteMesh(IncludeSink& sink, const NodeGrid& grid) {
+    void WriteMesh(OrderedSink& sink, const NodeGrid& grid) {
         const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
         auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
         sink.Text(Entry().Text("vertex_vectors { ").Index(nodes).View());
@@ -132,7 +115,7 @@ private:
 // The face section; returns the faces written. A grid without a drawable
 // face is declared as the empty union the default format gives it, since
 // POV-Ray refuses a mesh without triangles.
-std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, IncludeSink& sink, std::string_view id, const FaceGrid& face,
+std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, OrderedSink& sink, std::string_view id, const FaceGrid& face,
                                     const std::filesystem::path& target) {
     sink.Text(kFaceMaterialDefault);
     sink.Text("#declare ");
@@ -180,10 +163,10 @@ double AsWritten6(double value) {
     return read;
 }
 
-IncludeReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options) {
+WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
     // The faces are counted here: the mesh2's are not elements of the sink.
     return WriteIncludeWith(shape, name, options, FaceFormat::Mesh2,
-                            [&](IncludeSink& sink, const std::string& id, const SectionGrids& grids,
+                            [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
                                 const std::filesystem::path& target) -> std::uint64_t {
                                 if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire);
                                 if (shape.m_Face == 0) return 0;

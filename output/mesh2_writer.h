@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
 // As WriteIncludeFile: same header, default material and wire union, same
 // errors, and the previous file kept on any failure. The face count in the
 // report leaves out the triangles without area, which POV-Ray would drop.
-IncludeReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options = {});
+WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
 
 // A number as "%lf" rounds it, without the characters that add nothing
 // (trailing zeros, a bare point, the zero before the point): POV-Ray reads

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/include_sink.h"
+#include "geometry/point_math.h"
 
 namespace cupolith {
 
@@ -73,14 +73,6 @@ NodeView NodeWalk::View(std::uint32_t i, std::uint32_t j) const {
 
 namespace {
 
-Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Point3 Cross(const Point3& a, const Point3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double Length(const Point3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
 bool Usable(const Point3* p) { return p != nullptr && IsFinite(*p); }
 
 // Below this share of the edges' own size the products cancel out: what is
@@ -124,6 +116,21 @@ Point3 NodeNormal(const NodeView& node) {
     if (std::isfinite(length) && std::isfinite(scale) && scale > 0 && length > kNoDirection * scale)
         return {sum.x / length, sum.y / length, sum.z / length};
     return PoleAxis(node);
+}
+
+void CellTriangles(const NodeView& node, const NodeGrid& grid, bool turned, CellTriangle (&out)[2]) {
+    const std::uint64_t column = std::uint64_t{grid.rows} + 1;
+    const std::uint64_t first = std::uint64_t{node.i} * column + node.j;
+    const std::uint64_t index[4] = {first, first + column, first + column + 1, first + 1};
+    const Point3* corner[4] = {node.here, node.right, node.rightDown, node.down};
+    static constexpr int kUnion[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    static constexpr int kTurned[2][3] = {{0, 2, 1}, {2, 0, 3}};
+    const auto& triangles = turned ? kTurned : kUnion;
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k) {
+            out[t].index[k] = index[triangles[t][k]];
+            out[t].corner[k] = corner[triangles[t][k]];
+        }
 }
 
 bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c) {

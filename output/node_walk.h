@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "geometry/dome_shape.h"
+#include "geometry/point_math.h"
 
 namespace cupolith {
 
@@ -98,6 +99,19 @@ private:
 // are, normalised. Where they give no direction (a pole, where a row meets
 // in one point) it is the vertical axis, on the side the faces there face.
 Point3 NodeNormal(const NodeView& node);
+
+// One of a cell's two triangles: the node indices of its corners (counted
+// from 0, column by column, rows + 1 nodes a column) and the corners.
+struct CellTriangle {
+    std::uint64_t index[3];
+    const Point3* corner[3];
+    bool finite() const { return IsFinite(*corner[0]) && IsFinite(*corner[1]) && IsFinite(*corner[2]); }
+};
+
+// The triangles of the cell that starts at `node` (not in the last column
+// or row): the union's corners 0 1 2 and 2 3 0, or turned round (0 2 1 and
+// 2 0 3) for a frame of the other handedness.
+void CellTriangles(const NodeView& node, const NodeGrid& grid, bool turned, CellTriangle (&out)[2]);
 
 // True when the triangle through a, b and c has no area: two corners equal
 // or all three on one line, exactly.

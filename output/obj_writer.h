@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
+#include "output/write_options.h"
 
 namespace cupolith {
 
@@ -22,7 +22,7 @@ namespace cupolith {
 // on any failure, and an element with a coordinate that is not finite left
 // out and counted. Triangles without area and lines whose ends lie within
 // 0.00001 of each other are left out without a count.
-IncludeReport WriteObjFile(CDomeShape& shape, std::string_view name, const IncludeOptions& options = {});
+WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
 
 // A point or direction of dome space in the OBJ frame.
 Point3 ToObjFrame(const Point3& p);

@@ -1,6 +1,6 @@
 #include "output/smooth_mesh.h"
 
-#include <cmath>
+#include <string_view>
 
 namespace cupolith {
 
@@ -14,6 +14,10 @@ struct Neighbours {
     int nextRow;
 };
 
+// The steps from one stencil point to the next, in the order taken: u and v
+// one step forward, U and V one step back.
+constexpr std::string_view kStencilSteps[12] = {"", "u", "v", "U", "VV", "u", "uv", "v", "vU", "U", "VU", "V"};
+
 constexpr Neighbours kNeighbours[4] = {
     {4, 11, 1, 3},
     {5, 0, 6, 2},
@@ -21,13 +25,9 @@ constexpr Neighbours kNeighbours[4] = {
     {0, 10, 2, 9},
 };
 
-Point3 Cross(const Point3& a, const Point3& b, const Point3& e) {
-    Point3 out;
-    out.x = (a.y - b.y) * (a.z - e.z) - (a.z - b.z) * (a.y - e.y);
-    out.y = (a.x - e.x) * (a.z - b.z) - (a.z - e.z) * (a.x - b.x);
-    out.z = (a.x - b.x) * (a.y - e.y) - (a.y - b.y) * (a.x - e.x);
-    return out;
-}
+// (a - b) x (a - e); the products commute exactly, so the bits are those
+// of the union's own component formulas.
+Point3 EdgeCross(const Point3& a, const Point3& b, const Point3& e) { return Cross(Minus(a, b), Minus(a, e)); }
 
 Point3 Sum(const Point3 (&products)[4]) {
     Point3 n;
@@ -58,40 +58,23 @@ void FormatTriangle(TextChunk& out, const Point3 (&s)[12], const Point3 (&n)[4],
 void ComputeStencil(CDomeShape& shape, double u, double v, double du, double dv) {
     // One running position, stepped one grid step at a time, so that points
     // 0 to 3 come out bit for bit as ComputeCorners makes them.
-    Point3* s = shape.m_Stencil;
     double U = u;
     double V = v;
-    shape.GetPoint(U, V, s[0]);
-    U = U + du;
-    shape.GetPoint(U, V, s[1]);
-    V = V + dv;
-    shape.GetPoint(U, V, s[2]);
-    U = U - du;
-    shape.GetPoint(U, V, s[3]);
-    V = V - dv;
-    V = V - dv;
-    shape.GetPoint(U, V, s[4]);
-    U = U + du;
-    shape.GetPoint(U, V, s[5]);
-    U = U + du;
-    V = V + dv;
-    shape.GetPoint(U, V, s[6]);
-    V = V + dv;
-    shape.GetPoint(U, V, s[7]);
-    V = V + dv;
-    U = U - du;
-    shape.GetPoint(U, V, s[8]);
-    U = U - du;
-    shape.GetPoint(U, V, s[9]);
-    V = V - dv;
-    U = U - du;
-    shape.GetPoint(U, V, s[10]);
-    V = V - dv;
-    shape.GetPoint(U, V, s[11]);
+    for (int k = 0; k < 12; ++k) {
+        for (const char step : kStencilSteps[k]) {
+            switch (step) {
+                case 'u': U = U + du; break;
+                case 'U': U = U - du; break;
+                case 'v': V = V + dv; break;
+                case 'V': V = V - dv; break;
+            }
+        }
+        shape.GetPoint(U, V, shape.m_Stencil[k]);
+    }
 }
 
 void CrossStencil(const CDomeShape& shape, int p, int q, int r, Point3& out) {
-    out = Cross(shape.m_Stencil[p], shape.m_Stencil[q], shape.m_Stencil[r]);
+    out = EdgeCross(shape.m_Stencil[p], shape.m_Stencil[q], shape.m_Stencil[r]);
 }
 
 void SumNormal(CDomeShape& shape, const Point3 (&products)[4], int k) { shape.m_Normal[k] = Sum(products); }
@@ -100,10 +83,10 @@ void CornerNormals(const Point3 (&s)[12], Point3 (&normals)[4]) {
     for (int k = 0; k < 4; ++k) {
         const Neighbours& n = kNeighbours[k];
         const Point3 products[4] = {
-            Cross(s[k], s[n.previousRow], s[n.previousColumn]),
-            Cross(s[k], s[n.nextColumn], s[n.previousRow]),
-            Cross(s[k], s[n.nextRow], s[n.nextColumn]),
-            Cross(s[k], s[n.previousColumn], s[n.nextRow]),
+            EdgeCross(s[k], s[n.previousRow], s[n.previousColumn]),
+            EdgeCross(s[k], s[n.nextColumn], s[n.previousRow]),
+            EdgeCross(s[k], s[n.nextRow], s[n.nextColumn]),
+            EdgeCross(s[k], s[n.previousColumn], s[n.nextRow]),
         };
         normals[k] = Sum(products);
     }
@@ -111,23 +94,18 @@ void CornerNormals(const Point3 (&s)[12], Point3 (&normals)[4]) {
 
 void ComputeNormals(CDomeShape& shape) { CornerNormals(shape.m_Stencil, shape.m_Normal); }
 
-bool IsUsableNormal(const Point3& normal) {
-    if (!IsFinite(normal)) return false;
-    return std::fabs(normal.x) > 0.00001 || std::fabs(normal.y) > 0.00001 || std::fabs(normal.z) > 0.00001;
-}
-
 void FormatSmoothCell(TextChunk& out, const Point3 (&stencil)[12], const Point3 (&normals)[4]) {
     FormatTriangle(out, stencil, normals, 0, 1, 2);
     FormatTriangle(out, stencil, normals, 2, 3, 0);
 }
 
-void WriteSmoothTriangle(const CDomeShape& shape, IncludeSink& file, int p, int q, int r) {
+void WriteSmoothTriangle(const CDomeShape& shape, OrderedSink& file, int p, int q, int r) {
     TextChunk& chunk = file.Scratch();
     FormatTriangle(chunk, shape.m_Stencil, shape.m_Normal, p, q, r);
     file.Write(chunk);
 }
 
-void WriteSmoothCell(CDomeShape& shape, IncludeSink& file, double u, double v, double du, double dv) {
+void WriteSmoothCell(CDomeShape& shape, OrderedSink& file, double u, double v, double du, double dv) {
     ComputeStencil(shape, u, v, du, dv);
     ComputeNormals(shape);
     TextChunk& chunk = file.Scratch();

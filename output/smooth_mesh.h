@@ -3,7 +3,9 @@
 #pragma once
 
 #include "geometry/dome_shape.h"
-#include "output/include_sink.h"
+#include "geometry/point_math.h"
+#include "output/ordered_sink.h"
+#include "output/text_chunk.h"
 
 namespace cupolith {
 
@@ -24,16 +26,12 @@ void ComputeNormals(CDomeShape& shape);
 // same order, so the normals have the same bits.
 void CornerNormals(const Point3 (&stencil)[12], Point3 (&normals)[4]);
 
-// A normal POV-Ray can use: every component finite, one of them above
-// 0.00001 in absolute value.
-bool IsUsableNormal(const Point3& normal);
-
 // The triangle through corners p, q, r: smooth when all three normals are
 // usable, plain otherwise; left out, counted, when a corner is not finite.
-void WriteSmoothTriangle(const CDomeShape& shape, IncludeSink& file, int p, int q, int r);
+void WriteSmoothTriangle(const CDomeShape& shape, OrderedSink& file, int p, int q, int r);
 
 // One cell of the smooth face mesh: stencil, normals, two triangles.
-void WriteSmoothCell(CDomeShape& shape, IncludeSink& file, double u, double v, double du, double dv);
+void WriteSmoothCell(CDomeShape& shape, OrderedSink& file, double u, double v, double du, double dv);
 
 // The two triangle lines of a cell from its stencil and corner normals.
 void FormatSmoothCell(TextChunk& out, const Point3 (&stencil)[12], const Point3 (&normals)[4]);

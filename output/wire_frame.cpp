@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "geometry/grid_sampler.h"
+#include "geometry/point_math.h"
+
+#include "output/chunk_writer.h"
 
 namespace cupolith {
 
@@ -101,9 +104,6 @@ std::string_view SphereTail(int nodeClass) {
     return {};
 }
 
-// A difference that is not a number never counts as apart.
-bool Apart(double a, double b) { return std::fabs(a - b) > 0.00001; }
-
 int Rank(std::uint64_t line, std::uint64_t period) { return line % period != 0 ? 1 : 0; }
 
 int NodeClass(const WireGrid& grid, std::uint64_t i, std::uint64_t j) {
@@ -115,7 +115,7 @@ void FormatCylinder(TextChunk& out, const Point3& from, const Point3& to, std::s
         out.LeaveOut();
         return;
     }
-    if (!Apart(from.x, to.x) && !Apart(from.y, to.y) && !Apart(from.z, to.z)) return;
+    if (!ApartInSomeCoordinate(from, to)) return;
     if (tail.empty()) return;
     ElementLine line(out);
     line.Text("cylinder { < ").Xyz(from).Text(" >, < ").Xyz(to).Text(" >, ").Text(tail);
@@ -217,20 +217,20 @@ constexpr std::size_t kWireBytesPerCell = 340;
 
 }  // namespace
 
-void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int kind, int enabled, int secondary) {
+void WriteCylinder(const CDomeShape& shape, OrderedSink& file, int a, int b, int kind, int enabled, int secondary) {
     if (enabled == 0) return;
     TextChunk& chunk = file.Scratch();
     FormatCylinder(chunk, shape.m_Corner[a], shape.m_Corner[b], CylinderTail(kind, secondary));
     file.Write(chunk);
 }
 
-void WriteSphere(const CDomeShape& shape, IncludeSink& file, int corner, int nodeClass) {
+void WriteSphere(const CDomeShape& shape, OrderedSink& file, int corner, int nodeClass) {
     TextChunk& chunk = file.Scratch();
     FormatSphere(chunk, shape.m_Corner[corner], SphereTail(nodeClass));
     file.Write(chunk);
 }
 
-void WriteWireSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const WireGrid& grid,
+void WriteWireSection(CDomeShape& shape, OrderedSink& file, std::string_view id, const WireGrid& grid,
                       unsigned threads) {
     file.Text(kWireDefaults);
     file.Text("#declare ");

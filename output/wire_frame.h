@@ -6,7 +6,7 @@
 
 #include "geometry/dome_shape.h"
 #include "output/grid_counts.h"
-#include "output/include_sink.h"
+#include "output/ordered_sink.h"
 
 namespace cupolith {
 
@@ -20,16 +20,16 @@ inline constexpr int kSecondaryDiagonalSegment = 3;
 // enabled or when the ends lie within 0.00001 of each other in every
 // coordinate; an end that is not finite leaves the cylinder out, counted.
 // `secondary` picks the secondary identifiers of meridians and parallels.
-void WriteCylinder(const CDomeShape& shape, IncludeSink& file, int a, int b, int kind, int enabled, int secondary);
+void WriteCylinder(const CDomeShape& shape, OrderedSink& file, int a, int b, int kind, int enabled, int secondary);
 
 // The sphere at m_Corner[corner]; nodeClass is 2 x (parallel secondary) +
 // (meridian secondary). A corner that is not finite is left out, counted.
-void WriteSphere(const CDomeShape& shape, IncludeSink& file, int corner, int nodeClass);
+void WriteSphere(const CDomeShape& shape, OrderedSink& file, int corner, int nodeClass);
 
 // The whole wire section for the identifier `id`: defaults, then the union,
-// its cells formatted by `threads` threads (as IncludeOptions). Leaves the
+// its cells formatted by `threads` threads (as WriteOptions). Leaves the
 // last cell's corners in m_Corner.
-void WriteWireSection(CDomeShape& shape, IncludeSink& file, std::string_view id, const WireGrid& grid,
+void WriteWireSection(CDomeShape& shape, OrderedSink& file, std::string_view id, const WireGrid& grid,
                       unsigned threads = 0);
 
 }  // namespace cupolith

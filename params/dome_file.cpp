@@ -14,9 +14,11 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "output/atomic_file.h"
 #include "output/file_error.h"
+#include "params/dome_fields.h"
 #include "params/dome_file_fields.h"
 
 namespace cupolith {
@@ -39,86 +41,48 @@ T FromBits(std::uint64_t bits) {
     }
 }
 
-struct FieldCodec {
-    std::string_view label;
-    std::size_t size;
-    std::uint64_t (*get)(const CDomeShape&);
-    void (*set)(CDomeShape&, std::uint64_t);
-};
-
-template <auto Member>
-constexpr FieldCodec Field(std::string_view label) {
-    using T = std::remove_cvref_t<decltype(std::declval<CDomeShape&>().*Member)>;
-    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
-    return {label, sizeof(T), [](const CDomeShape& s) { return ToBits(s.*Member); },
-            [](CDomeShape& s, std::uint64_t bits) { s.*Member = FromBits<T>(bits); }};
+std::uint64_t GetBits(const DomeFileField& field, const CDomeShape& shape) {
+    return std::visit(
+        [&]<typename M>(M member) -> std::uint64_t {
+            if constexpr (std::is_same_v<M, std::monostate>) {
+                return 0;
+            } else {
+                return ToBits(shape.*member);
+            }
+        },
+        field.field->member);
 }
 
-// The block, in file order. This order is the file's own: it follows
-// neither the record's declarations nor the window's fields.
-constexpr std::array kCodecs{
-    Field<&CDomeShape::m_BaseIndex>("Base"),
-    Field<&CDomeShape::m_SlopeIndex>("Slope"),
-    Field<&CDomeShape::m_WindowIndex>("Window"),
-    Field<&CDomeShape::m_Sides>("Sides"),
-    Field<&CDomeShape::m_Parameter>("Parameter"),
-    Field<&CDomeShape::m_Twist>("Twist"),
-    Field<&CDomeShape::m_Height>("Height"),
-    Field<&CDomeShape::m_PerSide>("Per Side"),
-    Field<&CDomeShape::m_Inverse>("Inverse"),
-    Field<&CDomeShape::m_Wire>("Wire"),
-    Field<&CDomeShape::m_MainMeridian>("Main Meridian"),
-    Field<&CDomeShape::m_SecondaryMeridian>("Secondary Meridian"),
-    Field<&CDomeShape::m_MainParallel>("Main Parallel"),
-    Field<&CDomeShape::m_SecondaryParallel>("Secondary Parallel"),
-    Field<&CDomeShape::m_MainDiagonal>("Main diagonal"),
-    Field<&CDomeShape::m_SecondaryDiagonal>("Secondary diagonal"),
-    Field<&CDomeShape::m_Face>("Face"),
-    Field<&CDomeShape::m_Smooth>("Smooth"),
-    Field<&CDomeShape::m_MeridianStart>("Meridian start"),
-    Field<&CDomeShape::m_MeridianEnd>("Meridian end"),
-    Field<&CDomeShape::m_Meridian>("Meridian"),
-    Field<&CDomeShape::m_ParallelStart>("Parallel start"),
-    Field<&CDomeShape::m_ParallelEnd>("Parallel end"),
-    Field<&CDomeShape::m_Parallel>("Parallel"),
-};
-
-constexpr std::array<DomeFileField, kCodecs.size()> MakeFieldTable() {
-    std::array<DomeFileField, kCodecs.size()> table{};
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < kCodecs.size(); ++i) {
-        table[i] = {kCodecs[i].label, offset, kCodecs[i].size};
-        offset += kCodecs[i].size;
-    }
-    return table;
+void SetBits(const DomeFileField& field, std::uint64_t bits, CDomeShape& shape) {
+    std::visit(
+        [&]<typename M>(M member) {
+            if constexpr (!std::is_same_v<M, std::monostate>)
+                shape.*member = FromBits<std::remove_cvref_t<decltype(shape.*member)>>(bits);
+        },
+        field.field->member);
 }
 
-constexpr auto kFields = MakeFieldTable();
-static_assert(kFields.size() == 24);
-static_assert(kFields.back().offset + kFields.back().size == kDomeBlockSize);
-
+// The block, in file order (params/dome_fields.cpp): this order is the
+// file's own, following neither the record's declarations nor the window.
 void AppendBlock(const CDomeShape& shape, std::string& out) {
-    for (const FieldCodec& codec : kCodecs) {
-        const std::uint64_t bits = codec.get(shape);
-        for (std::size_t i = 0; i < codec.size; ++i) {
-            out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-        }
+    for (const DomeFileField& field : DomeFileFields()) {
+        const std::uint64_t bits = GetBits(field, shape);
+        for (std::size_t i = 0; i < field.size; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
     }
 }
 
 // Overlays the bytes that the file held on the record, field by field; a
 // field cut short keeps the upper bytes of its old value.
 void ApplyBlock(const unsigned char* block, std::size_t available, CDomeShape& shape) {
-    for (std::size_t f = 0; f < kCodecs.size(); ++f) {
-        const std::size_t offset = kFields[f].offset;
-        if (offset >= available) return;
-        const std::size_t present = std::min(kCodecs[f].size, available - offset);
-        std::uint64_t bits = kCodecs[f].get(shape);
+    for (const DomeFileField& field : DomeFileFields()) {
+        if (field.offset >= available) return;
+        const std::size_t present = std::min(field.size, available - field.offset);
+        std::uint64_t bits = GetBits(field, shape);
         for (std::size_t i = 0; i < present; ++i) {
             const unsigned shift = 8 * static_cast<unsigned>(i);
-            bits = (bits & ~(std::uint64_t{0xFF} << shift)) | (std::uint64_t{block[offset + i]} << shift);
+            bits = (bits & ~(std::uint64_t{0xFF} << shift)) | (std::uint64_t{block[field.offset + i]} << shift);
         }
-        kCodecs[f].set(shape, bits);
+        SetBits(field, bits, shape);
     }
 }
 
@@ -176,8 +140,6 @@ private:
 };
 
 }  // namespace
-
-std::span<const DomeFileField> DomeFileFields() { return kFields; }
 
 std::string EncodeDomeFile(const CDomeShape& shape, std::string_view name) {
     CheckName(name);

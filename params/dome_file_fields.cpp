@@ -16,10 +16,11 @@ std::vector<std::string_view> FieldsNotFullyRead(std::size_t blockBytes) {
     return labels;
 }
 
-std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents) {
+std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents,
+                              std::string_view before) {
     std::string text = "\"" + path.string() + "\" ends early: " + std::to_string(contents.blockBytes) + " of the " +
                        std::to_string(kDomeBlockSize) + " parameter bytes were found";
-    const char* separator = "; these kept their previous values: ";
+    std::string separator = "; these kept their " + std::string(before) + ": ";
     for (const DomeFileField& field : DomeFileFields()) {
         if (HeldWhole(field, contents.blockBytes)) continue;
         text += separator;

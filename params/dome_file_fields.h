@@ -1,5 +1,5 @@
-// The 24 fields of a parameter file's block, for callers that tell the user
-// what a short file left out.
+// The 24 fields of a parameter file's block, for the codec and for callers that
+// tell the user what a short file left out.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +13,13 @@
 
 namespace cupolith {
 
+struct DomeField;
+
 struct DomeFileField {
     std::string_view label;  // as the user knows the value, e.g. "Main Meridian"
     std::size_t offset;      // from the first byte of the block
     std::size_t size;        // 4 or 8
+    const DomeField* field;  // its row in the table of fields (params/dome_fields.h)
 };
 
 // In file order; the offsets run from 0 to 132 without gaps.
@@ -28,8 +31,10 @@ std::span<const DomeFileField> DomeFileFields();
 std::vector<std::string_view> FieldsNotFullyRead(std::size_t blockBytes);
 
 // A one-line warning for a file that ended early, naming the file, how many
-// bytes of the block it held and which values kept their previous contents.
+// bytes of the block it held and which values kept what they held before
+// ("previous values", or "defaults" for a record that held the defaults).
 // Meant for contents that are not Complete().
-std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents);
+std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents,
+                              std::string_view before = "previous values");
 
 }  // namespace cupolith

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace cupolith {
 
@@ -15,6 +16,10 @@ struct NumberRange {
     double min;
     double max;
 };
+
+// For the numbers that take any finite value (Parameter, Twist).
+inline constexpr NumberRange kAnyNumber{-std::numeric_limits<double>::infinity(),
+                                        std::numeric_limits<double>::infinity()};
 
 namespace limits {
 inline constexpr CountRange kSides{3, 150};

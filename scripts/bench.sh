@@ -13,7 +13,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-bench"
 mkdir -p "$build"
 echo "Building the benchmark in $build (log: $build/setup.log)" >&2
-"$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DCUPOLITH_BUILD_BENCH=ON \
+"$top/scripts/setup.sh" --for test "$build" -DCMAKE_BUILD_TYPE=Release -DCUPOLITH_BUILD_BENCH=ON \
   -DCUPOLITH_BUILD_UI=OFF -DCUPOLITH_BUILD_TESTS=OFF >"$build/setup.log" 2>&1 ||
   { tail -n 30 "$build/setup.log"; echo "the build failed; its log is $build/setup.log"; exit 1; }
 # The files go to the real disk, next to the build, unless told otherwise.

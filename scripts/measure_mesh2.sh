@@ -13,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build-measure"}
 mkdir -p "$build"
-if ! "$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF \
+if ! "$top/scripts/setup.sh" --for test "$build" -DCMAKE_BUILD_TYPE=Release -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF \
   >"$build/measure-build.log" 2>&1; then
   tail -n 30 "$build/measure-build.log"
   exit 2

@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
 # Installs what Cupolith needs from Debian's packages (only what is missing),
-# then configures and builds it. Usage: scripts/setup.sh BUILD_DIR [cmake options...]
+# then configures and builds it.
+# Usage: scripts/setup.sh --for run|test BUILD_DIR [cmake options...]
+#   run:  what building and running the programs need;
+#   test: that, and the tools the tests and the benchmark use.
 set -euo pipefail
 
-packages=(
+# Building, and running the window and POV-Ray's Render.
+run_packages=(
   cmake g++ make pkg-config
+  qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
+  povray povray-includes
+)
+# The tests: GoogleTest, the fuzzer's clang, the format check, an X server
+# to drive the window in, the readers the files are checked with, and the
+# validators of the installed desktop files.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  povray povray-includes locales util-linux
-  qt6-base-dev libgl-dev
+  locales util-linux
   xvfb xauth x11-apps xdotool
-  qt6-qpa-plugins fonts-dejavu-core
   assimp-utils imagemagick time
+  desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
 )
+
+purpose=
+if [ "${1:-}" = "--for" ]; then
+  purpose=${2:-}
+  shift 2 || true
+fi
+case $purpose in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 --for run|test BUILD_DIR [cmake options...]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

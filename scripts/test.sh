@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test, in a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Installs what building and the tests need, then runs every test, in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-test"
-"$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCUPOLITH_SANITIZE=ON
+"$top/scripts/setup.sh" --for test "$build" -DCMAKE_BUILD_TYPE=Debug -DCUPOLITH_SANITIZE=ON
 
 # Every C++ source follows .clang-format.
 if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror); then

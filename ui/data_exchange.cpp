@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "ui/number_text.h"
 #include "ui/user_prompts.h"
 
 namespace cupolith {
@@ -27,29 +26,26 @@ void SetFieldText(QLineEdit* field, const QString& text) {
     field->setText(text);
 }
 
-void DDX_Check(CDataExchange& dx, QCheckBox* box, int& value) {
+void DDX_Check(CDataExchange& dx, QCheckBox* box, const DomeField& field, CDomeShape& shape) {
     if (dx.m_bSaveAndValidate) {
-        value = box->isChecked() ? 1 : 0;
-    } else if (box->isChecked() != (value == 1)) {
+        SetChecked(field, box->isChecked(), shape);
+    } else if (const bool checked = ShowsChecked(field, shape); box->isChecked() != checked) {
         const QSignalBlocker quiet(box);
-        box->setChecked(value == 1);
+        box->setChecked(checked);
     }
 }
 
-void DDX_Text(CDataExchange& dx, QLineEdit* field, std::uint32_t& value) {
-    dx.PrepareEditCtrl(field);
-    if (!dx.m_bSaveAndValidate) return SetFieldText(field, QString::fromStdString(FormatCount(value)));
-    const auto parsed = ParseCount(field->text().toStdString());
-    if (!parsed) dx.Fail(QStringLiteral("Please enter an integer."));
-    value = *parsed;
-}
-
-void DDX_Text(CDataExchange& dx, QLineEdit* field, double& value) {
-    dx.PrepareEditCtrl(field);
-    if (!dx.m_bSaveAndValidate) return SetFieldText(field, QString::fromStdString(FormatNumber(value)));
-    const auto parsed = ParseNumber(field->text().toStdString());
-    if (!parsed) dx.Fail(QStringLiteral("Please enter a number."));
-    value = *parsed;
+void DDX_Field(CDataExchange& dx, QLineEdit* control, const DomeField& field, CDomeShape& shape) {
+    dx.PrepareEditCtrl(control);
+    if (!dx.m_bSaveAndValidate) return SetFieldText(control, QString::fromStdString(FieldText(field, shape)));
+    switch (ReadFieldText(field, control->text().toStdString(), shape)) {
+        case FieldReading::Taken: return;
+        case FieldReading::NotANumber:
+            dx.Fail(field.kind == FieldKind::Number ? QStringLiteral("Please enter a number.")
+                                                    : QStringLiteral("Please enter an integer."));
+        case FieldReading::OutOfRange:
+            dx.Fail(QStringLiteral("Please enter %1.").arg(QString::fromStdString(AcceptedText(field))));
+    }
 }
 
 void DDX_Text(CDataExchange& dx, QLineEdit* field, QString& value) {
@@ -58,18 +54,6 @@ void DDX_Text(CDataExchange& dx, QLineEdit* field, QString& value) {
         value = field->text();
     else
         SetFieldText(field, value);
-}
-
-void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, CountRange range) {
-    if (!dx.m_bSaveAndValidate || (value >= range.min && value <= range.max)) return;
-    dx.Fail(QStringLiteral("Please enter an integer between %1 and %2.")
-                .arg(QString::fromStdString(FormatCount(range.min)), QString::fromStdString(FormatCount(range.max))));
-}
-
-void DDV_MinMaxDouble(CDataExchange& dx, double value, NumberRange range) {
-    if (!dx.m_bSaveAndValidate || (value >= range.min && value <= range.max)) return;
-    dx.Fail(QStringLiteral("Please enter a number between %1 and %2.")
-                .arg(QString::fromStdString(FormatNumber(range.min)), QString::fromStdString(FormatNumber(range.max))));
 }
 
 }  // namespace cupolith

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 
-#include "params/limits.h"
+#include "params/dome_fields.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -40,12 +39,12 @@ private:
 // Thrown by Fail to end the exchange; UpdateData catches it.
 struct DataExchangeFailed {};
 
-void DDX_Check(CDataExchange& dx, QCheckBox* box, int& value);
-void DDX_Text(CDataExchange& dx, QLineEdit* field, std::uint32_t& value);
-void DDX_Text(CDataExchange& dx, QLineEdit* field, double& value);
+// A switch of the record as a check box.
+void DDX_Check(CDataExchange& dx, QCheckBox* box, const DomeField& field, CDomeShape& shape);
+// A count or number of the record as a text field, range-checked when read:
+// a number that parses but lies outside is kept as typed.
+void DDX_Field(CDataExchange& dx, QLineEdit* control, const DomeField& field, CDomeShape& shape);
 void DDX_Text(CDataExchange& dx, QLineEdit* field, QString& value);
-void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, CountRange range);
-void DDV_MinMaxDouble(CDataExchange& dx, double value, NumberRange range);
 
 // Shows text in a field unless it already does, without raising the
 // field's change signal.

@@ -5,9 +5,14 @@
 
 namespace cupolith {
 
-bool CGeneratorApp::InitInstance() {
+bool CGeneratorApp::InitInstance(const std::optional<QString>& file) {
     QtUserPrompts prompts;
     CGeneratorDlg dialog(prompts);
+    if (file) {
+        // Shown first, so that a message about the file has its window.
+        dialog.show();
+        dialog.OpenFile(*file);
+    }
     dialog.exec();
     return false;
 }

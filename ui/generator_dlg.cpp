@@ -15,7 +15,6 @@
 #include <QSignalBlocker>
 
 #include "geometry/catalogue.h"
-#include "params/limits.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_template.h"
 #include "ui/left_text_check_box.h"
@@ -25,6 +24,18 @@
 namespace cupolith {
 
 namespace {
+
+// Lists, fields, boxes and buttons take the focus with the Tab key, in the
+// template's order; labels, group boxes and spin buttons do not.
+bool TakesFocus(const TemplateControl& entry) {
+    switch (entry.kind) {
+        case ControlKind::GroupBox:
+        case ControlKind::Label:
+        case ControlKind::Spin:
+        case ControlKind::WrappingSpin: return false;
+        default: return true;
+    }
+}
 
 QString ObjectName(const TemplateControl& entry) {
     if (entry.id < 0) return QString::fromLatin1(entry.name);
@@ -73,9 +84,10 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     setWindowIcon(icon);
     CreateControls();
     CreatePreview();
-    BindControls();
     SetTabOrder();
     CreateFaceFormatChoice();
+    CreatePresetsButton();
+    AcceptFileDrops();
     ConnectHandlers();
     ConnectPreview();
     OnInitDialog();
@@ -124,31 +136,23 @@ void CGeneratorDlg::CreateControls() {
     for (int id : {1032, 1033}) Control(id)->setAutoFillBackground(true);
 }
 
-void CGeneratorDlg::BindControls() {
-    m_BaseList = static_cast<QComboBox*>(Control(1000));
-    m_SlopeList = static_cast<QComboBox*>(Control(1005));
-    m_WindowList = static_cast<QComboBox*>(Control(1008));
-    m_MeridianField = static_cast<QLineEdit*>(Control(1015));
-    m_ParallelField = static_cast<QLineEdit*>(Control(1017));
-    m_MainMeridianField = static_cast<QLineEdit*>(Control(1019));
-    m_SecondaryMeridianField = static_cast<QLineEdit*>(Control(1021));
-    m_MainParallelField = static_cast<QLineEdit*>(Control(1023));
-    m_SecondaryParallelField = static_cast<QLineEdit*>(Control(1025));
-    m_SidesSpin = static_cast<CSpinButton*>(Control(1002));
-    m_MeridianSpin = static_cast<CSpinButton*>(Control(1016));
-    m_ParallelSpin = static_cast<CSpinButton*>(Control(1018));
-    m_MainMeridianSpin = static_cast<CSpinButton*>(Control(1020));
-    m_SecondaryMeridianSpin = static_cast<CSpinButton*>(Control(1022));
-    m_MainParallelSpin = static_cast<CSpinButton*>(Control(1024));
-    m_SecondaryParallelSpin = static_cast<CSpinButton*>(Control(1026));
+QLineEdit* CGeneratorDlg::FieldControl(std::uint32_t CDomeShape::*member) const {
+    return static_cast<QLineEdit*>(Control(FieldOf(member).control));
+}
+
+// Each spin button steps the field it is attached to.
+CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
+    const QWidget* control = Control(field.control);
+    for (CSpinButton* spin : findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
+        if (spin->Buddy() == control) return spin;
+    return nullptr;
 }
 
 void CGeneratorDlg::SetTabOrder() {
-    static constexpr int kTabOrder[] = {1000, 1001, 1003, 1005, 1006, 1008, 1009, 1010, 1012, 1014, 1015, 1017, 1019,
-                                        1021, 1023, 1025, 1027, 1028, 1,    2,    1031, 1032, 1033, 1034, 1035};
     QWidget* previous = nullptr;
-    for (int id : kTabOrder) {
-        QWidget* control = Control(id);
+    for (const TemplateControl& entry : MainDialogTemplate()) {
+        if (!TakesFocus(entry)) continue;
+        QWidget* control = Control(entry.id);
         control->setFocusPolicy(Qt::StrongFocus);
         if (previous) setTabOrder(previous, control);
         previous = control;
@@ -156,27 +160,24 @@ void CGeneratorDlg::SetTabOrder() {
 }
 
 void CGeneratorDlg::ConnectHandlers() {
-    const auto onSelection = [this](QComboBox* list, void (CGeneratorDlg::*handler)()) {
-        connect(list, &QComboBox::currentIndexChanged, this, handler);
-    };
-    onSelection(m_BaseList, &CGeneratorDlg::OnSelchangeBase);
-    onSelection(m_SlopeList, &CGeneratorDlg::OnSelchangeSlope);
-    onSelection(m_WindowList, &CGeneratorDlg::OnSelchangeWindow);
-    connect(static_cast<QCheckBox*>(Control(1032)), &QCheckBox::clicked, this, &CGeneratorDlg::OnFace);
-    connect(static_cast<QCheckBox*>(Control(1033)), &QCheckBox::clicked, this, &CGeneratorDlg::OnWire);
-    const auto onChange = [this](QLineEdit* field, void (CGeneratorDlg::*handler)()) {
-        connect(field, &QLineEdit::textChanged, this, handler);
-    };
-    onChange(m_MainMeridianField, &CGeneratorDlg::OnChangeMainMeridian);
-    onChange(m_SecondaryMeridianField, &CGeneratorDlg::OnChangeSecondaryMeridian);
-    onChange(m_MainParallelField, &CGeneratorDlg::OnChangeMainParallel);
-    onChange(m_SecondaryParallelField, &CGeneratorDlg::OnChangeSecondaryParallel);
-    onChange(m_MeridianField, &CGeneratorDlg::OnChangeMeridian);
-    onChange(m_ParallelField, &CGeneratorDlg::OnChangeParallel);
-    for (CSpinButton* spin : {m_MeridianSpin, m_ParallelSpin})
-        spin->SetStepFilter([this] { return OnDeltaposFaceSpin(); });
-    for (CSpinButton* spin : {m_MainMeridianSpin, m_SecondaryMeridianSpin, m_MainParallelSpin, m_SecondaryParallelSpin})
-        spin->SetStepFilter([this] { return OnDeltaposWireSpin(); });
+    for (const DomeField& field : DomeFields()) {
+        if (field.kind != FieldKind::Entry) continue;
+        connect(static_cast<QComboBox*>(Control(field.control)), &QComboBox::currentIndexChanged, this,
+                [this, &field] { OnSelchange(field); });
+    }
+    for (auto clicked : {&CDomeShape::m_Face, &CDomeShape::m_Wire}) {
+        connect(static_cast<QCheckBox*>(Control(FieldOf(clicked).control)), &QCheckBox::clicked, this,
+                [this, clicked] { OnOutputClick(clicked); });
+    }
+    for (const TotalRule& rule : kTotalRules) {
+        for (auto factor : {rule.main, rule.secondary}) {
+            connect(FieldControl(factor), &QLineEdit::textChanged, this,
+                    [this, &rule, factor] { OnChangeFactor(rule, factor); });
+            SpinOf(FieldOf(factor))->SetStepFilter([this] { return OnDeltaposWireSpin(); });
+        }
+        connect(FieldControl(rule.total), &QLineEdit::textChanged, this, [this, &rule] { OnChangeTotal(rule); });
+        SpinOf(FieldOf(rule.total))->SetStepFilter([this] { return OnDeltaposFaceSpin(); });
+    }
     connect(static_cast<QPushButton*>(Control(1)), &QPushButton::clicked, this, &CGeneratorDlg::OnOK);
     connect(static_cast<QPushButton*>(Control(2)), &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(Control(1035)), &QPushButton::clicked, this, &CGeneratorDlg::OnSave);
@@ -196,51 +197,27 @@ bool CGeneratorDlg::UpdateData(bool saveAndValidate) {
 }
 
 void CGeneratorDlg::DoDataExchange(CDataExchange& dx) {
-    const auto field = [this](int id) { return static_cast<QLineEdit*>(Control(id)); };
-    const auto check = [this](int id) { return static_cast<QCheckBox*>(Control(id)); };
-    DDX_Check(dx, check(1009), m_Inverse);
-    DDX_Check(dx, check(1027), m_MainDiagonal);
-    DDX_Check(dx, check(1032), m_Face);
-    DDX_Text(dx, field(1019), m_MainMeridian);
-    DDV_MinMaxUInt(dx, m_MainMeridian, limits::kMainMeridian);
-    DDX_Text(dx, field(1010), m_Height);
-    DDV_MinMaxDouble(dx, m_Height, limits::kHeight);
-    DDX_Text(dx, field(1023), m_MainParallel);
-    DDV_MinMaxUInt(dx, m_MainParallel, limits::kMainParallel);
-    DDX_Text(dx, field(1015), m_Meridian);
-    DDV_MinMaxUInt(dx, m_Meridian, limits::kMeridian);
-    DDX_Text(dx, field(1031), m_Name);
-    DDX_Text(dx, field(1017), m_Parallel);
-    DDV_MinMaxUInt(dx, m_Parallel, limits::kParallel);
-    DDX_Text(dx, field(1003), m_Parameter);
-    DDX_Text(dx, field(1012), m_PerSide);
-    DDV_MinMaxDouble(dx, m_PerSide, limits::kPerSide);
-    DDX_Check(dx, check(1028), m_SecondaryDiagonal);
-    DDX_Text(dx, field(1025), m_SecondaryParallel);
-    DDV_MinMaxUInt(dx, m_SecondaryParallel, limits::kSecondaryParallel);
-    DDX_Text(dx, field(1021), m_SecondaryMeridian);
-    DDV_MinMaxUInt(dx, m_SecondaryMeridian, limits::kSecondaryMeridian);
-    DDX_Text(dx, field(1001), m_Sides);
-    DDV_MinMaxUInt(dx, m_Sides, limits::kSides);
-    DDX_Check(dx, check(1014), m_Smooth);
-    DDX_Text(dx, field(1006), m_Twist);
-    DDX_Check(dx, check(1033), m_Wire);
-
-    m_SidesSpin->SetRange(limits::kSidesSpin.min, limits::kSidesSpin.max);
-    for (CSpinButton* spin : {m_SecondaryParallelSpin, m_SecondaryMeridianSpin})
-        spin->SetRange(limits::kSecondarySpin.min, limits::kSecondarySpin.max);
-    for (CSpinButton* spin : {m_ParallelSpin, m_MeridianSpin, m_MainParallelSpin, m_MainMeridianSpin})
-        spin->SetRange(limits::kCountSpin.min, limits::kCountSpin.max);
+    for (const DomeField* field : FieldsInReadingOrder()) {
+        QWidget* control = Control(field->control);
+        if (field->kind == FieldKind::Name)
+            DDX_Text(dx, static_cast<QLineEdit*>(control), m_Name);
+        else if (field->kind == FieldKind::Switch)
+            DDX_Check(dx, static_cast<QCheckBox*>(control), *field, m_Fields);
+        else
+            DDX_Field(dx, static_cast<QLineEdit*>(control), *field, m_Fields);
+    }
+    for (const DomeField& field : DomeFields())
+        if (field.spin) SpinOf(field)->SetRange(field.spin->min, field.spin->max);
 }
 
-void CGeneratorDlg::FillList(QComboBox* list, int catalogue) {
+void CGeneratorDlg::FillList(const DomeField& field) {
     // Entries are kept in label order, as a French reader sorts them; the
     // item data keep the catalogue indices.
     QCollator collator{QLocale(QLocale::French, QLocale::France)};
-    const auto which = static_cast<Catalogue>(catalogue);
+    auto* list = static_cast<QComboBox*>(Control(field.control));
     const QSignalBlocker quiet(list);
-    for (int index = 0; index < CatalogueSize(which); ++index) {
-        const auto label = CatalogueLabel(which, index);
+    for (int index = 0; index < CatalogueSize(field.catalogue); ++index) {
+        const auto label = CatalogueLabel(field.catalogue, index);
         const QString text = QString::fromUtf8(label->data(), static_cast<qsizetype>(label->size()));
         int position = 0;
         while (position < list->count() && collator.compare(list->itemText(position), text) <= 0) ++position;
@@ -248,46 +225,29 @@ void CGeneratorDlg::FillList(QComboBox* list, int catalogue) {
     }
 }
 
+// Each list shows the record's catalogue index.
+void CGeneratorDlg::SelectEntries() {
+    for (const DomeField& field : DomeFields()) {
+        if (field.kind == FieldKind::Entry)
+            SelectByItemData(static_cast<QComboBox*>(Control(field.control)),
+                             m_Shape.*std::get<std::int32_t CDomeShape::*>(field.member));
+    }
+}
+
 void CGeneratorDlg::OnInitDialog() {
     UpdateData(false);
-    FillList(m_BaseList, static_cast<int>(Catalogue::Base));
-    FillList(m_SlopeList, static_cast<int>(Catalogue::Slope));
-    FillList(m_WindowList, static_cast<int>(Catalogue::Window));
-
-    m_Shape.m_BaseIndex = 4;
-    m_Shape.m_SlopeIndex = 0;
-    m_Shape.m_WindowIndex = 6;
-    m_Shape.m_Sides = m_Sides;
-    m_Shape.m_Parameter = m_Parameter;
-    m_Shape.SelectFunctions();
-    m_Shape.m_Twist = m_Twist;
-    m_Shape.m_Height = m_Height;
-    m_Shape.m_PerSide = m_PerSide;
-    m_Shape.m_Inverse = m_Inverse;
-    m_Shape.m_Wire = m_Wire;
-    m_Shape.m_MainMeridian = m_MainMeridian;
-    m_Shape.m_SecondaryMeridian = m_SecondaryMeridian;
-    m_Shape.m_MainParallel = m_MainParallel;
-    m_Shape.m_SecondaryParallel = m_SecondaryParallel;
-    m_Shape.m_Face = m_Face;
-    m_Shape.m_Smooth = m_Smooth;
-    m_Shape.m_MainDiagonal = 0.0;
-    m_Shape.m_SecondaryDiagonal = 0.0;
-    m_Shape.m_Meridian = m_Shape.m_MainMeridian * (m_Shape.m_SecondaryMeridian + 1);
-    m_Shape.m_Parallel = m_Shape.m_MainParallel * (m_Shape.m_SecondaryParallel + 1);
-    m_Shape.m_MeridianStart = 0.0;
-    m_Shape.m_MeridianEnd = 360.0;
-    m_Shape.m_ParallelStart = 0.0;
-    m_Shape.m_ParallelEnd = 1.0;
-
-    SelectByItemData(m_BaseList, m_Shape.m_BaseIndex);
-    SelectByItemData(m_SlopeList, m_Shape.m_SlopeIndex);
-    SelectByItemData(m_WindowList, m_Shape.m_WindowIndex);
-
-    SetReadOnly(m_MeridianField, true);
-    SetReadOnly(m_ParallelField, true);
+    for (const DomeField& field : DomeFields())
+        if (field.kind == FieldKind::Entry) FillList(field);
+    // The fields start with the record's defaults: the record takes them as
+    // Generate would, with the catalogue indices it starts with, and its
+    // totals follow the factors.
+    CopyDialogToRecord(m_Shape);
+    TotalsFollowFactors(m_Shape);
+    SelectEntries();
+    for (const TotalRule& rule : kTotalRules) SetReadOnly(FieldControl(rule.total), true);
     m_bReady = 1;
-    m_BaseList->setFocus(Qt::OtherFocusReason);
+    // The first control on the Tab key's path: the base list.
+    Control(MainDialogTemplate().front().id)->setFocus(Qt::OtherFocusReason);
 }
 
 void CGeneratorDlg::SelectByItemData(QComboBox* list, int data) {
@@ -312,104 +272,61 @@ void CGeneratorDlg::SetReadOnly(QLineEdit* field, bool readOnly) {
 
 // --- Lists ---------------------------------------------------------------
 
-void CGeneratorDlg::OnSelchangeBase() { OnSelchange(m_BaseList, m_Shape.m_BaseIndex); }
-void CGeneratorDlg::OnSelchangeSlope() { OnSelchange(m_SlopeList, m_Shape.m_SlopeIndex); }
-void CGeneratorDlg::OnSelchangeWindow() { OnSelchange(m_WindowList, m_Shape.m_WindowIndex); }
-
-void CGeneratorDlg::OnSelchange(QComboBox* list, std::int32_t& recordIndex) {
+void CGeneratorDlg::OnSelchange(const DomeField& field) {
     if (!m_bReady) return;
     UpdateData(true);
+    const auto* list = static_cast<QComboBox*>(Control(field.control));
     const int selection = list->currentIndex();
     if (selection < 0) return;
-    recordIndex = list->itemData(selection).toInt();
+    m_Shape.*std::get<std::int32_t CDomeShape::*>(field.member) = list->itemData(selection).toInt();
     m_Shape.SelectFunctions();
 }
 
 // --- Face and Wire ---------------------------------------------------------
 
-void CGeneratorDlg::OnFace() {
+void CGeneratorDlg::OnOutputClick(std::int32_t CDomeShape::*clicked) {
     UpdateData(true);
-    m_Shape.m_Face = m_Face != 0 ? 1 : 0;
-    if (m_Face == 0 && m_Wire == 0) {
-        m_Wire = 1;
-        m_Shape.m_Wire = 1;
+    m_Shape.*clicked = m_Fields.*clicked != 0 ? 1 : 0;
+    if (const auto other = OutputToTurnBackOn(m_Fields, clicked)) {
+        m_Fields.*other = 1;
+        m_Shape.*other = 1;
         UpdateData(false);
     }
     ApplyCountStates();
 }
 
-void CGeneratorDlg::OnWire() {
-    UpdateData(true);
-    m_Shape.m_Wire = m_Wire != 0 ? 1 : 0;
-    if (m_Face == 0 && m_Wire == 0) {
-        m_Face = 1;
-        m_Shape.m_Face = 1;
-        UpdateData(false);
-    }
-    ApplyCountStates();
-}
-
+// With the wire frame on the factors are typed and the totals follow; with
+// it off, the totals are typed.
 void CGeneratorDlg::ApplyCountStates() {
-    const bool wire = m_Wire != 0;
-    SetReadOnly(m_MeridianField, wire);
-    SetReadOnly(m_ParallelField, wire);
-    SetReadOnly(m_MainMeridianField, !wire);
-    SetReadOnly(m_SecondaryMeridianField, !wire);
-    SetReadOnly(m_MainParallelField, !wire);
-    SetReadOnly(m_SecondaryParallelField, !wire);
+    const bool wire = m_Fields.m_Wire != 0;
+    for (const TotalRule& rule : kTotalRules) SetReadOnly(FieldControl(rule.total), wire);
+    for (const TotalRule& rule : kTotalRules) {
+        SetReadOnly(FieldControl(rule.main), !wire);
+        SetReadOnly(FieldControl(rule.secondary), !wire);
+    }
 }
 
-bool CGeneratorDlg::OnDeltaposFaceSpin() const { return m_Wire == 0; }
-bool CGeneratorDlg::OnDeltaposWireSpin() const { return m_Wire != 0; }
+bool CGeneratorDlg::OnDeltaposFaceSpin() const { return m_Fields.m_Wire == 0; }
+bool CGeneratorDlg::OnDeltaposWireSpin() const { return m_Fields.m_Wire != 0; }
 
 // --- Counts ----------------------------------------------------------------
-// The totals are unsigned 32-bit products: 65000 x 65001 still fits.
 
-void CGeneratorDlg::OnChangeMainMeridian() {
+// The edited factor goes into the record; the total takes the other factor
+// from the record, not from the fields.
+void CGeneratorDlg::OnChangeFactor(const TotalRule& rule, std::uint32_t CDomeShape::*factor) {
     if (!m_bReady) return;
     UpdateData(true);
-    m_Shape.m_MainMeridian = m_MainMeridian;
-    m_Meridian = m_Shape.m_Meridian = m_MainMeridian * (m_Shape.m_SecondaryMeridian + 1);
+    m_Shape.*factor = m_Fields.*factor;
+    m_Fields.*rule.total = m_Shape.*rule.total = TotalOf(m_Shape.*rule.main, m_Shape.*rule.secondary);
     UpdateData(false);
 }
 
-void CGeneratorDlg::OnChangeSecondaryMeridian() {
+void CGeneratorDlg::OnChangeTotal(const TotalRule& rule) {
     if (!m_bReady) return;
     UpdateData(true);
-    m_Shape.m_SecondaryMeridian = m_SecondaryMeridian;
-    m_Meridian = m_Shape.m_Meridian = m_Shape.m_MainMeridian * (m_SecondaryMeridian + 1);
-    UpdateData(false);
-}
-
-void CGeneratorDlg::OnChangeMainParallel() {
-    if (!m_bReady) return;
-    UpdateData(true);
-    m_Shape.m_MainParallel = m_MainParallel;
-    m_Parallel = m_Shape.m_Parallel = m_MainParallel * (m_Shape.m_SecondaryParallel + 1);
-    UpdateData(false);
-}
-
-void CGeneratorDlg::OnChangeSecondaryParallel() {
-    if (!m_bReady) return;
-    UpdateData(true);
-    m_Shape.m_SecondaryParallel = m_SecondaryParallel;
-    m_Parallel = m_Shape.m_Parallel = m_Shape.m_MainParallel * (m_SecondaryParallel + 1);
-    UpdateData(false);
-}
-
-void CGeneratorDlg::OnChangeMeridian() {
-    if (!m_bReady) return;
-    UpdateData(true);
-    m_Shape.m_Meridian = m_Shape.m_MainMeridian = m_MainMeridian = m_Meridian;
-    m_Shape.m_SecondaryMeridian = m_SecondaryMeridian = 0;
-    UpdateData(false);
-}
-
-void CGeneratorDlg::OnChangeParallel() {
-    if (!m_bReady) return;
-    UpdateData(true);
-    m_Shape.m_Parallel = m_Shape.m_MainParallel = m_MainParallel = m_Parallel;
-    m_Shape.m_SecondaryParallel = m_SecondaryParallel = 0;
+    const std::uint32_t total = m_Fields.*rule.total;
+    SetTotal(m_Shape, rule, total);
+    SetTotal(m_Fields, rule, total);
     UpdateData(false);
 }
 

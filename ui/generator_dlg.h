@@ -9,7 +9,8 @@
 
 #include "geometry/dome_shape.h"
 #include "output/dome_writer.h"
-#include "ui/preview_fields.h"
+#include "params/dome_fields.h"
+#include "params/grid_rules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,33 +43,28 @@ public:
     // The live preview right of the controls.
     PreviewPane* Preview() const { return m_Preview; }
     // The record as Generate would write it from the fields as they read
-    // now, read quietly (see PreviewFields); neither the members nor the
-    // record change.
+    // now, read quietly: from the texts as they stand while the user types,
+    // without a word to the user or a focus change; a text that does not
+    // read, or a number the next reading would refuse, keeps the last good
+    // value. Neither m_Fields nor the record change.
     CDomeShape PreviewShape();
+
+    // Opens a parameter file as Load does, without the chooser: its values
+    // fill the window and the next include file goes beside it. From the
+    // command line, a drop on the window and the recent files.
+    void OpenFile(const QString& path);
+    // Loads the preset of that name as Load would, except that the
+    // current folder stays where it is: a preset lives among the
+    // program's own files, where no include file belongs.
+    void OpenPreset(const QString& name);
 
     // The face format the Format group names; Generate writes it.
     FaceFormat FaceFormatChoice() const;
 
-    // The members the fields exchange.
-    std::uint32_t m_Sides = 5;
-    double m_Parameter = 1.0;
-    double m_Twist = 0.0;
-    double m_Height = 0.5;
-    double m_PerSide = 1.0;
-    int m_Inverse = 0;
-    // The record's product of the initial factors, 4 x (4 + 1), so that the
-    // field agrees from the start with what Generate and Save use.
-    std::uint32_t m_Meridian = 20;
-    std::uint32_t m_Parallel = 40;
-    int m_Smooth = 0;
-    int m_Face = 1;
-    int m_Wire = 1;
-    std::uint32_t m_MainMeridian = 4;
-    std::uint32_t m_SecondaryMeridian = 4;
-    std::uint32_t m_MainParallel = 20;
-    std::uint32_t m_SecondaryParallel = 1;
-    int m_MainDiagonal = 0;
-    int m_SecondaryDiagonal = 0;
+    // What the fields hold, in the record's own form (params/dome_fields.h):
+    // every count, number and switch the window shows, read by UpdateData
+    // (true) and shown by UpdateData(false). Its defaults are the record's.
+    CDomeShape m_Fields;
     QString m_Name;
 
 public slots:
@@ -82,6 +78,10 @@ public slots:
 protected:
     void DoDataExchange(CDataExchange& dx);
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -90,21 +90,14 @@ private:
     void SetTabOrder();
     void ConnectHandlers();
     void OnInitDialog();
-    void FillList(QComboBox* list, int catalogue);
+    void FillList(const DomeField& field);
+    void SelectEntries();
 
-    void OnSelchangeBase();
-    void OnSelchangeSlope();
-    void OnSelchangeWindow();
-    void OnSelchange(QComboBox* list, std::int32_t& recordIndex);
-    void OnFace();
-    void OnWire();
+    void OnSelchange(const DomeField& field);
+    void OnOutputClick(std::int32_t CDomeShape::*clicked);
     void ApplyCountStates();
-    void OnChangeMainMeridian();
-    void OnChangeSecondaryMeridian();
-    void OnChangeMainParallel();
-    void OnChangeSecondaryParallel();
-    void OnChangeMeridian();
-    void OnChangeParallel();
+    void OnChangeFactor(const TotalRule& rule, std::uint32_t CDomeShape::*factor);
+    void OnChangeTotal(const TotalRule& rule);
     bool OnDeltaposFaceSpin() const;
     bool OnDeltaposWireSpin() const;
 
@@ -112,6 +105,11 @@ private:
     void CopyRecordToDialog();
     void WriteDome();
     void TellShortFile(const QString& path, std::size_t blockBytes);
+    enum class FolderFollows { Yes, No };
+    void LoadFile(const QString& path, FolderFollows folder);
+
+    void CreatePresetsButton();
+    void AcceptFileDrops();
 
     void CreatePreview();
     void CreateFaceFormatChoice();
@@ -121,32 +119,17 @@ private:
     void OnPreviewChange();
 
     QWidget* Control(int id) const;
+    QLineEdit* FieldControl(std::uint32_t CDomeShape::*member) const;
+    CSpinButton* SpinOf(const DomeField& field) const;
     void SetReadOnly(QLineEdit* field, bool readOnly);
 
     UserPrompts& m_prompts;
     CDomeShape m_Shape;
     int m_bReady = 0;
 
-    // Controls bound by id.
-    QComboBox* m_BaseList = nullptr;
-    QComboBox* m_SlopeList = nullptr;
-    QComboBox* m_WindowList = nullptr;
-    QLineEdit* m_MeridianField = nullptr;
-    QLineEdit* m_ParallelField = nullptr;
-    QLineEdit* m_MainMeridianField = nullptr;
-    QLineEdit* m_SecondaryMeridianField = nullptr;
-    QLineEdit* m_MainParallelField = nullptr;
-    QLineEdit* m_SecondaryParallelField = nullptr;
-    CSpinButton* m_SidesSpin = nullptr;
-    CSpinButton* m_MeridianSpin = nullptr;
-    CSpinButton* m_ParallelSpin = nullptr;
-    CSpinButton* m_MainMeridianSpin = nullptr;
-    CSpinButton* m_SecondaryMeridianSpin = nullptr;
-    CSpinButton* m_MainParallelSpin = nullptr;
-    CSpinButton* m_SecondaryParallelSpin = nullptr;
-
     PreviewPane* m_Preview = nullptr;
-    PreviewFields m_PreviewFields;  // the last good value of each field
+    // The last good value of each field, as the preview read it.
+    CDomeShape m_PreviewFields;
 };
 
 }  // namespace cupolith

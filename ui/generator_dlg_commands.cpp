@@ -20,6 +20,7 @@
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
 #include "ui/about_dlg.h"
+#include "ui/file_paths.h"
 #include "ui/generator_dlg.h"
 #include "ui/name_bytes.h"
 #include "ui/user_prompts.h"
@@ -37,21 +38,6 @@ constexpr qint64 kEventsEveryMs = 30;
 
 const QString kCaption = QStringLiteral("Cupolith");
 
-std::filesystem::path ToPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-QString FromPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-// A file's check state as a check box holds it: the double truncated toward
-// zero, and clear for values that no int holds (NaN included).
-int CheckStateOf(double flag) {
-    if (!(flag > -2147483649.0 && flag < 2147483648.0)) return 0;
-    return static_cast<int>(flag);
-}
-
 FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
     return FileChoice{
         kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
@@ -65,45 +51,12 @@ void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const 
 
 // The copy that Generate and Save make. The catalogue indices and the
 // totals are not copied: the record holds them already.
-void CGeneratorDlg::CopyDialogToRecord(CDomeShape& shape) const {
-    shape.m_Sides = m_Sides;
-    shape.m_Parameter = m_Parameter;
-    shape.SelectFunctions();
-    shape.m_Twist = m_Twist;
-    shape.m_Height = m_Height;
-    shape.m_PerSide = m_PerSide;
-    shape.m_Wire = m_Wire;
-    shape.m_Inverse = m_Inverse;
-    shape.m_MainParallel = m_MainParallel;
-    shape.m_SecondaryMeridian = m_SecondaryMeridian;
-    shape.m_MainMeridian = m_MainMeridian;
-    shape.m_SecondaryParallel = m_SecondaryParallel;
-    shape.m_MainDiagonal = m_MainDiagonal != 0 ? 1.0 : 0.0;
-    shape.m_SecondaryDiagonal = m_SecondaryDiagonal != 0 ? 1.0 : 0.0;
-    shape.m_Face = m_Face;
-    shape.m_Smooth = m_Smooth;
-}
+void CGeneratorDlg::CopyDialogToRecord(CDomeShape& shape) const { FieldsToRecord(m_Fields, shape); }
 
 // The copy after a load: values only, no handler, no Face and Wire rule.
 void CGeneratorDlg::CopyRecordToDialog() {
-    m_Sides = m_Shape.m_Sides;
-    m_Parameter = m_Shape.m_Parameter;
+    RecordToFields(m_Shape, m_Fields);
     m_Shape.SelectFunctions();
-    m_Twist = m_Shape.m_Twist;
-    m_Height = m_Shape.m_Height;
-    m_PerSide = m_Shape.m_PerSide;
-    m_Inverse = m_Shape.m_Inverse;
-    m_Wire = m_Shape.m_Wire;
-    m_MainMeridian = m_Shape.m_MainMeridian;
-    m_SecondaryMeridian = m_Shape.m_SecondaryMeridian;
-    m_MainParallel = m_Shape.m_MainParallel;
-    m_SecondaryParallel = m_Shape.m_SecondaryParallel;
-    m_MainDiagonal = CheckStateOf(m_Shape.m_MainDiagonal);
-    m_SecondaryDiagonal = CheckStateOf(m_Shape.m_SecondaryDiagonal);
-    m_Face = m_Shape.m_Face;
-    m_Smooth = m_Shape.m_Smooth;
-    m_Meridian = m_Shape.m_Meridian;
-    m_Parallel = m_Shape.m_Parallel;
 }
 
 void CGeneratorDlg::OnOK() {
@@ -155,11 +108,11 @@ private:
 void CGeneratorDlg::WriteDome() {
     const FaceFormat format = FaceFormatChoice();
     const QString noun = FileNoun(format);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = ToPath(QDir::currentPath());
     auto progress = std::make_unique<GenerateProgress>(this, noun);
     options.progress = [&progress](std::uint64_t done, std::uint64_t total) { return progress->Step(done, total); };
-    IncludeReport report;
+    WriteReport report;
     try {
         report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
@@ -227,11 +180,15 @@ void CGeneratorDlg::OnLoad() {
     UpdateData(true);  // for the proposed name; the file replaces the rest
     const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name));
     if (!chosen) return;
-    QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+    LoadFile(*chosen, FolderFollows::Yes);
+}
+
+void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
+    if (folder == FolderFollows::Yes) QDir::setCurrent(QFileInfo(path).absolutePath());
     CDomeShape loaded = m_Shape;
     DomeFileContents contents;
     try {
-        contents = LoadDomeFile(ToPath(*chosen), loaded);
+        contents = LoadDomeFile(ToPath(path), loaded);
     } catch (const FileError& error) {
         return ShowError(
             m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
@@ -239,16 +196,14 @@ void CGeneratorDlg::OnLoad() {
     }
     m_Shape = loaded;
     m_Name = NameFromBytes(contents.name);
-    SelectByItemData(m_BaseList, m_Shape.m_BaseIndex);
-    SelectByItemData(m_SlopeList, m_Shape.m_SlopeIndex);
-    SelectByItemData(m_WindowList, m_Shape.m_WindowIndex);
+    SelectEntries();
     CopyRecordToDialog();
     UpdateData(false);
     // The fields that can be typed into follow the Wire box the user sees.
     ApplyCountStates();
     // The refresh raised no change of the fields: the preview follows here.
     ShowPreviewNow();
-    if (!contents.Complete()) TellShortFile(*chosen, contents.blockBytes);
+    if (!contents.Complete()) TellShortFile(path, contents.blockBytes);
 }
 
 void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "params/limits.h"
+#include "render/povray.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 #include "ui/generator_dlg.h"
@@ -40,7 +40,7 @@ void CGeneratorDlg::CreatePreview() {
     // is typing into, and Enter there keeps running Generate.
     m_Preview->setFocusPolicy(Qt::NoFocus);
     for (QWidget* child : m_Preview->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
-    m_Preview->SetPovrayPath(qEnvironmentVariable("CUPOLITH_POVRAY"));
+    m_Preview->SetPovrayPath(QString::fromStdString(PovrayFromEnvironment()));
 }
 
 void CGeneratorDlg::ConnectPreview() {
@@ -64,9 +64,7 @@ void CGeneratorDlg::ConnectPreview() {
 }
 
 void CGeneratorDlg::StartPreview() {
-    m_PreviewFields = PreviewFields{
-        m_Sides,        m_Parameter,         m_Twist,        m_Height,           m_PerSide, m_Meridian, m_Parallel,
-        m_MainMeridian, m_SecondaryMeridian, m_MainParallel, m_SecondaryParallel};
+    m_PreviewFields = m_Fields;
     ShowPreviewNow();
 }
 
@@ -81,48 +79,23 @@ void CGeneratorDlg::OnPreviewChange() {
 }
 
 CDomeShape CGeneratorDlg::PreviewShape() {
-    const auto text = [this](int id) { return static_cast<QLineEdit*>(Control(id))->text(); };
-    const auto checked = [this](int id) { return static_cast<QCheckBox*>(Control(id))->isChecked() ? 1 : 0; };
-    PreviewFields& f = m_PreviewFields;
-    ReadQuietly(text(1001), f.sides, limits::kSides);
-    ReadQuietly(text(1003), f.parameter);
-    ReadQuietly(text(1006), f.twist);
-    ReadQuietly(text(1010), f.height, limits::kHeight);
-    ReadQuietly(text(1012), f.perSide, limits::kPerSide);
-    ReadQuietly(text(1015), f.meridian, limits::kMeridian);
-    ReadQuietly(text(1017), f.parallel, limits::kParallel);
-    ReadQuietly(text(1019), f.mainMeridian, limits::kMainMeridian);
-    ReadQuietly(text(1021), f.secondaryMeridian, limits::kSecondaryMeridian);
-    ReadQuietly(text(1023), f.mainParallel, limits::kMainParallel);
-    ReadQuietly(text(1025), f.secondaryParallel, limits::kSecondaryParallel);
-
-    // The copy Generate makes, over the record the list handlers keep.
-    CDomeShape shape = m_Shape;
-    shape.m_Sides = f.sides;
-    shape.m_Parameter = f.parameter;
-    shape.SelectFunctions();
-    shape.m_Twist = f.twist;
-    shape.m_Height = f.height;
-    shape.m_PerSide = f.perSide;
-    shape.m_Wire = checked(1033);
-    shape.m_Inverse = checked(1009);
-    shape.m_MainParallel = f.mainParallel;
-    shape.m_SecondaryMeridian = f.secondaryMeridian;
-    shape.m_MainMeridian = f.mainMeridian;
-    shape.m_SecondaryParallel = f.secondaryParallel;
-    shape.m_MainDiagonal = checked(1027) != 0 ? 1.0 : 0.0;
-    shape.m_SecondaryDiagonal = checked(1028) != 0 ? 1.0 : 0.0;
-    shape.m_Face = checked(1032);
-    shape.m_Smooth = checked(1014);
-    // The totals as the count handlers keep them: the factors' products
-    // while the wire frame is on, the typed totals while it is off.
-    if (shape.m_Wire != 0) {
-        shape.m_Meridian = f.mainMeridian * (f.secondaryMeridian + 1);
-        shape.m_Parallel = f.mainParallel * (f.secondaryParallel + 1);
-    } else {
-        shape.m_Meridian = f.meridian;
-        shape.m_Parallel = f.parallel;
+    CDomeShape typed = m_PreviewFields;
+    for (const DomeField& field : DomeFields()) {
+        QWidget* control = Control(field.control);
+        if (auto* box = qobject_cast<QCheckBox*>(control); box && field.kind == FieldKind::Switch) {
+            SetChecked(field, box->isChecked(), m_PreviewFields);
+        } else if (auto* text = qobject_cast<QLineEdit*>(control); text && field.kind != FieldKind::Name) {
+            // A text the window would refuse leaves the last good value.
+            if (ReadFieldText(field, text->text().toStdString(), typed) == FieldReading::Taken)
+                CopyField(field, typed, m_PreviewFields);
+        }
     }
+    // The copy Generate makes, over the record the list handlers keep, with
+    // the totals as the count handlers keep them: the factors' products
+    // while the wire frame is on, the typed totals while it is off.
+    CDomeShape shape = m_Shape;
+    FieldsToRecord(m_PreviewFields, shape);
+    TakeTotals(m_PreviewFields, shape);
     return shape;
 }
 

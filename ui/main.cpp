@@ -1,17 +1,19 @@
-// Cupolith: the window. It takes no command line of its own; Qt's options
-// (-platform, -style...) still work.
+// Cupolith: the window. `cupolith [FILE.DOM]`; Qt's own options (-platform,
+// -style...) work too.
 #include <QApplication>
 
 #include "ui/generator_app.h"
+#include "ui/window_command_line.h"
 
 using namespace cupolith;
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Cupolith"));
     QApplication::setApplicationVersion(QStringLiteral(CUPOLITH_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("cupolith"));
+    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    AnswerHelpAndVersion(argc, argv);
+    QApplication application(argc, argv);
     CGeneratorApp app;
-    app.InitInstance();
+    app.InitInstance(FileToOpen(application));
     return 0;
 }

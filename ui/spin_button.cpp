@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "ui/number_text.h"
+#include "params/number_text.h"
 
 namespace cupolith {
 

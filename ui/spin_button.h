@@ -22,6 +22,7 @@ public:
     // Steps stop at the ends, or wrap around from max to min and back.
     void SetRange(std::uint32_t min, std::uint32_t max);
     void SetWrapping(bool wrap) { m_wrap = wrap; }
+    QLineEdit* Buddy() const { return m_buddy; }
     std::uint32_t Minimum() const { return m_min; }
     std::uint32_t Maximum() const { return m_max; }
 

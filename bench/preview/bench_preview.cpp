@@ -9,10 +9,10 @@
 // size; a second size shows how the cost grows with the pixels.
 #include <benchmark/benchmark.h>
 
-#include "output/preview_mesh.h"
-#include "output/render_scene.h"
-#include "ui/preview/orbit_camera.h"
 #include "ui/preview/preview_renderer.h"
+#include "view/framing.h"
+#include "view/orbit_camera.h"
+#include "view/preview_mesh.h"
 
 using namespace cupolith;
 

@@ -8,6 +8,8 @@
 #include "geometry/catalogue.h"
 #include "output/atomic_file.h"
 #include "output/size_bound.h"
+#include "params/dome_file.h"
+#include "tests/params/number_forms.h"
 
 using namespace cupolith;
 
@@ -370,6 +372,38 @@ TEST_F(CliTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() +
                               "\": No space left on device\nDome.INC\nold");
+}
+
+}  // namespace
+
+namespace {
+
+// The options read numbers as the window's fields do (tests/ui has the same
+// table): "+0.5" and " 3" are numbers here too.
+TEST_F(CliTest, OptionsTakeTheFormsTheWindowTakes) {
+    for (const NumberForm& form : kHeightForms) {
+        SCOPED_TRACE(std::string("--height \"") + form.text + "\"");
+        const ProcessResult result = Run({"--height", form.text, "--no-include", "--save", "h.DOM"});
+        if (!form.value) {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.err,
+                      std::string("cupolith-cli: --height accepts a number from -5 to 5, not \"") + form.text + "\"\n");
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        CDomeShape shape;
+        shape.m_Height = *form.value;
+        EXPECT_EQ(ReadFile(work() / "h.DOM"), EncodeDomeFile(shape, ""));
+    }
+    for (const CountForm& form : kSidesForms) {
+        SCOPED_TRACE(std::string("--sides \"") + form.text + "\"");
+        const ProcessResult result = Run({"--sides", form.text, "--no-include", "--save", "s.DOM"});
+        EXPECT_EQ(result.status, form.value ? 0 : 2) << result.err;
+        if (!form.value) continue;
+        CDomeShape shape;
+        shape.m_Sides = *form.value;
+        EXPECT_EQ(ReadFile(work() / "s.DOM"), EncodeDomeFile(shape, ""));
+    }
 }
 
 }  // namespace

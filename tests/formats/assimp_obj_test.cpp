@@ -83,7 +83,7 @@ TEST(AssimpReadsTheObj, EveryCaseWithTheExpectedCounts) {
             CDomeShape shape;
             SetGrid(shape, 5, 3, 1, 4, 1);  // 30 x 8 cells
             c.setUp(shape);
-            IncludeOptions options;
+            WriteOptions options;
             options.folder = folder;
             written.push_back(ReadObj(ReadWhole(WriteDome(shape, "", options, FaceFormat::Obj).path)));
             std::vector<std::string> argv = {"assimp", "info", "Dome.obj"};

@@ -61,10 +61,10 @@ TEST_P(EveryShape, UnionIsTheIncludeFileByteForByte) {
     CDomeShape first, second;
     GetParam().setUp(first);
     GetParam().setUp(second);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = a.path();
-    const IncludeReport expected = WriteIncludeFile(first, "my dome", options);
-    const IncludeReport actual = WriteIn(second, b, FaceFormat::Union, "my dome");
+    const WriteReport expected = WriteIncludeFile(first, "my dome", options);
+    const WriteReport actual = WriteIn(second, b, FaceFormat::Union, "my dome");
     EXPECT_TRUE(SameText(ReadWhole(actual.path), ReadWhole(expected.path)));
     EXPECT_EQ(actual.path.filename(), "my_dome.INC");
     EXPECT_EQ(actual.elements, expected.elements);
@@ -101,8 +101,8 @@ TEST_P(EveryShape, Mesh2CountsTheWireAsTheUnionDoes) {
     first.m_Face = 0;
     second.m_Face = 0;
     if (first.m_Wire == 0) return;
-    const IncludeReport expected = WriteIn(first, a, FaceFormat::Union);
-    const IncludeReport actual = WriteIn(second, b, FaceFormat::Mesh2);
+    const WriteReport expected = WriteIn(first, a, FaceFormat::Union);
+    const WriteReport actual = WriteIn(second, b, FaceFormat::Mesh2);
     EXPECT_EQ(actual.elements, expected.elements);
     EXPECT_EQ(actual.leftOut, expected.leftOut);
 }
@@ -119,7 +119,7 @@ TEST_P(EveryFormat, FaceAndWireBothOffWriteNothing) {
     CDomeShape shape;
     shape.m_Face = 0;
     shape.m_Wire = 0;
-    const IncludeReport report = WriteIn(shape, folder, GetParam());
+    const WriteReport report = WriteIn(shape, folder, GetParam());
     EXPECT_FALSE(report.written);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"Dome.INC", "Dome.obj"}));
     EXPECT_EQ(ReadWhole(folder / "Dome.INC"), "old");
@@ -142,7 +142,7 @@ TEST_P(EveryFormat, TheNameBecomesOneIdentifierForFileAndDeclarations) {
     TempFolder folder;
     CDomeShape shape;
     SetGrid(shape, 3, 1, 0, 2, 0);
-    const IncludeReport report = WriteIn(shape, folder, GetParam(), "2 d\u00f4mes/..");
+    const WriteReport report = WriteIn(shape, folder, GetParam(), "2 d\u00f4mes/..");
     const std::string extension = GetParam() == FaceFormat::Obj ? ".obj" : ".INC";
     EXPECT_EQ(report.path, std::filesystem::absolute(folder / ("_2_d_mes___" + extension)));
     const std::string text = ReadWhole(report.path);

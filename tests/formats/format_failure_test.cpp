@@ -33,8 +33,8 @@ protected:
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{TargetName()});
     }
 
-    IncludeReport Write(std::function<bool(std::uint64_t, std::uint64_t)> progress = {}) {
-        IncludeOptions options;
+    WriteReport Write(std::function<bool(std::uint64_t, std::uint64_t)> progress = {}) {
+        WriteOptions options;
         options.folder = folder.path();
         options.progress = std::move(progress);
         return WriteDome(shape, "", options, GetParam());
@@ -66,7 +66,7 @@ TEST_P(FormatFailure, FullDiskInTheScratchListsKeepsTheOldFile) {
 
 TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {
     std::filesystem::create_directory(folder / "probe");
-    IncludeOptions probe;
+    WriteOptions probe;
     probe.folder = folder / "probe";
     const std::size_t size = ReadWhole(WriteDome(shape, "", probe, GetParam()).path).size();
     std::filesystem::remove_all(folder / "probe");
@@ -80,7 +80,7 @@ TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {
 }
 
 TEST_P(FormatFailure, MissingFolderIsAFileError) {
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder / "missing";
     EXPECT_THROW(WriteDome(shape, "", options, GetParam()), FileError);
     ExpectUntouched();

@@ -190,9 +190,8 @@ inline ObjData ReadObj(const std::string& text) {
     return obj;
 }
 
-inline IncludeReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format,
-                             std::string_view name = "") {
-    IncludeOptions options;
+inline WriteReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format, std::string_view name = "") {
+    WriteOptions options;
     options.folder = folder.path();
     return WriteDome(shape, name, options, format);
 }

@@ -27,8 +27,8 @@ Point3 PointOf(const std::vector<double>& entry) { return {entry.at(0), entry.at
 
 Point3 Written(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
 
-Mesh2Block WriteMesh2(CDomeShape& shape, const TempFolder& folder, IncludeReport* report = nullptr) {
-    const IncludeReport written = WriteIn(shape, folder, FaceFormat::Mesh2);
+Mesh2Block WriteMesh2(CDomeShape& shape, const TempFolder& folder, WriteReport* report = nullptr) {
+    const WriteReport written = WriteIn(shape, folder, FaceFormat::Mesh2);
     if (report) *report = written;
     return ReadMesh2(ReadWhole(written.path));
 }
@@ -68,7 +68,7 @@ TEST_P(Mesh2Counts, NodesOnceSeamApartTopTrianglesLeftOut) {
     const CountCase& c = GetParam();
     TempFolder folder;
     CDomeShape shape = FaceOnly(c.sides, c.meridian, c.parallel, c.smooth);
-    IncludeReport report;
+    WriteReport report;
     const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
     ExpectSoundMesh(mesh);
     const std::uint64_t n = c.sides * c.meridian, r = c.parallel;
@@ -210,7 +210,7 @@ TEST_P(Mesh2Flaws, FacesWithoutAreaOrValueAreLeftOut) {
         CDomeShape shape = FaceOnly(5, 2, 4, smooth);
         shape.m_pSlopeRadius = c.radius;
         const std::uint64_t columns = 10;
-        IncludeReport report;
+        WriteReport report;
         const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
         ExpectSoundMesh(mesh);
         EXPECT_EQ(mesh.vertices.count, 11u * 5u);
@@ -256,8 +256,8 @@ TEST(Mesh2Empty, NothingToDrawWritesTheUnionFormatsFile) {
             first.m_Wire = second.m_Wire = wire ? 1 : 0;
             c.setUp(first);
             c.setUp(second);
-            const IncludeReport expected = WriteIn(first, a, FaceFormat::Union);
-            const IncludeReport actual = WriteIn(second, b, FaceFormat::Mesh2);
+            const WriteReport expected = WriteIn(first, a, FaceFormat::Union);
+            const WriteReport actual = WriteIn(second, b, FaceFormat::Mesh2);
             EXPECT_TRUE(SameText(ReadWhole(actual.path), ReadWhole(expected.path))) << c.name;
             EXPECT_EQ(actual.leftOut, expected.leftOut) << c.name;
         }

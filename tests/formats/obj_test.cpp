@@ -14,9 +14,9 @@ using namespace cupolith;
 
 namespace {
 
-ObjData WriteObj(CDomeShape& shape, const TempFolder& folder, IncludeReport* report = nullptr,
+ObjData WriteObj(CDomeShape& shape, const TempFolder& folder, WriteReport* report = nullptr,
                  std::string_view name = "") {
-    const IncludeReport written = WriteIn(shape, folder, FaceFormat::Obj, name);
+    const WriteReport written = WriteIn(shape, folder, FaceFormat::Obj, name);
     if (report) *report = written;
     EXPECT_EQ(written.path.extension(), ".obj");
     return ReadObj(ReadWhole(written.path));
@@ -68,7 +68,7 @@ TEST_P(ObjCounts, NodesOnceSeamApartTopTrianglesLeftOut) {
     const CountCase& c = GetParam();
     TempFolder folder;
     CDomeShape shape = FaceOnly(c.sides, c.meridian, c.parallel, c.smooth);
-    IncludeReport report;
+    WriteReport report;
     const ObjData obj = WriteObj(shape, folder, &report);
     ExpectSoundObj(obj, c.smooth);
     const std::uint64_t n = c.sides * c.meridian, r = c.parallel;
@@ -174,7 +174,7 @@ TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
     SetGrid(shape, 5, 3, 1, 4, 1);
     GetParam().setUp(shape);
     shape.m_Face = GetParam().face ? 1 : 0;
-    IncludeReport report;
+    WriteReport report;
     const ObjData obj = WriteObj(shape, folder, &report, "w");
     ExpectSoundObj(obj, shape.m_Smooth != 0);
     EXPECT_EQ(obj.l.size(), CylinderLines(shape, folder));
@@ -230,7 +230,7 @@ TEST_P(ObjFlaws, FacesWithoutAreaOrValueAreLeftOut) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 2, 4, true);
     shape.m_pSlopeRadius = c.radius;
-    IncludeReport report;
+    WriteReport report;
     const ObjData obj = WriteObj(shape, folder, &report);
     ExpectSoundObj(obj, true);
     EXPECT_EQ(obj.v.size(), 11u * 5u);

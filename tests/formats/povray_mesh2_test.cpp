@@ -161,7 +161,7 @@ TEST_F(PovRayMesh2, EveryShapeParsesAndRendersWithoutWarnings) {
         std::filesystem::create_directory(folder);
         CDomeShape shape;
         Configure(shape, c);
-        IncludeOptions options;
+        WriteOptions options;
         options.folder = folder;
         ASSERT_TRUE(WriteDome(shape, "", options, FaceFormat::Mesh2).written) << c.name;
         WriteFile(folder / "scene.pov", Scene(c.objects, c.declared));
@@ -243,7 +243,7 @@ TEST_F(PovRayMesh2, SamePictureAsTheUnion) {
             CDomeShape shape;
             shape.m_Wire = 0;
             c.setUp(shape);
-            IncludeOptions options;
+            WriteOptions options;
             options.folder = folder;
             WriteDome(shape, "", options, format);
             WriteFile(folder / "scene.pov", Scene(""));

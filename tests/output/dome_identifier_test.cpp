@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "output/include_writer.h"
+#include "output/dome_identifier.h"
 
 using namespace cupolith;
 

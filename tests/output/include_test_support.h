@@ -16,8 +16,9 @@
 
 #include "geometry/dome_shape.h"
 #include "output/atomic_file.h"
-#include "output/include_sink.h"
+#include "output/dome_identifier.h"
 #include "output/include_writer.h"
+#include "output/ordered_sink.h"
 #include "tests/support/temp_folder.h"
 
 namespace cupolith {
@@ -62,9 +63,9 @@ inline std::size_t CountContaining(const std::vector<std::string>& lines, std::s
 
 // Writes the shape as `name` into `folder` and returns the file's text.
 inline std::string WriteAndRead(CDomeShape& shape, const TempFolder& folder, std::string_view name = "") {
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
-    const IncludeReport report = WriteIncludeFile(shape, name, options);
+    const WriteReport report = WriteIncludeFile(shape, name, options);
     return ReadFile(report.path);
 }
 
@@ -91,7 +92,7 @@ template <typename Write>
 Captured Capture(const TempFolder& folder, Write&& write) {
     const std::filesystem::path path = folder / "captured.txt";
     AtomicFile file(path);
-    IncludeSink sink(file, {}, 0);
+    OrderedSink sink(file, {}, 0);
     write(sink);
     file.Commit();
     return {ReadFile(path), sink.elements(), sink.leftOut()};

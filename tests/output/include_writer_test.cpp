@@ -105,7 +105,7 @@ TEST_F(IncludeFileTest, TrianglesFollowTheCellsColumnByColumn) {
 }
 
 TEST_F(IncludeFileTest, ReportNamesThePathAndCountsTheElements) {
-    const IncludeReport report = WriteIncludeFile(shape, "", {folder.path(), {}});
+    const WriteReport report = WriteIncludeFile(shape, "", {folder.path(), {}});
     EXPECT_TRUE(report.written);
     EXPECT_EQ(report.path, folder / "Dome.INC");
     EXPECT_TRUE(report.path.is_absolute());
@@ -117,7 +117,7 @@ TEST_F(IncludeFileTest, ReportNamesThePathAndCountsTheElements) {
 }
 
 TEST_F(IncludeFileTest, OneIdentifierNamesFileHeaderAndBothUnions) {
-    const IncludeReport report = WriteIncludeFile(shape, "a-b c", {folder.path(), {}});
+    const WriteReport report = WriteIncludeFile(shape, "a-b c", {folder.path(), {}});
     EXPECT_EQ(report.path.filename(), "a_b_c.INC");
     const std::string text = ReadFile(report.path);
     EXPECT_TRUE(text.starts_with("// Cupolith : a_b_c\n"));
@@ -127,7 +127,7 @@ TEST_F(IncludeFileTest, OneIdentifierNamesFileHeaderAndBothUnions) {
 }
 
 TEST_F(IncludeFileTest, NameWithFolderPartsStaysInItsFolder) {
-    const IncludeReport report = WriteIncludeFile(shape, "../../x/..", {folder.path(), {}});
+    const WriteReport report = WriteIncludeFile(shape, "../../x/..", {folder.path(), {}});
     EXPECT_EQ(report.path, folder / "______x___.INC");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"______x___.INC"});
 }
@@ -135,7 +135,7 @@ TEST_F(IncludeFileTest, NameWithFolderPartsStaysInItsFolder) {
 TEST_F(IncludeFileTest, EmptyFolderMeansTheCurrentFolder) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    const IncludeReport report = WriteIncludeFile(shape, "here");
+    const WriteReport report = WriteIncludeFile(shape, "here");
     std::filesystem::current_path(before);
     EXPECT_EQ(report.path, folder / "here.INC");
     EXPECT_TRUE(std::filesystem::exists(folder / "here.INC"));
@@ -145,7 +145,7 @@ TEST_F(IncludeFileTest, BothSectionsOffTouchesNothing) {
     shape.m_Face = 0;
     shape.m_Wire = 0;
     WriteFile(folder / "Dome.INC", "keep me");
-    const IncludeReport report = WriteIncludeFile(shape, "", {folder.path(), {}});
+    const WriteReport report = WriteIncludeFile(shape, "", {folder.path(), {}});
     EXPECT_FALSE(report.written);
     EXPECT_EQ(ReadFile(folder / "Dome.INC"), "keep me");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});

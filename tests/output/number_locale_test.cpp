@@ -115,7 +115,7 @@ TEST(WriteFixed6, SameFileUnderACommaLocale) {
     shape.m_Smooth = 1;
     shape.m_MainDiagonal = 1.0;
     SetGrid(shape, 5, 2, 1, 4, 1);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder / "c";
     std::filesystem::create_directory(options.folder);
     const std::string expected = ReadFile(WriteIncludeFile(shape, "", options).path);

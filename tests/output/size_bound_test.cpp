@@ -71,9 +71,9 @@ TEST_P(SizeBoundTest, IsNeverBelowTheFileWrittenNorFarAbove) {
         shape.SelectFunctions();
         const std::uint64_t bound = DiskSpaceBound(shape, "A name", format);
         TempFolder folder;
-        IncludeOptions options;
+        WriteOptions options;
         options.folder = folder.path();
-        const IncludeReport report = WriteDome(shape, "A name", options, format);
+        const WriteReport report = WriteDome(shape, "A name", options, format);
         ASSERT_TRUE(report.written);
         const std::uint64_t size = std::filesystem::file_size(report.path);
         EXPECT_GE(bound, size);

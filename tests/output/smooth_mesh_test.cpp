@@ -164,7 +164,7 @@ TEST_F(SmoothMeshTest, EachTriangleChoosesItsFormatOnItsOwn) {
         shape.m_Normal[k] = {0, 0, 1};
     }
     shape.m_Normal[3] = {0, 0, 0.00001};
-    const Captured captured = Capture(folder, [&](IncludeSink& sink) {
+    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
         WriteSmoothTriangle(shape, sink, 0, 1, 2);
         WriteSmoothTriangle(shape, sink, 2, 3, 0);
     });
@@ -183,7 +183,7 @@ TEST_F(SmoothMeshTest, TriangleWithACornerThatIsNotFiniteIsLeftOut) {
         shape.m_Normal[k] = {0, 0, 1};
     }
     shape.m_Stencil[1].y = std::numeric_limits<double>::quiet_NaN();
-    const Captured captured = Capture(folder, [&](IncludeSink& sink) {
+    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
         WriteSmoothTriangle(shape, sink, 0, 1, 2);
         WriteSmoothTriangle(shape, sink, 2, 3, 0);
     });
@@ -199,10 +199,10 @@ TEST_F(SmoothMeshTest, TriangleWithACornerThatIsNotFiniteIsLeftOut) {
 // under the absolute tolerance and the plain format takes over.
 TEST_F(SmoothMeshTest, TinyCellsFallBackToPlainTriangles) {
     const Captured coarse =
-        Capture(folder, [&](IncludeSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.01, 0.01); });
+        Capture(folder, [&](OrderedSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.01, 0.01); });
     EXPECT_EQ(CountStartingWith(SplitLines(coarse.text), "smooth_triangle"), 2u);
     const Captured fine =
-        Capture(folder, [&](IncludeSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.0001, 0.0001); });
+        Capture(folder, [&](OrderedSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.0001, 0.0001); });
     EXPECT_EQ(CountStartingWith(SplitLines(fine.text), "triangle { <"), 2u);
 }
 
@@ -216,9 +216,9 @@ TEST_F(SmoothMeshTest, NormalsThatAreNotNumbersTurnTrianglesPlain) {
     shape.m_pSlopeRadius = OnePlusV;  // an open top, so the normals do not vanish
     shape.m_pSlopeHeight = SlopeRacineCarree;
     SetGrid(shape, 5, 2, 0, 4, 0);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
-    const IncludeReport report = WriteIncludeFile(shape, "", options);
+    const WriteReport report = WriteIncludeFile(shape, "", options);
     EXPECT_EQ(report.leftOut, 0u);
     EXPECT_EQ(report.elements, 10u * 4u * 2u);
     const std::vector<std::string> face = LinesBetween(SplitLines(ReadFile(report.path)), kFaceOpening, kFaceClosing);

@@ -30,8 +30,8 @@ protected:
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
     }
 
-    IncludeReport Write(const std::filesystem::path& where) {
-        IncludeOptions options;
+    WriteReport Write(const std::filesystem::path& where) {
+        WriteOptions options;
         options.folder = where;
         return WriteIncludeFile(shape, "", options);
     }
@@ -120,7 +120,7 @@ TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
 TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
     SetGrid(shape, 5, 20, 4, 40, 3);  // 500 x 160 cells, each way
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         calls.emplace_back(done, total);
@@ -136,7 +136,7 @@ TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
 TEST_F(WriteFailureTest, ProgressRisesToTheTotal) {
     SetGrid(shape, 5, 20, 4, 40, 3);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = folder.path();
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
         calls.emplace_back(done, total);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "output/atomic_file.h"
+#include "output/chunk_writer.h"
 #include "output/file_error.h"
-#include "output/include_sink.h"
 #include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -83,7 +83,7 @@ TEST_F(ChunkRingTest, ChunksReachTheFileInOrderOnEveryThreadCount) {
         const std::filesystem::path path = m_folder / "ordered.txt";
         AtomicFile file(path);
         std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-        IncludeSink sink(
+        OrderedSink sink(
             file,
             [&](std::uint64_t done, std::uint64_t total) {
                 // The callback runs on the caller's thread only.
@@ -109,7 +109,7 @@ TEST_F(ChunkRingTest, ChunksReachTheFileInOrderOnEveryThreadCount) {
 TEST_F(ChunkRingTest, NoCellsMakeNoFormatter) {
     const std::filesystem::path path = m_folder / "empty.txt";
     AtomicFile file(path);
-    IncludeSink sink(file, {}, 0);
+    OrderedSink sink(file, {}, 0);
     bool made = false;
     WriteChunks(sink, Plan(0, 16, 4), [&] {
         made = true;
@@ -126,7 +126,7 @@ TEST_F(ChunkRingTest, AFormatterFailureStopsEveryThreadAndLeavesTheCall) {
     for (unsigned threads : {1u, 2u, 5u}) {
         const std::filesystem::path path = m_folder / "failed.txt";
         AtomicFile file(path);
-        IncludeSink sink(file, {}, 600);
+        OrderedSink sink(file, {}, 600);
         unsigned made = 0;
         try {
             WriteChunks(sink, Plan(600, 9, threads), [&] { return std::make_unique<NumberingFormatter>(made++, 301); });
@@ -152,7 +152,7 @@ TEST_F(ChunkRingTest, AFullDiskOrACancelStopsTheThreadsOfTheRealWriter) {
     shape.m_Meridian = shape.m_MainMeridian * (shape.m_SecondaryMeridian + 1);
     shape.m_Parallel = shape.m_MainParallel * (shape.m_SecondaryParallel + 1);
     for (unsigned threads : {2u, 4u}) {
-        IncludeOptions options;
+        WriteOptions options;
         options.folder = m_folder.path();
         options.threads = threads;
         AtomicFile::InjectFailureAfter(1 << 20);

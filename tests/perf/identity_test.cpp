@@ -32,10 +32,10 @@ protected:
     void ExpectSameFile(CDomeShape& shape, std::string_view name, const std::string& context, unsigned threads = 0) {
         std::string expected;
         const BaselineReport baseline = WriteBaselineInclude(shape, name, expected);
-        IncludeOptions options;
+        WriteOptions options;
         options.folder = m_folder.path();
         options.threads = threads;
-        const IncludeReport real = WriteIncludeFile(shape, name, options);
+        const WriteReport real = WriteIncludeFile(shape, name, options);
         const std::string where = context + " threads " + std::to_string(threads);
         ASSERT_EQ(real.written, baseline.written) << where;
         if (!real.written) return;
@@ -206,7 +206,7 @@ TEST_F(IdentityTest, RefusesTheSameCounts) {
     shape.m_Sides = 2;
     std::string text;
     EXPECT_THROW(WriteBaselineInclude(shape, "big", text), GridTooLarge);
-    IncludeOptions options;
+    WriteOptions options;
     options.folder = m_folder.path();
     EXPECT_THROW(WriteIncludeFile(shape, "big", options), GridTooLarge);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "big.INC"));

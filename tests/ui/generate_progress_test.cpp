@@ -103,7 +103,7 @@ TEST_F(GenerateProgress, TheMessageGivesTheWritersCounts) {
 
     CDomeShape shape = Shape();
     QTemporaryDir reference;
-    const IncludeReport report = WriteIncludeFile(shape, "", IncludeOptions{reference.path().toStdString(), {}});
+    const WriteReport report = WriteIncludeFile(shape, "", WriteOptions{reference.path().toStdString(), {}});
     ASSERT_GT(report.leftOut, 0u);
     ASSERT_GT(report.elements, 0u);
     ASSERT_NE(report.leftOut, report.elements) << "a case where a swap would not show";

@@ -24,7 +24,7 @@ QByteArray Contents(const QString& path) {
 QByteArray DefaultDomeFile() {
     QTemporaryDir folder;
     CDomeShape shape;
-    const IncludeReport report = WriteIncludeFile(shape, "", IncludeOptions{folder.path().toStdString(), {}});
+    const WriteReport report = WriteIncludeFile(shape, "", WriteOptions{folder.path().toStdString(), {}});
     return Contents(QString::fromStdString(report.path.string()));
 }
 

@@ -1,5 +1,6 @@
 // Editing: the counts that follow each other, Face and Wire, the spin
 // buttons, and what a field that fails its check does.
+#include "tests/params/number_forms.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace cupolith;
@@ -223,17 +224,17 @@ TEST_F(Interlocks, MembersBeforeTheFailureAreReadAndThoseAfterAreNot) {
     TypeInto(1012, "-1");
     TypeInto(1001, "7");
     Click(Button(1));
-    EXPECT_EQ(Dialog().m_Height, 2.5);
-    EXPECT_EQ(Dialog().m_PerSide, -1.0);  // parsed, out of range: kept as typed
-    EXPECT_EQ(Dialog().m_Sides, 5u);
+    EXPECT_EQ(Dialog().m_Fields.m_Height, 2.5);
+    EXPECT_EQ(Dialog().m_Fields.m_PerSide, -1.0);  // parsed, out of range: kept as typed
+    EXPECT_EQ(Dialog().m_Fields.m_Sides, 5u);
     TypeInto(1012, "abc");
     Click(Button(1));
-    EXPECT_EQ(Dialog().m_PerSide, -1.0);  // did not parse: the old value stays
+    EXPECT_EQ(Dialog().m_Fields.m_PerSide, -1.0);  // did not parse: the old value stays
 }
 
 TEST_F(Interlocks, RefreshingRaisesNoChangeHandler) {
-    Dialog().m_MainMeridian = 9;
-    Dialog().m_Parameter = 1e-20;
+    Dialog().m_Fields.m_MainMeridian = 9;
+    Dialog().m_Fields.m_Parameter = 1e-20;
     Dialog().UpdateData(false);
     EXPECT_EQ(Text(1019), "9");
     EXPECT_EQ(Text(1003), "1e-20");
@@ -253,6 +254,35 @@ TEST_F(Interlocks, ARefreshRewritesOnlyTheFieldsWhoseTextChanges) {
     EXPECT_EQ(Text(1019), "45");
     EXPECT_EQ(Field(1019)->cursorPosition(), 1);
     EXPECT_EQ(Text(1017), "6");
+}
+
+}  // namespace
+
+namespace {
+
+// The window reads numbers as the command line does (tests/cli has the
+// same table): signs, blanks around, a point whatever the locale.
+TEST_F(Interlocks, FieldsTakeTheFormsTheCommandLineTakes) {
+    for (const NumberForm& form : kHeightForms) {
+        m_prompts.shown.clear();
+        Field(1010)->setText(QString::fromLatin1(form.text));
+        const bool read = Dialog().UpdateData(true);
+        EXPECT_EQ(read, form.value.has_value()) << '"' << form.text << '"';
+        if (form.value) {
+            EXPECT_EQ(Dialog().m_Fields.m_Height, *form.value) << '"' << form.text << '"';
+        }
+        EXPECT_EQ(m_prompts.shown.empty(), read) << '"' << form.text << '"';
+        Field(1010)->setText(QStringLiteral("0.5"));
+    }
+    for (const CountForm& form : kSidesForms) {
+        Field(1001)->setText(QString::fromLatin1(form.text));
+        const bool read = Dialog().UpdateData(true);
+        EXPECT_EQ(read, form.value.has_value()) << '"' << form.text << '"';
+        if (form.value) {
+            EXPECT_EQ(Dialog().m_Fields.m_Sides, *form.value) << '"' << form.text << '"';
+        }
+        Field(1001)->setText(QStringLiteral("5"));
+    }
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ TEST_F(WindowPreview, ReadsTheFieldsQuietly) {
     EXPECT_TRUE(m_prompts.shown.empty()) << m_prompts.Texts().join(" / ").toStdString();
 
     // Neither the members nor the record took the preview's values.
-    EXPECT_EQ(Dialog().m_Twist, 0.0);
-    EXPECT_EQ(Dialog().m_Height, 0.5);
+    EXPECT_EQ(Dialog().m_Fields.m_Twist, 0.0);
+    EXPECT_EQ(Dialog().m_Fields.m_Height, 0.5);
     EXPECT_EQ(Shape().m_Twist, record.m_Twist);
     EXPECT_EQ(Shape().m_Twist, 0.0);
 

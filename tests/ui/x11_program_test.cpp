@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "tests/ui/x_server.h"
 
@@ -33,6 +35,7 @@ protected:
         ASSERT_TRUE(m_server.Running()) << m_server.Failure().toStdString();
         ASSERT_TRUE(m_folder.isValid());
         m_program.setProgram(QStringLiteral(CUPOLITH_PROGRAM));
+        m_program.setArguments(Arguments());
         m_program.setWorkingDirectory(m_folder.path());
         m_program.setProcessEnvironment(m_server.Environment());
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -44,6 +47,8 @@ protected:
         // No window manager runs: give the window the keyboard directly.
         ASSERT_TRUE(m_server.Xdotool({"windowfocus", "--sync", m_window}));
     }
+
+    virtual QStringList Arguments() { return {}; }
 
     void TearDown() override {
         if (m_program.state() != QProcess::NotRunning) {
@@ -113,6 +118,81 @@ TEST_F(Program, SaveFromTheKeyboard) {
     EXPECT_EQ(Contents(path).left(2).toHex(), "0a04");
     ASSERT_TRUE(WaitUntil([&] { return !m_server.WaitForWindow(QStringLiteral("Save As"), 0ms); }, 10s));
     ExpectEndsOnEscape();
+}
+
+// `cupolith FILE.DOM`, from another folder: the window opens with the
+// file's values and Generate writes beside it, as after Load.
+class ProgramWithFile : public Program {
+protected:
+    QStringList Arguments() override {
+        m_domeFolder = std::make_unique<QTemporaryDir>();
+        m_dome = QDir(m_domeFolder->path()).filePath("Kremlin.DOM");
+        QProcess cli;
+        cli.start(QStringLiteral(CUPOLITH_CLI),
+                  {"--preset", "Moscow", "--name", "Kremlin", "--sides", "11", "--no-include", "--save", m_dome});
+        EXPECT_TRUE(cli.waitForFinished(120000) && cli.exitCode() == 0);
+        return {m_dome};
+    }
+    std::unique_ptr<QTemporaryDir> m_domeFolder;
+    QString m_dome;
+};
+
+TEST_F(ProgramWithFile, OpensTheFileAndGeneratesBesideIt) {
+    ASSERT_TRUE(Keys({"Return"}));
+    const QString path = QDir(m_domeFolder->path()).filePath("Kremlin.INC");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path); }, kFileTimeout)) << "no Kremlin.INC";
+    ASSERT_TRUE(m_server.WaitForWindow(QStringLiteral("Enjoy"), kWindowTimeout)) << "no confirmation";
+    QTemporaryDir folder;
+    QProcess cli;
+    cli.setWorkingDirectory(folder.path());
+    cli.start(QStringLiteral(CUPOLITH_CLI), {"--load", m_dome});
+    ASSERT_TRUE(cli.waitForFinished(120000) && cli.exitCode() == 0);
+    const QByteArray expected = Contents(QDir(folder.path()).filePath("Kremlin.INC"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Contents(path), expected);
+    EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath("Kremlin.INC")));
+}
+
+// --help and --version answer on the terminal, with no display to open.
+TEST(ProgramCommandLine, AnswersHelpAndVersionWithoutADisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+    struct Case {
+        QStringList arguments;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {{"--version"}, "Cupolith " CUPOLITH_VERSION "\n"},
+        {{"-v"}, "Cupolith " CUPOLITH_VERSION "\n"},
+        {{"--help"}, "[FILE.DOM]"},
+        {{"-h", "Some.DOM"}, "a parameter file to open"},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CUPOLITH_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.output)) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(ProgramCommandLine, RefusesAnUnknownOptionAndSeveralFiles) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{"--bogus"}, "Unknown option 'bogus'"},
+        {{"One.DOM", "Two.DOM"}, "give one parameter file to open, not several"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CUPOLITH_PROGRAM), arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(program.readAllStandardError().contains(message)) << arguments.join(' ').toStdString();
+    }
 }
 
 }  // namespace

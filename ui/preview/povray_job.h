@@ -1,22 +1,19 @@
-// One POV-Ray picture of a dome, made in the background: the include file
-// and the scene are written into a fresh temporary folder by a worker
-// thread, then POV-Ray runs there as a separate process. The window stays
-// responsive throughout and the job can be cancelled at any moment.
+// One POV-Ray picture of a dome, made in the background: the render
+// pipeline the command line uses, run by a worker thread, so that the
+// window stays responsive throughout; the job can be cancelled at any
+// moment, and POV-Ray then stops at once.
 #pragma once
 
 #include <QImage>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 
 #include <atomic>
 #include <filesystem>
-#include <memory>
 
 #include "geometry/dome_shape.h"
-#include "output/render_scene.h"
+#include "render/render_dome.h"
 
-class QTemporaryDir;
 class QThread;
 
 namespace cupolith {
@@ -33,7 +30,7 @@ public:
     // signals finished, failed or cancelled.
     bool Start(const CDomeShape& shape, const QString& domeName, const std::filesystem::path& povray, RenderSize size);
     void Cancel();
-    bool Running() const { return m_stage != Stage::Idle; }
+    bool Running() const { return m_worker != nullptr; }
 
 signals:
     // percent is -1 while the share done is unknown.
@@ -43,27 +40,16 @@ signals:
     void cancelled();
 
 private:
-    enum class Stage { Idle, Writing, Rendering };
-    struct Written {
-        bool cancelled = false;
-        QString error;
+    struct Outcome {
+        RenderedPicture picture;
+        QString error;  // an error of the include file or the render folder
     };
 
-    void OnWritten(const Written& written);
-    void OnOutput();
-    void OnProcessFinished(int exitCode, QProcess::ExitStatus status);
-    void OnProcessError(QProcess::ProcessError error);
-    void StopWriter();
-    void End();
+    void OnDone(const Outcome& outcome);
+    void StopWorker();
 
-    Stage m_stage = Stage::Idle;
     std::atomic<bool> m_cancel{false};
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QThread* m_writer = nullptr;
-    QProcess* m_process = nullptr;
-    QByteArray m_log;
-    std::filesystem::path m_povray;
-    RenderSize m_size;
+    QThread* m_worker = nullptr;
 };
 
 }  // namespace cupolith

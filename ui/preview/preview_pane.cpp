@@ -7,31 +7,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 
-#include "output/preview_mesh.h"
+#include "params/dome_fields.h"
 #include "ui/preview/povray_job.h"
 #include "ui/preview/preview_view.h"
+#include "view/preview_mesh.h"
 
 namespace cupolith {
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Everything the drawing depends on; the scratch arrays and the unused
-// ranges do not count.
-bool DrawsAlike(const CDomeShape& a, const CDomeShape& b) {
-    return a.m_pBaseX == b.m_pBaseX && a.m_pBaseY == b.m_pBaseY && a.m_Sides == b.m_Sides &&
-           SameBits(a.m_Parameter, b.m_Parameter) && a.m_pSlopeRadius == b.m_pSlopeRadius &&
-           a.m_pSlopeHeight == b.m_pSlopeHeight && SameBits(a.m_Twist, b.m_Twist) && a.m_pWindow == b.m_pWindow &&
-           SameBits(a.m_Height, b.m_Height) && SameBits(a.m_PerSide, b.m_PerSide) && a.m_Inverse == b.m_Inverse &&
-           a.m_Meridian == b.m_Meridian && a.m_Parallel == b.m_Parallel && a.m_Wire == b.m_Wire &&
-           a.m_MainMeridian == b.m_MainMeridian && a.m_SecondaryMeridian == b.m_SecondaryMeridian &&
-           a.m_MainParallel == b.m_MainParallel && a.m_SecondaryParallel == b.m_SecondaryParallel &&
-           SameBits(a.m_MainDiagonal, b.m_MainDiagonal) && SameBits(a.m_SecondaryDiagonal, b.m_SecondaryDiagonal) &&
-           a.m_Face == b.m_Face && a.m_Smooth == b.m_Smooth;
-}
 
 QPushButton* PaneButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -208,11 +192,10 @@ void PreviewPane::UpdateRenderButton() {
     const bool nothing = m_shown && m_shown->m_Face == 0 && m_shown->m_Wire == 0;
     m_renderButton->setEnabled(m_povray.has_value() && !Rendering() && !nothing);
     if (!m_povray) {
-        m_renderButton->setToolTip(
-            m_povraySetting.isEmpty()
-                ? tr("POV-Ray was not found: no program \"povray\" on the search path (PATH). Install POV-Ray "
-                     "to render the dome.")
-                : tr("POV-Ray was not found at \"%1\".").arg(m_povraySetting));
+        const QString notFound = QString::fromStdString(PovrayNotFoundText(m_povraySetting.toStdString()));
+        m_renderButton->setToolTip(m_povraySetting.isEmpty()
+                                       ? tr("%1. Install POV-Ray to render the dome.").arg(notFound)
+                                       : tr("%1.").arg(notFound));
     } else {
         m_renderButton->setToolTip(
             tr("Render the dome with POV-Ray (%1)").arg(QString::fromStdString(m_povray->string())));

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "geometry/dome_shape.h"
-#include "output/render_scene.h"
+#include "render/povray.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "output/preview_mesh.h"
-#include "ui/preview/orbit_camera.h"
+#include "view/orbit_camera.h"
+#include "view/preview_mesh.h"
 
 namespace cupolith {
 

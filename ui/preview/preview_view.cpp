@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "output/render_scene.h"
+#include "view/framing.h"
 
 namespace cupolith {
 

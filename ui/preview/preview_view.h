@@ -7,9 +7,9 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "output/preview_mesh.h"
-#include "ui/preview/orbit_camera.h"
 #include "ui/preview/preview_renderer.h"
+#include "view/orbit_camera.h"
+#include "view/preview_mesh.h"
 
 namespace cupolith {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the program's icon and About picture with POV-Ray from an include
+# Renders the program's icons (every size the desktop asks for) and About picture with POV-Ray from an include
 # file that cupolith-cli writes. Usage: render.sh PATH/TO/cupolith-cli
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,9 +10,10 @@ cp "$here/dome_picture.pov" "$work/"
 cd "$work"
 "$cli" --name Picture --base Cercle --slope Iranienne-Droite --window Sans --sides 8 \
   --no-wire --smooth --meridian 12 --parallel 80 >/dev/null
-for size in 32 70 256; do
+for size in 16 32 48 64 70 128 256; do
   povray +Idome_picture.pov +Odome-$size.png +W$size +H$size +UA +A0.1 +AM2 +R3 -D -V >/dev/null 2>&1
 done
-cp dome-32.png "$here/../icon-32.png"
-cp dome-256.png "$here/../icon-256.png"
+for size in 16 32 48 64 128 256; do
+  cp dome-$size.png "$here/../icon-$size.png"
+done
 cp dome-70.png "$here/../dome-70.png"

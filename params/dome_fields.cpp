@@ -1,0 +1,397 @@
+#include "params/dome_fields.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+
+#include "params/dome_file_fields.h"
+#include "params/number_text.h"
+
+namespace cupolith {
+
+namespace {
+
+using K = FieldKind;
+using S = CDomeShape;
+
+// The rows in the order of the .DOM file: the name line, then the block's
+// 24 fields, whose order is the file's own (it follows neither the record
+// nor the window). readStep is the window's order of reading its fields,
+// which decides which refused value is named first; helpLine the order of
+// --help.
+constexpr DomeField kFields[] = {
+    {.label = "Name",
+     .kind = K::Name,
+     .member = {},
+     .inBlock = false,
+     .option = {"--name", "dome name (default empty, giving \"Dome\")", 0},
+     .control = 1031,
+     .readStep = 8},
+    {.label = "Base",
+     .kind = K::Entry,
+     .member = &S::m_BaseIndex,
+     .inBlock = true,
+     .catalogue = Catalogue::Base,
+     .option = {"--base", "base outline", 1},
+     .control = 1000,
+     .preview = true},
+    {.label = "Slope",
+     .kind = K::Entry,
+     .member = &S::m_SlopeIndex,
+     .inBlock = true,
+     .catalogue = Catalogue::Slope,
+     .option = {"--slope", "slope profile", 2},
+     .control = 1005,
+     .preview = true},
+    {.label = "Window",
+     .kind = K::Entry,
+     .member = &S::m_WindowIndex,
+     .inBlock = true,
+     .catalogue = Catalogue::Window,
+     .option = {"--window", "window profile", 3},
+     .control = 1008,
+     .preview = true},
+    {.label = "Sides",
+     .kind = K::Count,
+     .member = &S::m_Sides,
+     .inBlock = true,
+     .counts = limits::kSides,
+     .option = {"--sides", "sides of the base", 4},
+     .control = 1001,
+     .readStep = 15,
+     .spin = limits::kSidesSpin,
+     .preview = true},
+    {.label = "Parameter",
+     .kind = K::Number,
+     .member = &S::m_Parameter,
+     .inBlock = true,
+     .option = {"--parameter", "base outline parameter", 5},
+     .control = 1003,
+     .readStep = 10,
+     .preview = true},
+    {.label = "Twist",
+     .kind = K::Number,
+     .member = &S::m_Twist,
+     .inBlock = true,
+     .option = {"--twist", "turn of the top against the rim, degrees", 6},
+     .control = 1006,
+     .readStep = 17,
+     .preview = true},
+    {.label = "Height",
+     .kind = K::Number,
+     .member = &S::m_Height,
+     .inBlock = true,
+     .numbers = limits::kHeight,
+     .option = {"--height", "window height", 7},
+     .control = 1010,
+     .readStep = 5,
+     .preview = true},
+    {.label = "Per Side",
+     .kind = K::Number,
+     .member = &S::m_PerSide,
+     .inBlock = true,
+     .numbers = limits::kPerSide,
+     .option = {"--per-side", "windows per side", 8},
+     .control = 1012,
+     .readStep = 11,
+     .preview = true},
+    {.label = "Inverse",
+     .kind = K::Switch,
+     .member = &S::m_Inverse,
+     .inBlock = true,
+     .option = {"--inverse", "inverse windows", 9},
+     .offOption = {"--no-inverse", "plain windows", 15},
+     .control = 1009,
+     .readStep = 1,
+     .preview = true},
+    {.label = "Wire",
+     .kind = K::Switch,
+     .member = &S::m_Wire,
+     .inBlock = true,
+     .option = {"--wire", "write the wire frame", 20},
+     .offOption = {"--no-wire", "leave out the wire frame NAME_Wire", 14},
+     .control = 1033,
+     .readStep = 18,
+     .preview = true},
+    {.label = "Main Meridian",
+     .kind = K::Count,
+     .member = &S::m_MainMeridian,
+     .inBlock = true,
+     .counts = limits::kMainMeridian,
+     .option = {"--main-meridian", "main meridians per side", 21},
+     .control = 1019,
+     .readStep = 4,
+     .spin = limits::kCountSpin,
+     .preview = true},
+    {.label = "Secondary Meridian",
+     .kind = K::Count,
+     .member = &S::m_SecondaryMeridian,
+     .inBlock = true,
+     .counts = limits::kSecondaryMeridian,
+     .option = {"--secondary-meridian", "secondary meridians between two main ones", 22},
+     .control = 1021,
+     .readStep = 14,
+     .spin = limits::kSecondarySpin,
+     .preview = true},
+    {.label = "Main Parallel",
+     .kind = K::Count,
+     .member = &S::m_MainParallel,
+     .inBlock = true,
+     .counts = limits::kMainParallel,
+     .option = {"--main-parallel", "main parallel intervals", 23},
+     .control = 1023,
+     .readStep = 6,
+     .spin = limits::kCountSpin,
+     .preview = true},
+    {.label = "Secondary Parallel",
+     .kind = K::Count,
+     .member = &S::m_SecondaryParallel,
+     .inBlock = true,
+     .counts = limits::kSecondaryParallel,
+     .option = {"--secondary-parallel", "secondary parallels between two main ones", 24},
+     .control = 1025,
+     .readStep = 13,
+     .spin = limits::kSecondarySpin,
+     .preview = true},
+    {.label = "Main diagonal",
+     .kind = K::Switch,
+     .member = &S::m_MainDiagonal,
+     .inBlock = true,
+     .option = {"--main-diagonal", "main diagonals in the wire frame", 11},
+     .offOption = {"--no-main-diagonal", "no main diagonals", 17},
+     .control = 1027,
+     .readStep = 2,
+     .preview = true},
+    {.label = "Secondary diagonal",
+     .kind = K::Switch,
+     .member = &S::m_SecondaryDiagonal,
+     .inBlock = true,
+     .option = {"--secondary-diagonal", "secondary diagonals in the wire frame", 12},
+     .offOption = {"--no-secondary-diagonal", "no secondary diagonals", 18},
+     .control = 1028,
+     .readStep = 12,
+     .preview = true},
+    {.label = "Face",
+     .kind = K::Switch,
+     .member = &S::m_Face,
+     .inBlock = true,
+     .option = {"--face", "write the face mesh", 19},
+     .offOption = {"--no-face", "leave out the face mesh NAME_Face", 13},
+     .control = 1032,
+     .readStep = 3,
+     .preview = true},
+    {.label = "Smooth",
+     .kind = K::Switch,
+     .member = &S::m_Smooth,
+     .inBlock = true,
+     .option = {"--smooth", "smooth triangles with corner normals", 10},
+     .offOption = {"--no-smooth", "flat triangles", 16},
+     .control = 1014,
+     .readStep = 16,
+     .preview = true},
+    {.label = "Meridian start", .kind = K::Kept, .member = &S::m_MeridianStart, .inBlock = true},
+    {.label = "Meridian end", .kind = K::Kept, .member = &S::m_MeridianEnd, .inBlock = true},
+    {.label = "Meridian",
+     .kind = K::Total,
+     .member = &S::m_Meridian,
+     .inBlock = true,
+     .counts = limits::kMeridian,
+     .option = {"--meridian", "meridians per side in all: main N, secondary 0", 25},
+     .control = 1015,
+     .readStep = 7,
+     .spin = limits::kCountSpin,
+     .preview = true},
+    {.label = "Parallel start", .kind = K::Kept, .member = &S::m_ParallelStart, .inBlock = true},
+    {.label = "Parallel end", .kind = K::Kept, .member = &S::m_ParallelEnd, .inBlock = true},
+    {.label = "Parallel",
+     .kind = K::Total,
+     .member = &S::m_Parallel,
+     .inBlock = true,
+     .counts = limits::kParallel,
+     .option = {"--parallel", "parallel rows in all: main N, secondary 0", 26},
+     .control = 1017,
+     .readStep = 9,
+     .spin = limits::kCountSpin,
+     .preview = true},
+};
+
+constexpr std::size_t MemberSize(const FieldMember& member) {
+    return std::visit(
+        []<typename M>(M) -> std::size_t {
+            if constexpr (std::is_same_v<M, std::monostate>) {
+                return 0;
+            } else {
+                return sizeof(std::declval<S&>().*std::declval<M>());
+            }
+        },
+        member);
+}
+
+constexpr std::size_t CountIf(bool (*wanted)(const DomeField&)) {
+    return static_cast<std::size_t>(std::count_if(std::begin(kFields), std::end(kFields), wanted));
+}
+
+constexpr bool InBlock(const DomeField& field) { return field.inBlock; }
+constexpr bool IsRead(const DomeField& field) { return field.readStep > 0; }
+
+constexpr auto MakeBlock() {
+    std::array<DomeFileField, CountIf(InBlock)> block{};
+    std::size_t offset = 0;
+    std::size_t i = 0;
+    for (const DomeField& field : kFields) {
+        if (!field.inBlock) continue;
+        block[i++] = {field.label, offset, MemberSize(field.member), &field};
+        offset += MemberSize(field.member);
+    }
+    return block;
+}
+
+constexpr auto kBlock = MakeBlock();
+static_assert(kBlock.size() == 24);
+static_assert(kBlock.back().offset + kBlock.back().size == kDomeBlockSize);
+
+constexpr auto MakeReadingOrder() {
+    std::array<const DomeField*, CountIf(IsRead)> order{};
+    std::size_t i = 0;
+    for (const DomeField& field : kFields)
+        if (IsRead(field)) order[i++] = &field;
+    std::sort(order.begin(), order.end(),
+              [](const DomeField* a, const DomeField* b) { return a->readStep < b->readStep; });
+    return order;
+}
+
+constexpr auto kReadingOrder = MakeReadingOrder();
+
+constexpr bool StepsRunFromOne() {
+    for (std::size_t i = 0; i < kReadingOrder.size(); ++i)
+        if (kReadingOrder[i]->readStep != static_cast<int>(i) + 1) return false;
+    return true;
+}
+static_assert(StepsRunFromOne(), "every field the window reads has a step of its own");
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool IsTextField(const DomeField& field) {
+    return field.kind == K::Count || field.kind == K::Total || field.kind == K::Number;
+}
+
+bool IsShown(const DomeField& field) { return field.control != 0 && (IsTextField(field) || field.kind == K::Switch); }
+
+}  // namespace
+
+std::span<const DomeField> DomeFields() { return kFields; }
+
+std::span<const DomeField* const> FieldsInReadingOrder() { return kReadingOrder; }
+
+std::span<const DomeFileField> DomeFileFields() { return kBlock; }
+
+const DomeField& FieldOf(FieldMember member) {
+    for (const DomeField& field : kFields)
+        if (field.kind != K::Name && field.member == member) return field;
+    throw std::logic_error("a record member without a field");
+}
+
+void CopyField(const DomeField& field, const CDomeShape& from, CDomeShape& to) {
+    std::visit(
+        [&]<typename M>(M member) {
+            if constexpr (!std::is_same_v<M, std::monostate>) to.*member = from.*member;
+        },
+        field.member);
+}
+
+void FieldsToRecord(const CDomeShape& fields, CDomeShape& shape) {
+    for (const DomeField& field : kFields)
+        if (IsShown(field) && field.kind != K::Total) CopyField(field, fields, shape);
+    shape.SelectFunctions();
+}
+
+void RecordToFields(const CDomeShape& shape, CDomeShape& fields) {
+    for (const DomeField& field : kFields)
+        if (IsShown(field)) CopyField(field, shape, fields);
+}
+
+std::string FieldText(const DomeField& field, const CDomeShape& shape) {
+    if (const auto* count = std::get_if<std::uint32_t CDomeShape::*>(&field.member)) return FormatCount(shape.**count);
+    if (const auto* number = std::get_if<double CDomeShape::*>(&field.member)) return FormatNumber(shape.**number);
+    return {};
+}
+
+FieldReading ReadFieldText(const DomeField& field, std::string_view text, CDomeShape& shape) {
+    if (const auto* count = std::get_if<std::uint32_t CDomeShape::*>(&field.member)) {
+        const std::optional<std::uint32_t> parsed = ParseCount(text);
+        if (!parsed) return FieldReading::NotANumber;
+        shape.** count = *parsed;
+    } else if (const auto* number = std::get_if<double CDomeShape::*>(&field.member)) {
+        const std::optional<double> parsed = ParseNumber(text);
+        if (!parsed) return FieldReading::NotANumber;
+        shape.** number = *parsed;
+    } else {
+        return FieldReading::NotANumber;
+    }
+    return Acceptable(field, shape) ? FieldReading::Taken : FieldReading::OutOfRange;
+}
+
+std::string AcceptedText(const DomeField& field) {
+    if (field.kind == K::Count || field.kind == K::Total)
+        return "an integer between " + FormatCount(field.counts.min) + " and " + FormatCount(field.counts.max);
+    if (std::isinf(field.numbers.min) && std::isinf(field.numbers.max)) return "a finite number";
+    return "a number between " + FormatNumber(field.numbers.min) + " and " + FormatNumber(field.numbers.max);
+}
+
+bool Acceptable(const DomeField& field, const CDomeShape& shape) {
+    switch (field.kind) {
+        case K::Count:
+        case K::Total: {
+            const std::uint32_t value = shape.*std::get<std::uint32_t CDomeShape::*>(field.member);
+            return value >= field.counts.min && value <= field.counts.max;
+        }
+        case K::Number: {
+            // Written so that NaN fails too.
+            const double value = shape.*std::get<double CDomeShape::*>(field.member);
+            return std::isfinite(value) && value >= field.numbers.min && value <= field.numbers.max;
+        }
+        default: return true;
+    }
+}
+
+bool ShowsChecked(const DomeField& field, const CDomeShape& shape) {
+    if (const auto* flag = std::get_if<std::int32_t CDomeShape::*>(&field.member)) return shape.**flag == 1;
+    const double flag = shape.*std::get<double CDomeShape::*>(field.member);
+    // Truncated toward zero; a value that no int holds (NaN too) is clear.
+    return flag > -2147483649.0 && flag < 2147483648.0 && static_cast<std::int32_t>(flag) == 1;
+}
+
+void SetChecked(const DomeField& field, bool checked, CDomeShape& shape) {
+    if (const auto* flag = std::get_if<std::int32_t CDomeShape::*>(&field.member))
+        shape.** flag = checked ? 1 : 0;
+    else
+        shape.*std::get<double CDomeShape::*>(field.member) = checked ? 1.0 : 0.0;
+}
+
+bool DrawsAlike(const CDomeShape& a, const CDomeShape& b) {
+    // A catalogue index counts through the functions it selects: one that no
+    // entry has selects nothing new.
+    if (a.m_pBaseX != b.m_pBaseX || a.m_pBaseY != b.m_pBaseY || a.m_pSlopeRadius != b.m_pSlopeRadius ||
+        a.m_pSlopeHeight != b.m_pSlopeHeight || a.m_pWindow != b.m_pWindow)
+        return false;
+    for (const DomeField& field : kFields) {
+        if (!field.preview || field.kind == K::Entry) continue;
+        const bool same = std::visit(
+            [&]<typename M>(M member) {
+                if constexpr (std::is_same_v<M, double CDomeShape::*>) {
+                    return SameBits(a.*member, b.*member);
+                } else if constexpr (std::is_same_v<M, std::monostate>) {
+                    return true;
+                } else {
+                    return a.*member == b.*member;
+                }
+            },
+            field.member);
+        if (!same) return false;
+    }
+    return true;
+}
+
+}  // namespace cupolith

@@ -1,0 +1,25 @@
+#include "render/render_folder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "output/file_error.h"
+
+namespace cupolith {
+
+RenderFolder::RenderFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cupolith-render-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw FileError("create", pattern, std::strerror(errno));
+    }
+    m_path = pattern;
+}
+
+RenderFolder::~RenderFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+}  // namespace cupolith

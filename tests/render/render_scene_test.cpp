@@ -1,0 +1,221 @@
+// The picture's scene, the search for POV-Ray, its command line and the
+// runner, without POV-Ray itself: a script stands in where one must run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "povray_stand_in.h"
+#include "render/povray.h"
+#include "render/povray_log.h"
+#include "render/povray_run.h"
+#include "render/scene.h"
+#include "view/framing.h"
+#include "view/preview_mesh.h"
+
+using namespace cupolith;
+
+TEST(ParseRenderSize, AcceptsWidthByHeightWithinTheLimits) {
+    struct Case {
+        const char* text;
+        bool valid;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"320x240", true, 320, 240},
+        {"320X240", true, 320, 240},
+        {"8x8", true, 8, 8},
+        {"8192x8192", true, 8192, 8192},
+        {"7x100", false, 0, 0},
+        {"100x8193", false, 0, 0},
+        {"x240", false, 0, 0},
+        {"320x", false, 0, 0},
+        {"-320x240", false, 0, 0},
+        {"+320x240", false, 0, 0},
+        {" 320x240", false, 0, 0},
+        {"320x240 ", false, 0, 0},
+        {"320x240x2", false, 0, 0},
+        {"1e3x500", false, 0, 0},
+        {"320*240", false, 0, 0},
+        {"", false, 0, 0},
+        {"99999999999x10", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto size = ParseRenderSize(c.text);
+        ASSERT_EQ(size.has_value(), c.valid) << '"' << c.text << '"';
+        if (c.valid) {
+            EXPECT_EQ(size->width, c.width) << c.text;
+            EXPECT_EQ(size->height, c.height) << c.text;
+        }
+    }
+}
+
+TEST(RenderSceneText, IncludesTheDomeAndShowsWhatItDeclares) {
+    const CDomeShape shape;
+    const std::string scene = RenderSceneText(shape, "my_dome");
+    EXPECT_NE(scene.find("#version 3.7;\n"), std::string::npos);
+    EXPECT_NE(scene.find("#include \"my_dome.INC\"\n"), std::string::npos);
+    EXPECT_NE(scene.find("#ifdef (my_dome_Wire) object { my_dome_Wire } #end\n"), std::string::npos);
+    EXPECT_NE(scene.find("#ifdef (my_dome_Face) object { my_dome_Face } #end\n"), std::string::npos);
+    EXPECT_NE(scene.find("camera {"), std::string::npos);
+    EXPECT_NE(scene.find("plane {"), std::string::npos);
+    std::size_t lights = 0;
+    for (std::size_t at = scene.find("light_source"); at != std::string::npos;
+         at = scene.find("light_source", at + 1)) {
+        ++lights;
+    }
+    EXPECT_EQ(lights, 2u);
+    // The scene leaves the include file's own materials alone.
+    EXPECT_EQ(scene.find("FaceMaterial"), std::string::npos);
+}
+
+namespace {
+
+// The height of the scene's ground plane.
+double GroundHeight(const std::string& scene) {
+    const std::size_t at = scene.find("plane {\n  y, ");
+    return at == std::string::npos ? std::nan("") : std::stod(scene.substr(at + 13));
+}
+
+}  // namespace
+
+TEST(RenderSceneText, FramesTheDomeInPovRaysOrientation) {
+    // The default dome is the unit hemisphere on z = 0; POV-Ray sees its
+    // centre at y = 0.5 and the ground below the wire frame's joints.
+    CDomeShape shape;
+    std::string scene = RenderSceneText(shape, "Dome");
+    EXPECT_NE(scene.find("#declare DomeCenter = <0.000000, 0.500000, -0.000000>;"), std::string::npos) << scene;
+    EXPECT_NEAR(GroundHeight(scene), -0.03, 1e-6) << scene;
+
+    shape.m_Wire = 0;
+    shape.m_Height = 0.5;
+    scene = RenderSceneText(shape, "Dome");
+    EXPECT_NEAR(GroundHeight(scene), 0.0, 1e-6) << scene;
+
+    shape.m_Height = -2.0;  // windows pushed below the rim
+    shape.m_WindowIndex = 2;
+    shape.SelectFunctions();
+    EXPECT_LT(GroundHeight(RenderSceneText(shape, "Dome")), -0.5);
+
+    const ViewFraming view = FrameDome(CDomeShape());
+    EXPECT_NEAR(view.radius, std::sqrt(1.25), 1e-9);  // to the rim from (0, 0, 0.5)
+    EXPECT_NEAR(view.lowest, 0.0, 1e-9);
+}
+
+TEST(RenderSceneText, RefusesTextThatIsNoIdentifier) {
+    const CDomeShape shape;
+    for (const char* bad : {"", "my dome", "1dome", "a\"b", "a.INC\"\n#declare", "dôme"}) {
+        EXPECT_THROW(RenderSceneText(shape, bad), std::invalid_argument) << bad;
+    }
+    EXPECT_NO_THROW(RenderSceneText(shape, "_1"));
+}
+
+TEST(FindPovray, LooksOnlyWhereItIsTold) {
+    TempFolder bin;
+    TempFolder other;
+    WriteScript(bin / "povray", "exit 0\n");
+    WriteScript(bin / "mypov", "exit 0\n");
+    WriteFile(other / "povray", "not executable\n");
+    const std::string binPath = bin.path().string();
+    const std::string otherPath = other.path().string();
+
+    EXPECT_FALSE(FindPovray("", ""));
+    EXPECT_EQ(FindPovray("", binPath), bin / "povray");
+    EXPECT_EQ(FindPovray("", otherPath + ":" + binPath), bin / "povray");  // skips the file that cannot run
+    EXPECT_FALSE(FindPovray("", otherPath));
+    EXPECT_EQ(FindPovray("mypov", binPath), bin / "mypov");
+    EXPECT_EQ(FindPovray((bin / "mypov").string(), ""), bin / "mypov");
+    EXPECT_FALSE(FindPovray((bin / "missing").string(), binPath));
+    EXPECT_FALSE(FindPovray(bin.path().string(), ""));  // a folder is no program
+}
+
+TEST(FindPovray, NeverRunsAProgramFromTheCurrentFolder) {
+    TempFolder here;
+    WriteScript(here / "povray", "exit 0\n");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(here.path());
+    const auto emptyEntry = FindPovray("", ":");
+    const auto dotEntry = FindPovray("", ".");
+    const auto relative = FindPovray("", "./");
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(emptyEntry);
+    EXPECT_FALSE(dotEntry);
+    EXPECT_FALSE(relative);
+}
+
+TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
+    const std::vector<std::string> expected = {
+        "/usr/bin/povray", "-D",    "-P",    "+Icupolith_scene.pov", "+Ocupolith_render.png", "+FN",
+        "+W320",           "+H240", "+A0.3",
+    };
+    EXPECT_EQ(PovrayCommand("/usr/bin/povray", RenderSize{320, 240}), expected);
+    EXPECT_THROW(PovrayCommand("/usr/bin/povray", RenderSize{7, 240}), std::invalid_argument);
+    EXPECT_THROW(PovrayCommand("/usr/bin/povray", RenderSize{320, 9000}), std::invalid_argument);
+}
+
+TEST(RunRenderCommand, PassesEveryArgumentAsItIsInTheRenderFolder) {
+    TempFolder bin;
+    TempFolder work(std::filesystem::temp_directory_path(), "cupolith preview 'quoted' \"folder\" ");
+    // The script records its folder, its arguments one per line and
+    // whether anything could be read from its input.
+    const auto script = WriteScript(bin / "fake-povray",
+                                    "pwd > args.txt\n"
+                                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.txt; done\n"
+                                    "if read line; then echo input >> args.txt; fi\n"
+                                    "echo 'to the log' >&2\n"
+                                    "exit 0\n");
+    const std::vector<std::string> command = {script.string(), "+I$(touch pwned)", "a b", "'\"", ";exit 3"};
+    const RenderRun run = RunRenderCommand(command, work.path());
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(run.Succeeded());
+    EXPECT_EQ(ReadFile(work / "args.txt"),
+              std::filesystem::canonical(work.path()).string() + "\n+I$(touch pwned)\na b\n'\"\n;exit 3\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
+    EXPECT_EQ(ReadFile(work / std::string(kRenderLogName)), "to the log\n");
+}
+
+TEST(RunRenderCommand, ReportsTheExitStatusAndTheLastErrors) {
+    TempFolder bin;
+    TempFolder work;
+    const auto script =
+        WriteScript(bin / "failing",
+                    "echo 'Parsing...'\n"
+                    "echo \"File 'cupolith_scene.pov' line 4: Parse Error: Cannot open include file\" >&2\n"
+                    "echo 'Fatal error in parser: Cannot parse input.' >&2\n"
+                    "echo 'Render failed' >&2\n"
+                    "exit 1\n");
+    const RenderRun run = RunRenderCommand({script.string()}, work.path());
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(run.errorText,
+              "File 'cupolith_scene.pov' line 4: Parse Error: Cannot open include file\n"
+              "Fatal error in parser: Cannot parse input.\nRender failed");
+
+    const auto killed = WriteScript(bin / "killed", "kill -9 $$\n");
+    EXPECT_EQ(RunRenderCommand({killed.string()}, work.path()).exitStatus, 128 + 9);
+}
+
+TEST(RunRenderCommand, SaysWhyAProgramDidNotStart) {
+    TempFolder work;
+    const RenderRun run = RunRenderCommand({(work / "no-such-povray").string()}, work.path());
+    EXPECT_FALSE(run.started);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_NE(run.errorText.find("no-such-povray"), std::string::npos) << run.errorText;
+    EXPECT_NE(run.errorText.find("No such file"), std::string::npos) << run.errorText;
+}
+
+TEST(LastErrorLines, PicksTheErrorsOrElseTheEnd) {
+    // POV-Ray's progress comes as one long line of \r-separated counts.
+    const std::string progress = "Rendered 1024 of 76800 pixels (1%)\rRendered 2048 of 76800 pixels (2%)\r\n";
+    EXPECT_EQ(LastErrorLines("Parser Options\n" + progress +
+                             "File 'a.pov' line 1: Parse Error: No matching } in 'pigment', undeclared\n"
+                             " identifier 'colr' found instead\n"
+                             "Fatal error in parser: Cannot parse input.\nRender failed\n"),
+              "File 'a.pov' line 1: Parse Error: No matching } in 'pigment', undeclared\n"
+              " identifier 'colr' found instead\nFatal error in parser: Cannot parse input.\nRender failed");
+    EXPECT_EQ(LastErrorLines("one\ntwo\n\nthree\nfour\nfive\n" + progress), "two\nthree\nfour\nfive");
+    EXPECT_EQ(LastErrorLines(""), "");
+}
