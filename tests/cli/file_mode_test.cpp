@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "tests/support/scoped_umask.h"
 
 using namespace cupolith;
 
@@ -29,17 +30,6 @@ struct stat Lstat(const std::filesystem::path& path) {
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
-
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
-};
 
 class FileModeTest : public CliTest, public ::testing::WithParamInterface<OutputCase> {
 protected:

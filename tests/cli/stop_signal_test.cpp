@@ -10,7 +10,10 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/stop_signals.h"
@@ -46,24 +49,35 @@ void PrintTo(const StuckCase& c, std::ostream* os) {
     ::_exit(0);
 }
 
+// Forks a child that runs `child` with the writing end of a pipe and never
+// returns; the parent gets the child and the first byte the child sends
+// (nothing when it ended first).
+template <typename Child>
+std::pair<pid_t, std::optional<char>> ForkTelling(Child child) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::close(pipe[0]);
+        child(pipe[1]);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    char byte = 0;
+    const bool told = ::read(pipe[0], &byte, 1) == 1;
+    ::close(pipe[0]);
+    return {pid, told ? std::optional<char>(byte) : std::nullopt};
+}
+
 class StuckWriterTest : public ::testing::TestWithParam<StuckCase> {};
 
 TEST_P(StuckWriterTest, EndsByTheSignalAndLeavesOnlyThePreviousFile) {
     const StuckCase& c = GetParam();
     TempFolder folder;
     WriteFile(folder / "Dome.INC", "old");
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipe[0]);
-        WriteAndHang(folder / "Dome.INC", c.named, pipe[1]);
-    }
-    ::close(pipe[1]);
-    char byte = 0;
-    const bool ready = ::read(pipe[0], &byte, 1) == 1;
-    ::close(pipe[0]);
+    const auto [pid, told] = ForkTelling([&](int ready) { WriteAndHang(folder / "Dome.INC", c.named, ready); });
+    const bool ready = told.has_value();
     // While it hangs, its temporary file is there: named or not.
     const std::vector<std::string> during = folder.Entries();
     ::kill(pid, c.signal);
@@ -89,26 +103,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, StuckWriterTest, ::testing::ValuesIn(StuckCase
 // A step that cleans up after itself (the render) only hears of the signal,
 // and ends the process by it when it is done.
 TEST(DeferredStop, NotesTheSignalUntilTheStepEndsTheProcess) {
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipe[0]);
+    const auto [pid, noted] = ForkTelling([](int tell) {
         CatchStopSignals();
         {
             const DeferredStop deferred;
             ::raise(SIGTERM);
-            const char noted = StopSignalNoted() == SIGTERM ? 1 : 0;
-            [[maybe_unused]] const ssize_t told = ::write(pipe[1], &noted, 1);
+            const char byte = StopSignalNoted() == SIGTERM ? 1 : 0;
+            [[maybe_unused]] const ssize_t told = ::write(tell, &byte, 1);
         }
         DieOfStopSignal();
-    }
-    ::close(pipe[1]);
-    char noted = 0;
-    EXPECT_EQ(::read(pipe[0], &noted, 1), 1);
-    ::close(pipe[0]);
-    EXPECT_EQ(noted, 1) << "the signal ended the process instead of being noted";
+    });
+    EXPECT_EQ(noted, std::optional<char>(1)) << "the signal ended the process instead of being noted";
     EXPECT_EQ(WaitForProcess(pid), 128 + SIGTERM);
 }
 

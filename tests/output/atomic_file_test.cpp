@@ -21,6 +21,7 @@
 
 #include "output/atomic_file.h"
 #include "output/file_error.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
@@ -37,18 +38,6 @@ struct stat Lstat(const std::filesystem::path& path) {
 }
 
 mode_t ModeOf(const std::filesystem::path& path) { return Lstat(path).st_mode & 07777; }
-
-// Sets the umask for a scope.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
-};
 
 void WriteThrough(const std::filesystem::path& target, std::string_view bytes = kNew) {
     AtomicFile file(target);
