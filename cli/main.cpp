@@ -25,6 +25,7 @@
 #include "params/dome_file.h"
 #include "presets/preset_library.h"
 #include "render/render_dome.h"
+#include "render/stop_signals.h"
 
 using namespace cupolith;
 
@@ -119,11 +120,13 @@ std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
+    // SIGINT, SIGTERM and SIGHUP stop POV-Ray at once and leave the previous picture.
+    const RenderStopSignals stopSignals;
     RenderWatch watch;
-    watch.stop = [] { return StopSignalNoted() != 0; };
-    RenderRun run;
-    // The render folder and POV-Ray are cleaned up by the render itself.
+    // SIGQUIT, which the render does not catch, is only noted meanwhile too.
     const DeferredStop deferred;
+    watch.stop = [&stopSignals] { return stopSignals.Caught() != 0 || StopSignalNoted() != 0; };
+    RenderRun run;
     try {
         run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
                                 watch);
@@ -133,6 +136,7 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
         return Fail(kExitFileError, error.what());
     }
     // POV-Ray is stopped and its folder gone already.
+    if (stopSignals.Caught() != 0) ExitBySignal(stopSignals.Caught());
     if (StopSignalNoted() != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
         const std::string text = RenderFailureText(run);

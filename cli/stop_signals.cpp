@@ -1,11 +1,9 @@
 #include "cli/stop_signals.h"
 
-#include <pthread.h>
 #include <signal.h>
 
-#include <cstdlib>
-
 #include "output/atomic_file.h"
+#include "render/stop_signals.h"
 
 namespace cupolith {
 
@@ -16,26 +14,14 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 volatile std::sig_atomic_t g_deferred = 0;
 volatile std::sig_atomic_t g_noted = 0;
 
-[[noreturn]] void EndBy(int signal) {
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    // Still blocked inside its own handler: delivered when the mask is
-    // restored, which _Exit never reaches. Unblock it to die here.
-    sigset_t just;
-    sigemptyset(&just);
-    sigaddset(&just, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
-    std::_Exit(128 + signal);
-}
-
-// Async-signal-safe throughout: unlinkat, signal, raise.
+// Async-signal-safe throughout: unlinkat, sigaction, sigprocmask, raise.
 void OnStopSignal(int signal) {
     if (g_deferred != 0) {
         g_noted = signal;
         return;
     }
     AtomicFile::RemoveNamedTemporaries();
-    EndBy(signal);
+    ExitBySignal(signal);
 }
 
 }  // namespace
@@ -56,7 +42,7 @@ DeferredStop::~DeferredStop() { g_deferred = 0; }
 
 void DieOfStopSignal() {
     AtomicFile::RemoveNamedTemporaries();
-    EndBy(g_noted != 0 ? static_cast<int>(g_noted) : SIGTERM);
+    ExitBySignal(g_noted != 0 ? static_cast<int>(g_noted) : SIGTERM);
 }
 
 }  // namespace cupolith

@@ -25,9 +25,16 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
+// POV-Ray's error lines: "... Parse Error: ...", "Fatal error in parser:
+// ...", "... error: ...". Its banner lists its streams ("Fatal Stream to
+// console") and is no error.
 bool IsErrorLine(std::string_view line) {
-    return line.find("Error") != std::string_view::npos || line.find("error") != std::string_view::npos ||
-           line.find("Fatal") != std::string_view::npos;
+    for (std::string_view mark : {"Error:", "error:", "Fatal error"}) {
+        if (line.find(mark) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string Join(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "geometry/dome_shape.h"
+#include "output/dome_writer.h"
 #include "render/povray.h"
 #include "render/povray_run.h"
 
@@ -17,18 +19,28 @@ namespace cupolith {
 // The wordings of a render's own failures.
 inline constexpr std::string_view kNothingToRenderText = "Face and Wire are both off: there is nothing to render";
 inline constexpr std::string_view kNoPictureText = "POV-Ray finished but wrote no picture";
+// For a file that is not a PNG of the size asked for.
+std::string NotThePictureText(RenderSize size);
+
+// The size in a PNG file's header; nothing when the bytes do not start as
+// a PNG file does (signature, then the IHDR chunk).
+std::optional<RenderSize> PngSize(std::string_view bytes);
 
 struct RenderedPicture {
     RenderRun run;    // how POV-Ray ran, or why it did not
     std::string png;  // the picture's bytes when run.Succeeded()
 };
 
-// Renders the shape's current fields at the given size. POV-Ray's own
-// failures, a stop by the watch and a dome with Face and Wire both off
-// (POV-Ray is then not started) come back in the result; the include
+// Renders the shape's current fields at the given size. POV-Ray reads the
+// faces as a mesh2, which it parses and traces several times faster than
+// the union of triangles and draws the same; the union (FaceFormat::Union)
+// stays for comparison. POV-Ray's own failures, a picture that is not a
+// PNG of that size, a stop by the watch and a dome with Face and Wire both
+// off (POV-Ray is then not started) come back in the result; the include
 // file's errors (FileError, GridTooLarge) are thrown.
 RenderedPicture RenderDome(CDomeShape& shape, std::string_view name, RenderSize size,
-                           const std::filesystem::path& povray, const RenderWatch& watch = {});
+                           const std::filesystem::path& povray, const RenderWatch& watch = {},
+                           FaceFormat format = FaceFormat::Mesh2);
 
 // The same, the picture then put in place in png whole: an existing file
 // is replaced only by a complete picture, and a picture that cannot be put

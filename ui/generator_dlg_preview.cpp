@@ -17,6 +17,24 @@
 
 namespace cupolith {
 
+namespace {
+
+// Save picture...: where the user says, through the window's prompts.
+void SavePreviewPicture(QWidget* owner, UserPrompts& prompts, const PreviewPane& pane) {
+    const FileChoice choice{FileChoice::Kind::Save,
+                            pane.PictureFileName(),
+                            QStringLiteral("png"),
+                            {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All Files (*)")}};
+    const auto chosen = prompts.ChooseFile(owner, choice);
+    if (!chosen) return;
+    if (const auto error = pane.SavePicture(*chosen)) {
+        prompts.Show(owner, PromptMessage{PromptMessage::Kind::Warning, QStringLiteral("Cupolith"),
+                                          QStringLiteral("The picture could not be saved."), *error});
+    }
+}
+
+}  // namespace
+
 void CGeneratorDlg::CreatePreview() {
     const DialogUnits units(font());
     // The window grows to the right by the pane; the controls keep their
@@ -28,7 +46,7 @@ void CGeneratorDlg::CreatePreview() {
     rect.setBottom(height() - 1 - units.ToPixelsY(kPreviewMarginUnits));
     m_Preview->setGeometry(rect);
 
-    auto* povray = new QPushButton(QStringLiteral("POV-Ray..."), m_Preview);
+    auto* povray = new QPushButton(QStringLiteral("&POV-Ray..."), m_Preview);
     povray->setObjectName(QStringLiteral("povrayButton"));
     povray->setAutoDefault(false);
     povray->setToolTip(
@@ -36,6 +54,8 @@ void CGeneratorDlg::CreatePreview() {
                        "path (the environment variable CUPOLITH_POVRAY names it too)"));
     connect(povray, &QPushButton::clicked, this, &CGeneratorDlg::OnChoosePovray);
     m_Preview->AddTool(povray);
+    connect(m_Preview, &PreviewPane::savePictureRequested, this,
+            [this] { SavePreviewPicture(this, m_prompts, *m_Preview); });
     // Not even a click on the pane takes the focus from the field the user
     // is typing into, and Enter there keeps running Generate.
     m_Preview->setFocusPolicy(Qt::NoFocus);

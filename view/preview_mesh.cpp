@@ -4,27 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/point_math.h"
+
 namespace cupolith {
 
 namespace {
 
 constexpr double kFullTurn = PI_LITERAL + PI_LITERAL;
-// The include file leaves out rods whose ends are this close; so do we.
-constexpr double kTolerance = 0.00001;
-
-bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-bool Distinct(const Point3& a, const Point3& b) {
-    return std::fabs(a.x - b.x) > kTolerance || std::fabs(a.y - b.y) > kTolerance || std::fabs(a.z - b.z) > kTolerance;
-}
-
-Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Point3 Cross(const Point3& a, const Point3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
 
@@ -155,11 +141,10 @@ bool EstimateNormal(const Point3& c, const Point3& prevRow, const Point3& prevCo
     const Point3 c1 = Minus(c, nextColumn);
     const Point3 r1 = Minus(c, nextRow);
     const Point3 sum = Plus(Plus(Plus(Cross(r0, c0), Cross(c1, r0)), Cross(c0, r1)), Cross(r1, c1));
-    if (!Finite(sum) ||
-        !(std::fabs(sum.x) > kTolerance || std::fabs(sum.y) > kTolerance || std::fabs(sum.z) > kTolerance)) {
+    if (!IsUsableNormal(sum)) {
         return false;
     }
-    const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+    const double length = Length(sum);
     if (!(length > 0.0) || !std::isfinite(length)) {
         return false;
     }
@@ -204,7 +189,7 @@ void BuildFaces(const CDomeShape& shape, std::uint64_t columns, std::uint64_t ro
 
     mesh.nodeFinite.resize(mesh.nodes.size());
     for (std::size_t k = 0; k < mesh.nodes.size(); ++k) {
-        mesh.nodeFinite[k] = Finite(mesh.nodes[k]);
+        mesh.nodeFinite[k] = IsFinite(mesh.nodes[k]);
         if (mesh.nodeFinite[k]) {
             Extend(mesh.bounds, mesh.nodes[k]);
         } else {
@@ -231,7 +216,7 @@ void BuildFaces(const CDomeShape& shape, std::uint64_t columns, std::uint64_t ro
 }
 
 void AddLine(PreviewMesh& mesh, const Point3& a, const Point3& b, PreviewLineKind kind, bool main) {
-    if (Finite(a) && Finite(b) && Distinct(a, b)) {
+    if (IsFinite(a) && IsFinite(b) && ApartInSomeCoordinate(a, b)) {
         mesh.lines.push_back({a, b, kind, main});
     }
 }
@@ -256,7 +241,7 @@ void BuildWire(const CDomeShape& shape, std::uint64_t columns, std::uint64_t row
     if (!shared) {
         own = SampleNodes(shape, Positions(mesh.meridians, du), Positions(mesh.parallels, dv));
         for (const Point3& p : own) {
-            if (Finite(p)) {
+            if (IsFinite(p)) {
                 Extend(mesh.bounds, p);
             } else {
                 ++mesh.skipped;

@@ -3,6 +3,11 @@
 // missing or failing POV-Ray end the run cleanly with a clear line.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdint>
 #include <optional>
@@ -209,6 +214,141 @@ TEST_F(RenderCli, NothingToRenderIsAFailure) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("nothing to render"), std::string::npos) << result.err;
     EXPECT_TRUE(WorkEntries().empty());
+}
+
+TEST_F(RenderCli, APictureThatIsNotThePngAskedForIsAFailure) {
+    // Exiting 0 proves nothing: the picture must be a PNG of --size.
+    const std::filesystem::path small = logs / "small.png";
+    ASSERT_EQ(Run({"--render", small.string(), "--size", "16x16", "--no-include"}).status, 0);
+    struct Case {
+        std::string what;
+        std::string body;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"garbage", "echo garbage > cupolith_render.png\n", "is not a PNG of 32 x 24 pixels"},
+        {"another size", "cp '" + small.string() + "' cupolith_render.png\n", "is not a PNG of 32 x 24 pixels"},
+        {"nothing", "", "POV-Ray finished but wrote no picture"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(work() / "a.png", "the previous picture");
+        const std::string povray = Script("povray-" + std::to_string(&c - cases), c.body + "exit 0\n");
+        const ProcessResult result = Run({"--render", "a.png", "--size", "32x24", "--no-include", "--povray", povray});
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(result.err.find("exit status"), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture") << c.what;
+        EXPECT_TRUE(RenderFoldersGone()) << c.what;
+    }
+    const ProcessResult truePovray = Run({"--render", "a.png", "--no-include", "--povray", "/bin/true"});
+    EXPECT_EQ(truePovray.status, 1);
+    EXPECT_EQ(truePovray.err, "cupolith-cli: POV-Ray finished but wrote no picture\n");
+}
+
+TEST_F(RenderCli, TheExcerptStartsAtPovRaysErrorsNotItsBanner) {
+    // What POV-Ray 3.7 prints before a parse error, "Fatal Stream" and all.
+    const std::string failing = Script("failing-povray",
+                                       "cat >&2 <<'EOF'\n"
+                                       "Persistence of Vision(tm) Ray Tracer Version 3.7.0.10.unofficial\n"
+                                       "Information Output Options\n"
+                                       "  Debug Stream to console.........On \n"
+                                       "  Fatal Stream to console.........On \n"
+                                       "  Render Stream to console........On \n"
+                                       "==== [Parsing...] ==========================================\n"
+                                       "File 'cupolith_scene.pov' line 3: Parse Error: No matching } in 'pigment',\n"
+                                       " undeclared identifier 'colr' found instead\n"
+                                       "Fatal error in parser: Cannot parse input.\n"
+                                       "Render failed\n"
+                                       "EOF\n"
+                                       "exit 1\n");
+    const ProcessResult result = Run({"--render", "a.png", "--no-include", "--povray", failing});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "cupolith-cli: POV-Ray made no picture (exit status 1):\n"
+              "File 'cupolith_scene.pov' line 3: Parse Error: No matching } in 'pigment',\n"
+              " undeclared identifier 'colr' found instead\n"
+              "Fatal error in parser: Cannot parse input.\n"
+              "Render failed\n");
+}
+
+TEST_F(RenderCli, RenderWithoutTheIncludeFileIsNoNothingToWrite) {
+    const ProcessResult result = Run({"--render", "a.png", "--size", "16x16", "--no-include"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"a.png"}));
+}
+
+// The stand-in POV-Ray: its shell and a sleep it started, in the render
+// folder's pid files, then a long wait.
+constexpr const char* kSlowPovray =
+    "sleep 30 &\n"
+    "echo $! > sleep.pid\n"
+    "echo $$ > shell.pid\n"
+    "wait\n";
+
+// Whether a process has ended (gone, or a zombie nobody has reaped yet).
+bool Ended(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+}
+
+// Waits for the child at most `seconds`; kills it when it is still there.
+std::optional<int> WaitAtMost(pid_t pid, int seconds) {
+    for (int tick = 0; tick < seconds * 50; ++tick) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        ::usleep(20000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+TEST_F(RenderCli, AStopSignalStopsPovRayAtOnceAndKeepsThePreviousPicture) {
+    const std::string slow = Script("slow-povray", kSlowPovray);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        WriteFile(work() / "a.png", "the previous picture");
+        const pid_t cli = StartProcess({kCli, "--render", "a.png", "--no-include", "--povray", slow}, work(),
+                                       {logs / "stdout", logs / "stderr"});
+        // Wait until the stand-in runs in its render folder.
+        std::filesystem::path folder;
+        for (int tick = 0; tick < 1500 && folder.empty(); ++tick) {
+            for (const auto& entry : std::filesystem::directory_iterator(logs / "tmp"))
+                if (!ReadFile(entry.path() / "sleep.pid").empty() && !ReadFile(entry.path() / "shell.pid").empty())
+                    folder = entry.path();
+            if (folder.empty()) ::usleep(20000);
+        }
+        ASSERT_FALSE(folder.empty()) << "the stand-in never started";
+        const pid_t shell = std::stoi(ReadFile(folder / "shell.pid"));
+        const pid_t sleeper = std::stoi(ReadFile(folder / "sleep.pid"));
+        ASSERT_EQ(::kill(cli, signal), 0);
+        // Far less than the stand-in's 30 s, and a bound, not a timing.
+        const std::optional<int> status = WaitAtMost(cli, 15);
+        ASSERT_TRUE(status) << "cupolith-cli still ran after signal " << signal;
+        EXPECT_TRUE(WIFSIGNALED(*status)) << signal;
+        EXPECT_EQ(WTERMSIG(*status), signal);
+        EXPECT_TRUE(Ended(shell)) << signal;
+        EXPECT_TRUE(Ended(sleeper)) << "POV-Ray's own child is left after signal " << signal;
+        EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
+        EXPECT_TRUE(RenderFoldersGone()) << signal;
+    }
+}
+
+TEST_F(RenderCli, TimeoutEndsASlowRenderInTime) {
+    // `timeout 2 cupolith-cli --render ...`: SIGTERM after 2 s, the run over
+    // long before the stand-in's 30 s.
+    const std::string slow = Script("slow-povray", kSlowPovray);
+    WriteFile(work() / "a.png", "the previous picture");
+    const pid_t timeout = StartProcess({"timeout", "2", kCli, "--render", "a.png", "--no-include", "--povray", slow},
+                                       work(), {logs / "stdout", logs / "stderr"});
+    const std::optional<int> status = WaitAtMost(timeout, 20);
+    ASSERT_TRUE(status) << "timeout 2 cupolith-cli still ran";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 124);  // timeout's own status for a command it stopped
+    EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
+    EXPECT_TRUE(RenderFoldersGone());
 }
 
 }  // namespace

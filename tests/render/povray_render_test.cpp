@@ -4,9 +4,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "geometry/catalogue.h"
 #include "output/include_writer.h"
 #include "povray_stand_in.h"
 #include "render/render_dome.h"
@@ -194,4 +196,78 @@ TEST(PovrayRender, AnUnreadableIncludeFileIsReportedWithPovRaysWords) {
     EXPECT_NE(run.errorText.find("Dome.INC"), std::string::npos) << run.errorText;
     EXPECT_NE(run.errorText.find("Parse Error"), std::string::npos) << run.errorText;
     EXPECT_FALSE(std::filesystem::exists(folder / std::string(kPictureFileName)));
+}
+
+TEST(PovrayRender, TheMesh2GivesTheUnionsPicture) {
+    // Render gives POV-Ray the faces as a mesh2: the picture must be the
+    // union's, no pixel differing by more than 2% of the range.
+    struct Case {
+        const char* what;
+        void (*setUp)(CDomeShape&);
+    };
+    const Case cases[] = {
+        {"default dome", [](CDomeShape&) {}},
+        {"smooth", [](CDomeShape& s) { s.m_Smooth = 1; }},
+        {"twisted star with windows",
+         [](CDomeShape& s) {
+             s.m_Twist = 60;
+             s.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Etoile");
+             s.m_WindowIndex = *CatalogueIndex(Catalogue::Window, "Moscou");
+             s.m_Height = 0.3;
+             s.m_PerSide = 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        QImage pictures[2];
+        int k = 0;
+        for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2}) {
+            CDomeShape shape;
+            c.setUp(shape);
+            shape.SelectFunctions();
+            const RenderedPicture rendered = RenderDome(shape, "", RenderSize{160, 120}, Povray(), {}, format);
+            ASSERT_TRUE(rendered.run.Succeeded()) << c.what << ": " << RenderFailureText(rendered.run);
+            pictures[k++] =
+                QImage::fromData(QByteArray(rendered.png.data(), static_cast<qsizetype>(rendered.png.size())));
+        }
+        ASSERT_EQ(pictures[0].size(), QSize(160, 120)) << c.what;
+        ASSERT_EQ(pictures[1].size(), QSize(160, 120)) << c.what;
+        int differing = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const QRgb a = pictures[0].pixel(x, y);
+                const QRgb b = pictures[1].pixel(x, y);
+                const int most = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                differing += most > 5 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.what << ": " << differing << " pixels differ";
+        EXPECT_GT(PixelsUnlikeTheSky(pictures[1]), 160 * 120 / 5) << c.what;
+    }
+}
+
+TEST(PovrayRender, ThePictureIsCheckedBeforeItReplacesAnything) {
+    TempFolder folder;
+    TempFolder bin;
+    const auto png = folder / "dome.png";
+    // A real PNG, but 16 x 16 where 32 x 24 is asked for.
+    CDomeShape shape;
+    ASSERT_TRUE(RenderTo(shape, "", folder / "small.png", RenderSize{16, 16}).run.Succeeded());
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"garbage", "echo garbage > cupolith_render.png\n"},
+        {"another size", "cp '" + (folder / "small.png").string() + "' cupolith_render.png\n"},
+        {"a PNG cut short", "head -c 20 '" + (folder / "small.png").string() + "' > cupolith_render.png\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(png, "the previous picture");
+        const auto povray = WriteScript(bin / "povray", c.body + "exit 0\n");
+        const RenderRun run = RenderDomePicture(shape, "", png, RenderSize{32, 24}, povray);
+        EXPECT_FALSE(run.Succeeded()) << c.what;
+        EXPECT_TRUE(run.noPicture) << c.what;
+        EXPECT_EQ(run.errorText, NotThePictureText(RenderSize{32, 24})) << c.what;
+        EXPECT_EQ(ReadFile(png), "the previous picture") << c.what;
+    }
 }

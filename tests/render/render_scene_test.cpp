@@ -2,13 +2,19 @@
 // runner, without POV-Ray itself: a script stands in where one must run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "povray_stand_in.h"
 #include "render/povray.h"
 #include "render/povray_log.h"
 #include "render/povray_run.h"
+#include "render/render_dome.h"
 #include "render/scene.h"
 #include "view/framing.h"
 #include "view/preview_mesh.h"
@@ -138,10 +144,30 @@ TEST(FindPovray, NeverRunsAProgramFromTheCurrentFolder) {
     const auto emptyEntry = FindPovray("", ":");
     const auto dotEntry = FindPovray("", ".");
     const auto relative = FindPovray("", "./");
+    std::filesystem::create_directory(here / "bin");
+    WriteScript(here / "bin" / "povray", "exit 0\n");
+    const auto relativeFolder = FindPovray("", "bin:nowhere");
+    const auto named = FindPovray("povray", "bin");
     std::filesystem::current_path(previous);
     EXPECT_FALSE(emptyEntry);
     EXPECT_FALSE(dotEntry);
     EXPECT_FALSE(relative);
+    EXPECT_FALSE(relativeFolder);
+    EXPECT_FALSE(named);
+}
+
+TEST(PovrayFromEnvironment, ReadsCupolithPovray) {
+    const char* old = std::getenv(kPovrayVariable);
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv(kPovrayVariable, "/opt/povray/bin/povray", 1);
+    EXPECT_EQ(PovrayFromEnvironment(), "/opt/povray/bin/povray");
+    ::unsetenv(kPovrayVariable);
+    EXPECT_EQ(PovrayFromEnvironment(), "");
+    if (old != nullptr) {
+        ::setenv(kPovrayVariable, kept.c_str(), 1);
+    }
+    EXPECT_EQ(PovrayNotFoundText(""), "POV-Ray was not found: no program \"povray\" on the search path (PATH)");
+    EXPECT_EQ(PovrayNotFoundText("/x/povray"), "POV-Ray was not found at \"/x/povray\"");
 }
 
 TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
@@ -218,4 +244,99 @@ TEST(LastErrorLines, PicksTheErrorsOrElseTheEnd) {
               " identifier 'colr' found instead\nFatal error in parser: Cannot parse input.\nRender failed");
     EXPECT_EQ(LastErrorLines("one\ntwo\n\nthree\nfour\nfive\n" + progress), "two\nthree\nfour\nfive");
     EXPECT_EQ(LastErrorLines(""), "");
+}
+
+TEST(LastErrorLines, PassesOverPovRaysBanner) {
+    // Its banner lists a "Fatal Stream", which is no error.
+    EXPECT_EQ(LastErrorLines("Persistence of Vision(tm) Ray Tracer Version 3.7.0.10\n"
+                             "  Debug Stream to console.........On \n"
+                             "  Fatal Stream to console.........On \n"
+                             "==== [Parsing...] ==========================\n"
+                             "File 'a.pov' line 3: Parse Warning: Pigment type unspecified\n"
+                             "File 'a.pov' line 3: Parse Error: No matching } in 'pigment'\n"
+                             "Fatal error in parser: Cannot parse input.\n"
+                             "Render failed\n"),
+              "File 'a.pov' line 3: Parse Error: No matching } in 'pigment'\n"
+              "Fatal error in parser: Cannot parse input.\nRender failed");
+    EXPECT_EQ(LastErrorLines("  Fatal Stream to console.........On \nRender failed\n"),
+              "  Fatal Stream to console.........On \nRender failed");
+}
+
+TEST(RenderedPercent, ReadsTheLastCount) {
+    EXPECT_EQ(RenderedPercent("Rendered 1024 of 76800 pixels (1%)\rRendered 38400 of 76800 pixels (50%)\r"), 50);
+    EXPECT_EQ(RenderedPercent("Rendered 76800 of 76800 pixels (100%)\n"), 100);
+    EXPECT_EQ(RenderedPercent("Rendered 5 of 10 pixels\rRendered 7 of 0 pixels\r"), 50);  // no total: passed over
+    EXPECT_FALSE(RenderedPercent("Parsing 10K tokens\n"));
+    EXPECT_FALSE(RenderedPercent("Rendered 1024 of"));  // cut short
+    EXPECT_FALSE(RenderedPercent(""));
+}
+
+TEST(PngSize, ReadsTheHeaderOfAPngFile) {
+    // The signature, the IHDR chunk's length and name, width and height.
+    const std::string png32x24("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x20\0\0\0\x18\x08\x02\0\0\0\0\0\0\0", 33);
+    const auto size = PngSize(png32x24);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 32);
+    EXPECT_EQ(size->height, 24);
+    for (const std::string& bad : {std::string("garbage\n"), png32x24.substr(0, 32), "x" + png32x24.substr(1),
+                                   png32x24.substr(0, 12) + "IDAT" + png32x24.substr(16), std::string()}) {
+        EXPECT_FALSE(PngSize(bad)) << bad;
+    }
+    std::string empty = png32x24;
+    empty[19] = 0;  // a width of 0
+    EXPECT_FALSE(PngSize(empty));
+}
+
+TEST(RunRenderCommand, TellsItsProgressAndStopsItsWholeProcessGroup) {
+    TempFolder bin;
+    TempFolder work;
+    // The stand-in reports half the pixels, starts a child of its own and
+    // waits for it: a stop must end both.
+    const auto script = WriteScript(bin / "slow",
+                                    "printf 'Rendered 50 of 100 pixels (50%%)\\r' >&2\n"
+                                    "sleep 30 &\n"
+                                    "echo $! > sleep.pid\n"
+                                    "wait\n");
+    std::vector<std::pair<RenderStage, int>> told;
+    RenderWatch watch;
+    watch.progress = [&](RenderStage stage, int percent) { told.emplace_back(stage, percent); };
+    // Stops once the count is in and the child runs.
+    watch.stop = [&] { return !told.empty() && told.back().second == 50 && !ReadFile(work / "sleep.pid").empty(); };
+    const RenderRun run = RunRenderCommand({script.string()}, work.path(), watch);
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_EQ(run.exitStatus, 128 + SIGKILL);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(RenderStage::Parsing, -1));
+    EXPECT_EQ(told.back(), std::make_pair(RenderStage::Rendering, 50));
+    const pid_t sleeper = std::stoi(ReadFile(work / "sleep.pid"));
+    // The child was killed with its parent; it is gone once init reaps it.
+    bool ended = false;
+    for (int tick = 0; tick < 500 && !ended; ++tick) {
+        const std::string stat = ReadFile("/proc/" + std::to_string(sleeper) + "/stat");
+        ended = stat.empty() || stat.find(") Z") != std::string::npos;
+        if (!ended) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(ended) << "the stand-in's child outlived the stop";
+}
+
+TEST(RenderFailureText, SaysWhatHappenedInOneWording) {
+    RenderRun notStarted;
+    notStarted.errorText = "Cannot start \"/x\": No such file or directory";
+    EXPECT_EQ(RenderFailureText(notStarted), notStarted.errorText);
+    RenderRun failed;
+    failed.started = true;
+    failed.exitStatus = 3;
+    EXPECT_EQ(RenderFailureText(failed), "POV-Ray made no picture (exit status 3)");
+    failed.errorText = "Parse Error: x";
+    EXPECT_EQ(RenderFailureText(failed), "POV-Ray made no picture (exit status 3):\nParse Error: x");
+    RenderRun noPicture;
+    noPicture.started = true;
+    noPicture.exitStatus = 0;
+    noPicture.noPicture = true;
+    noPicture.errorText = kNoPictureText;
+    EXPECT_EQ(RenderFailureText(noPicture), "POV-Ray finished but wrote no picture");
 }

@@ -139,4 +139,69 @@ TEST_F(WindowRender, TheUserPointsAtPovRay) {
     EXPECT_TRUE(Pane()->RenderButton()->isEnabled());
 }
 
+TEST_F(WindowRender, AltKeysReachRenderAndPovRay) {
+    ASSERT_TRUE(WaitForPreview(Pane()));
+    // Shortcuts go to the active window.
+    Dialog().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
+    ASSERT_TRUE(Pane()->RenderButton()->isEnabled());
+    Field(1006)->setFocus();
+    QSignalSpy ended(Pane(), &PreviewPane::renderEnded);
+    // A mnemonic clicks its button a moment later, as a click looks.
+    QTest::keyClick(&Dialog(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Pane()->Rendering() || ended.count() > 0; }, 5000));
+    EXPECT_TRUE(Field(1006)->hasFocus());  // the field keeps the keyboard
+    Pane()->CancelRender();
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(kRenderWaitMs));
+
+    QTest::keyClick(&Dialog(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_prompts.asked.empty(); }, 5000));
+    ASSERT_EQ(m_prompts.asked.size(), 1u);  // the POV-Ray chooser, dismissed
+    EXPECT_EQ(m_prompts.asked[0].kind, FileChoice::Kind::Open);
+    EXPECT_TRUE(Field(1006)->hasFocus());
+}
+
+TEST_F(WindowRender, ThePictureIsSavedAsAPng) {
+    ASSERT_TRUE(WaitForPreview(Pane()));
+    QPushButton* save = Pane()->SavePictureButton();
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());  // no picture yet
+    TypeInto(1031, "Kiosk");
+    QSignalSpy ended(Pane(), &PreviewPane::renderEnded);
+    Click(Pane()->RenderButton());
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(kRenderWaitMs));
+    ASSERT_TRUE(ended.at(0).at(0).toBool()) << Pane()->Note()->text().toStdString();
+    ASSERT_TRUE(save->isEnabled());
+
+    // Dismissed: nothing is written.
+    Click(save);
+    ASSERT_EQ(m_prompts.asked.size(), 1u);
+    EXPECT_EQ(m_prompts.asked[0].kind, FileChoice::Kind::Save);
+    EXPECT_EQ(m_prompts.asked[0].proposedName, "Kiosk.png");
+    EXPECT_EQ(m_prompts.asked[0].defaultSuffix, "png");
+    EXPECT_TRUE(QDir(FolderPath()).entryList(QDir::Files).isEmpty());
+
+    // Chosen: POV-Ray's picture, at the size Render asked for.
+    const QString path = FolderPath("kiosk picture.png");
+    m_prompts.answers.push_back(path);
+    Click(save);
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.width(), Pane()->PictureSize().width);
+    EXPECT_EQ(saved.height(), Pane()->PictureSize().height);
+    EXPECT_TRUE(m_prompts.shown.empty());
+
+    // A folder that is not there: the user is told, nothing else happens.
+    m_prompts.answers.push_back(FolderPath("no such folder/kiosk.png"));
+    Click(save);
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown[0].kind, PromptMessage::Kind::Warning);
+    EXPECT_TRUE(m_prompts.shown[0].informative.contains("no such folder"))
+        << m_prompts.shown[0].informative.toStdString();
+
+    // Back to the live view: there is no picture to save.
+    Drag(Pane()->View(), QPoint(50, 50), QPoint(60, 50));
+    EXPECT_FALSE(save->isEnabled());
+}
+
 }  // namespace

@@ -62,7 +62,7 @@ void PovrayJob::OnDone(const Outcome& outcome) {
         if (picture.isNull()) {
             emit failed(FromUtf8(kNoPictureText));
         } else {
-            emit finished(picture);
+            emit finished(picture, bytes);
         }
     }
 }

@@ -35,7 +35,8 @@ public:
 signals:
     // percent is -1 while the share done is unknown.
     void progress(int percent, const QString& stage);
-    void finished(const QImage& picture);
+    // The picture, and the PNG file's bytes as POV-Ray wrote them.
+    void finished(const QImage& picture, const QByteArray& png);
     void failed(const QString& reason);
     void cancelled();
 

@@ -1,5 +1,6 @@
 #include "ui/preview/preview_pane.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 
+#include "output/atomic_file.h"
+#include "output/dome_identifier.h"
+#include "output/file_error.h"
 #include "params/dome_fields.h"
 #include "ui/preview/povray_job.h"
 #include "ui/preview/preview_view.h"
@@ -40,6 +44,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent), m_job(new PovrayJob
     connect(m_job, &PovrayJob::failed, this, &PreviewPane::OnRenderFailed);
     connect(m_job, &PovrayJob::cancelled, this, &PreviewPane::OnRenderCancelled);
     connect(m_view, &PreviewView::pictureDismissed, this, &PreviewPane::UpdateNote);
+    connect(m_view, &PreviewView::pictureDismissed, this, &PreviewPane::UpdateSaveButton);
     SetPovrayPath({});
 }
 
@@ -54,17 +59,19 @@ void PreviewPane::BuildLayout() {
     m_note->setFocusPolicy(Qt::NoFocus);
     m_note->setTextInteractionFlags(Qt::NoTextInteraction);
     m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_note->setStyleSheet(
-        QStringLiteral("QLabel { background: rgba(255, 255, 255, 215); color: #202030; "
-                       "border: 1px solid rgba(0, 0, 0, 40); padding: 3px; }"));
+    StyleNote();
     m_note->hide();
     auto* overlay = new QVBoxLayout(m_view);
     overlay->setContentsMargins(4, 4, 4, 4);
     overlay->addStretch(1);
     overlay->addWidget(m_note);
-    m_renderButton = PaneButton(tr("Render"), this);
+    m_renderButton = PaneButton(tr("&Render"), this);
     m_cancelButton = PaneButton(tr("Cancel"), this);
     m_cancelButton->setToolTip(tr("Stop POV-Ray"));
+    m_saveButton = PaneButton(tr("Save p&icture..."), this);
+    m_saveButton->setObjectName(QStringLiteral("savePictureButton"));
+    m_saveButton->setToolTip(tr("Save the POV-Ray picture as a PNG file"));
+    m_saveButton->setEnabled(false);
     m_progress = new QProgressBar(this);
     m_progress->setFocusPolicy(Qt::NoFocus);
     m_progress->setTextVisible(true);
@@ -73,6 +80,7 @@ void PreviewPane::BuildLayout() {
     m_buttonRow->addWidget(m_renderButton);
     m_buttonRow->addWidget(m_progress, 1);
     m_buttonRow->addWidget(m_cancelButton);
+    m_buttonRow->addWidget(m_saveButton);
     m_buttonRow->addStretch(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +89,7 @@ void PreviewPane::BuildLayout() {
 
     connect(m_renderButton, &QPushButton::clicked, this, &PreviewPane::StartRender);
     connect(m_cancelButton, &QPushButton::clicked, this, &PreviewPane::CancelRender);
+    connect(m_saveButton, &QPushButton::clicked, this, &PreviewPane::savePictureRequested);
     SetBusy(false);
 }
 
@@ -98,6 +107,7 @@ void PreviewPane::ShowShape(const CDomeShape& shape) {
     m_view->SetMesh(BuildPreviewMesh(*m_shown));
     UpdateNote();
     UpdateRenderButton();
+    UpdateSaveButton();
     emit shapeShown();
 }
 
@@ -124,6 +134,47 @@ bool PreviewPane::Rendering() const { return m_job->Running(); }
 void PreviewPane::AddTool(QWidget* tool) { m_buttonRow->addWidget(tool); }
 
 QImage PreviewPane::Image() const { return m_view->Shown(); }
+
+QString PreviewPane::PictureFileName() const {
+    return QString::fromStdString(DomeIdentifier(m_domeName.toStdString())) + QStringLiteral(".png");
+}
+
+std::optional<QString> PreviewPane::SavePicture(const QString& path) const {
+    if (m_picturePng.isEmpty()) {
+        return tr("There is no POV-Ray picture to save.");
+    }
+    try {
+        AtomicFile file(path.toStdString());
+        file.Write(m_picturePng.constData(), static_cast<std::size_t>(m_picturePng.size()));
+        file.Commit();
+    } catch (const FileError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return std::nullopt;
+}
+
+void PreviewPane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_note != nullptr) {
+        StyleNote();
+    }
+}
+
+void PreviewPane::StyleNote() {
+    // Over the drawing, in the palette's light or dark.
+    const QString light = QStringLiteral(
+        "QLabel { background: rgba(255, 255, 255, 215); color: #202030; "
+        "border: 1px solid rgba(0, 0, 0, 40); padding: 3px; }");
+    const QColor base = palette().color(QPalette::Base);
+    const QString dark = QStringLiteral(
+                             "QLabel { background: rgba(%1, %2, %3, 215); color: %4; "
+                             "border: 1px solid rgba(255, 255, 255, 50); padding: 3px; }")
+                             .arg(base.red())
+                             .arg(base.green())
+                             .arg(base.blue())
+                             .arg(palette().color(QPalette::Text).name());
+    m_note->setStyleSheet(IsDarkPalette(palette()) ? dark : light);
+}
 
 RenderSize PreviewPane::PictureSize() const {
     const int width = std::max(1, m_view->width());
@@ -202,6 +253,8 @@ void PreviewPane::UpdateRenderButton() {
     }
 }
 
+void PreviewPane::UpdateSaveButton() { m_saveButton->setEnabled(m_view->ShowsPicture() && !m_picturePng.isEmpty()); }
+
 void PreviewPane::SetBusy(bool busy) {
     m_stage.clear();
     m_progress->setVisible(busy);
@@ -231,9 +284,11 @@ void PreviewPane::OnRenderProgress(int percent, const QString& stage) {
     }
 }
 
-void PreviewPane::OnRenderFinished(const QImage& picture) {
+void PreviewPane::OnRenderFinished(const QImage& picture, const QByteArray& png) {
     SetBusy(false);
+    m_picturePng = png;
     m_view->ShowPicture(picture);
+    UpdateSaveButton();
     UpdateNote();
     emit renderEnded(true);
 }

@@ -56,6 +56,12 @@ public:
     void CancelRender();
     bool Rendering() const;
 
+    // The file name a saved picture is offered under, from the dome name.
+    QString PictureFileName() const;
+    // Writes the picture shown, as POV-Ray made it, to path (replacing a
+    // file there only by a whole picture); the reason when it cannot.
+    std::optional<QString> SavePicture(const QString& path) const;
+
     // A control of the window's own at the right end of the pane's button
     // row; the pane takes ownership.
     void AddTool(QWidget* tool);
@@ -64,6 +70,7 @@ public:
     QImage Image() const;
     PreviewView* View() const { return m_view; }
     QPushButton* RenderButton() const { return m_renderButton; }
+    QPushButton* SavePictureButton() const { return m_saveButton; }
     QLabel* Note() const { return m_note; }
     // The size a picture gets for the drawing area's current size.
     RenderSize PictureSize() const;
@@ -73,15 +80,23 @@ signals:
     void shapeShown();
     // A render ended; ok when the picture is shown.
     void renderEnded(bool ok);
+    // Save picture... was pressed: the window asks where, then calls
+    // SavePicture.
+    void savePictureRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();
     void ShowPending();
     void UpdateNote();
     void UpdateRenderButton();
+    void UpdateSaveButton();
+    void StyleNote();
     void SetBusy(bool busy);
     void OnRenderProgress(int percent, const QString& stage);
-    void OnRenderFinished(const QImage& picture);
+    void OnRenderFinished(const QImage& picture, const QByteArray& png);
     void OnRenderFailed(const QString& reason);
     void OnRenderCancelled();
 
@@ -89,11 +104,13 @@ private:
     QLabel* m_note = nullptr;
     QPushButton* m_renderButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
     QProgressBar* m_progress = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
     PovrayJob* m_job = nullptr;
     QTimer m_debounce;
 
+    QByteArray m_picturePng;  // the last picture, as POV-Ray wrote it
     std::optional<CDomeShape> m_shown;
     std::optional<CDomeShape> m_pending;
     QString m_domeName;

@@ -239,6 +239,28 @@ void DrawLines(Rasterizer& raster, const PreviewMesh& mesh, const OrbitCamera::P
 
 }  // namespace
 
+bool IsDarkPalette(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
+
+PreviewStyle PreviewStyleFor(const QPalette& palette) {
+    PreviewStyle style;
+    if (!IsDarkPalette(palette)) {
+        return style;
+    }
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    // A share of the way from the background to the text colour.
+    auto towardText = [&](double share) {
+        auto channel = [share](int from, int to) { return static_cast<int>(from + (to - from) * share + 0.5); };
+        return qRgb(channel(base.red(), text.red()), channel(base.green(), text.green()),
+                    channel(base.blue(), text.blue()));
+    };
+    style.background = base.rgb();
+    style.mainLine = towardText(0.95);
+    style.secondaryLine = towardText(0.6);
+    style.diagonalLine = qRgb(222, 150, 112);
+    return style;
+}
+
 QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize size, const PreviewStyle& style) {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     Rasterizer raster(image, style.background);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QSize>
 
 #include <cstdint>
@@ -27,6 +28,15 @@ struct PreviewStyle {
     // does not cover the dome; their colour still tells them apart.
     std::uint64_t mostThickMeridians = 160;
 };
+
+// The style for the widget's palette: a light palette keeps the colours
+// above; a dark one gets its own background and lines that stand out on it,
+// so that a dark theme gives a dark pane. The dome keeps its material's
+// colour either way.
+PreviewStyle PreviewStyleFor(const QPalette& palette);
+
+// Whether the palette draws dark text fields (a dark theme).
+bool IsDarkPalette(const QPalette& palette);
 
 QImage RenderPreview(const PreviewMesh& mesh, const OrbitCamera& camera, QSize size, const PreviewStyle& style = {});
 

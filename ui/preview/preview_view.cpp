@@ -1,5 +1,6 @@
 #include "ui/preview/preview_view.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -16,6 +17,7 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::OpenHandCursor);
     setToolTip(tr("Drag to turn the dome, use the wheel to zoom, double-click to reset the view"));
+    m_style = PreviewStyleFor(palette());
 }
 
 void PreviewView::SetMesh(PreviewMesh mesh) {
@@ -134,6 +136,14 @@ void PreviewView::wheelEvent(QWheelEvent* event) {
         Invalidate();
     }
     event->accept();
+}
+
+void PreviewView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_style = PreviewStyleFor(palette());
+        Invalidate();
+    }
 }
 
 }  // namespace cupolith

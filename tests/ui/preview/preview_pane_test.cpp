@@ -436,3 +436,51 @@ TEST(PreviewRenderer, TellsMainAndSecondaryLinesApart) {
     EXPECT_LT(thin, main * 3 / 4);
     EXPECT_GT(thin, main / 4);
 }
+
+TEST_F(PaneTest, ADarkPaletteGivesADarkPane) {
+    pane.ShowShape(CDomeShape());
+    // The usual light palette keeps the usual colours.
+    EXPECT_EQ(pane.Image().pixel(2, 2) & 0xffffff, PreviewStyle{}.background & 0xffffff);
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 44));
+    dark.setColor(QPalette::Base, QColor(30, 31, 34));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    pane.setPalette(dark);
+    const QImage image = pane.Image();
+    EXPECT_EQ(image.pixel(2, 2) & 0xffffff, QColor(30, 31, 34).rgb() & 0xffffff);
+    // The lines stand out on it: some pixels are far lighter than the ground.
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            light += QColor(image.pixel(x, y)).lightness() > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 500);
+    // The note over the drawing is dark too.
+    pane.ShowShape([] {
+        CDomeShape shape;
+        shape.m_Face = shape.m_Wire = 0;
+        return shape;
+    }());
+    ASSERT_FALSE(pane.Note()->isHidden());
+    EXPECT_TRUE(pane.Note()->styleSheet().contains("rgba(30, 31, 34")) << pane.Note()->styleSheet().toStdString();
+
+    pane.setPalette(QPalette());
+    EXPECT_EQ(pane.Image().pixel(2, 2) & 0xffffff, PreviewStyle{}.background & 0xffffff);
+}
+
+TEST_F(PaneTest, APictureThatIsNoPngIsToldNotShown) {
+    TempFolder bin;
+    const auto garbage = WriteScript(bin / "garbage-povray", "echo garbage > cupolith_render.png\nexit 0\n");
+    pane.SetPovrayPath(QString::fromStdString(garbage.string()));
+    pane.ShowShape(CDomeShape());
+    QSignalSpy ended(&pane, &PreviewPane::renderEnded);
+    pane.StartRender();
+    ASSERT_TRUE(WaitForRenderEnd(ended));
+    EXPECT_FALSE(ended.at(0).at(0).toBool());
+    EXPECT_FALSE(pane.View()->ShowsPicture());
+    EXPECT_FALSE(pane.SavePictureButton()->isEnabled());
+    EXPECT_TRUE(pane.Note()->text().contains("its picture is not a PNG of")) << pane.Note()->text().toStdString();
+}
