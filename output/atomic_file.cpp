@@ -23,7 +23,7 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr int kMostLinks = 40;
 
 std::atomic<long long> g_failAfter{-1};
-std::atomic<bool> g_syncFails{false};
+std::atomic<AtomicFile::SyncCall> g_sync{nullptr};
 std::atomic<bool> g_namedOnly{false};
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -230,7 +230,7 @@ void RemoveTemporary(int folder, std::string& name) noexcept {
 }
 
 void AtomicFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
-void AtomicFile::InjectSyncFailure(bool fail) { g_syncFails = fail; }
+void AtomicFile::InjectSync(SyncCall sync) { g_sync = sync; }
 void AtomicFile::InjectNoUnnamedFiles(bool named) { g_namedOnly = named; }
 
 void AtomicFile::RemoveNamedTemporaries() noexcept {
@@ -292,8 +292,8 @@ void AtomicFile::Commit() {
     if (const int error = m_buffer.Flush(m_fd)) Fail(error);
     // On the disk before it takes the target's place: a crash just after
     // must find the new file whole or the old one, never an empty file.
-    if (g_syncFails) Fail(EIO);
-    if (::fsync(m_fd) != 0 && errno != EINVAL) Fail(errno);
+    const SyncCall sync = g_sync.load();
+    if ((sync != nullptr ? sync(m_fd) : ::fsync(m_fd)) != 0 && errno != EINVAL) Fail(errno);
     PutInPlace();
     // The new name on the disk too; a folder that cannot be synced (opened
     // only as a path) is no failure of the file.

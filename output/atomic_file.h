@@ -107,9 +107,11 @@ public:
     // Tests make a write fail after this many more bytes reach the disk,
     // as a full disk would; negative (the default) never fails.
     static void InjectFailureAfter(long long bytes);
-    // Tests make the sync before the file takes its place fail, as a disk
-    // that reports an I/O error would.
-    static void InjectSyncFailure(bool fail);
+    // Tests put their own call in place of the fsync before the file takes
+    // its place (nullptr: fsync again): to see that it comes, when, and
+    // with what on the disk, or to fail it as a disk with an I/O error.
+    using SyncCall = int (*)(int fd);
+    static void InjectSync(SyncCall sync);
     // Tests make every file a named temporary one, as on a file system
     // without O_TMPFILE.
     static void InjectNoUnnamedFiles(bool named);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -70,7 +71,7 @@ protected:
     void SetUp() override { AtomicFile::InjectNoUnnamedFiles(GetParam()); }
     void TearDown() override {
         AtomicFile::InjectNoUnnamedFiles(false);
-        AtomicFile::InjectSyncFailure(false);
+        AtomicFile::InjectSync(nullptr);
         AtomicFile::InjectFailureAfter(-1);
     }
     TempFolder folder;
@@ -314,9 +315,47 @@ TEST_P(AtomicFileTest, TheTemporaryFileIsThereOnlyWhenItMustHaveAName) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
 }
 
+// A sync that fails as a disk with an I/O error does.
+int FailingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// What the sync saw: the bytes of the file it was asked to sync, and what
+// the target held at that moment.
+struct SyncSeen {
+    int calls = 0;
+    std::string synced;
+    std::string target;
+};
+SyncSeen g_seen;
+std::filesystem::path g_syncTarget;
+
+int RecordingSync(int fd) {
+    ++g_seen.calls;
+    g_seen.synced = ReadFile("/proc/self/fd/" + std::to_string(fd));
+    g_seen.target = ReadFile(g_syncTarget);
+    return ::fsync(fd);
+}
+
+// The whole file is synced once, while the target still holds the old
+// bytes: before it takes the target's place, never after.
+TEST_P(AtomicFileTest, TheWholeFileIsSyncedBeforeItTakesThePlace) {
+    g_syncTarget = folder / "Dome.INC";
+    WriteFile(g_syncTarget, kOld);
+    g_seen = {};
+    AtomicFile::InjectSync(RecordingSync);
+    const std::string bytes(3 << 20, 'n');  // more than the buffer holds
+    WriteThrough(g_syncTarget, bytes);
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_TRUE(g_seen.synced == bytes) << g_seen.synced.size() << " bytes synced";
+    EXPECT_EQ(g_seen.target, kOld);
+    EXPECT_TRUE(ReadFile(g_syncTarget) == bytes);
+}
+
 TEST_P(AtomicFileTest, AFailedSyncKeepsThePreviousFile) {
     WriteFile(folder / "Dome.INC", kOld);
-    AtomicFile::InjectSyncFailure(true);
+    AtomicFile::InjectSync(FailingSync);
     try {
         WriteThrough(folder / "Dome.INC");
         FAIL() << "the sync was not asked for before the file took its place";

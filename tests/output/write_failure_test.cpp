@@ -3,6 +3,7 @@
 // Every failure here is real for root too: permissions play no part.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 
 #include "include_test_support.h"
@@ -14,6 +15,11 @@ using namespace cupolith;
 
 namespace {
 
+int FailingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
 constexpr std::string_view kOldContent = "// the previous dome\n";
 
 class WriteFailureTest : public ::testing::Test {
@@ -21,7 +27,7 @@ protected:
     void SetUp() override { WriteFile(folder / "Dome.INC", kOldContent); }
     void TearDown() override {
         AtomicFile::InjectFailureAfter(-1);
-        AtomicFile::InjectSyncFailure(false);
+        AtomicFile::InjectSync(nullptr);
     }
 
     // The old file is intact and nothing else is in the folder.
@@ -106,7 +112,7 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
 // The file is on the disk before it takes the old one's place: a sync
 // that fails keeps the old file, as a crash just after would find it.
 TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
-    AtomicFile::InjectSyncFailure(true);
+    AtomicFile::InjectSync(FailingSync);
     try {
         Write(folder.path());
         FAIL() << "the file took its place without being synced";
