@@ -80,13 +80,12 @@ public:
 
     void WriteMesh(OrderedSink& sink, const NodeGrid& grid) {
         const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
-        auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
         sink.Text(Entry().Text("vertex_vectors { ").Index(nodes).View());
-        m_vertices.CopyTo(out);
+        m_vertices.CopyTo(sink);
         sink.Text("\n}\n");
         if (m_normals) {
             sink.Text(Entry().Text("normal_vectors { ").Index(nodes).View());
-            m_normals->CopyTo(out);
+            m_normals->CopyTo(sink);
             sink.Text("\n}\n");
         }
         // Texture coordinates need no surface point: u = column / columns,
@@ -101,7 +100,7 @@ public:
         }
         sink.Text("\n}\n");
         sink.Text(Entry().Text("face_indices { ").Index(m_faceCount).View());
-        m_faces.CopyTo(out);
+        m_faces.CopyTo(sink);
         sink.Text("\n}\n");
     }
 

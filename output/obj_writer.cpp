@@ -115,10 +115,9 @@ public:
                 sink.Text(ObjLine().Text("vt ").Number(u).Text(" ").Number(v).Text("\n").View());
             }
         }
-        auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
-        if (m_normals) m_normals->CopyTo(out);
+        if (m_normals) m_normals->CopyTo(sink);
         sink.Text(ObjLine().Text("g ").Text(id).Text("_Face\n").View());
-        m_faces.CopyTo(out);
+        m_faces.CopyTo(sink);
     }
 
 private:
@@ -218,7 +217,7 @@ WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOp
             }
             if (wire) {
                 sink.Text(ObjLine().Text("g ").Text(id).Text("_Wire\n").View());
-                lines.CopyTo([&sink](std::string_view bytes) { sink.Text(bytes); });
+                lines.CopyTo(sink);
             }
             return elements;
         });

@@ -45,7 +45,7 @@ void SpoolFile::Write(std::string_view bytes) {
     if (const int error = m_buffer.Append(m_fd, bytes)) Fail(error);
 }
 
-void SpoolFile::CopyTo(const std::function<void(std::string_view)>& out) {
+void SpoolFile::CopyTo(OrderedSink& sink) {
     if (const int error = m_buffer.Flush(m_fd)) Fail(error);
     if (::lseek(m_fd, 0, SEEK_SET) < 0) Fail(errno);
     std::uint64_t left = m_size;
@@ -57,7 +57,8 @@ void SpoolFile::CopyTo(const std::function<void(std::string_view)>& out) {
             Fail(errno);
         }
         if (got == 0) Fail(EIO);  // shorter than what was written
-        out(std::string_view(m_buffer.data(), static_cast<std::size_t>(got)));
+        sink.Text(std::string_view(m_buffer.data(), static_cast<std::size_t>(got)));
+        sink.StillWriting();
         left -= static_cast<std::uint64_t>(got);
     }
     // Further writes go on after what was copied.

@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
 #include "output/atomic_file.h"
+#include "output/ordered_sink.h"
 #include "output/write_all.h"
 
 namespace cupolith {
@@ -30,8 +30,9 @@ public:
 
     void Write(std::string_view bytes);
 
-    // Hands every byte written so far to `out`, in order, a chunk at a time.
-    void CopyTo(const std::function<void(std::string_view)>& out);
+    // Hands every byte written so far to the sink as text, in order, a
+    // chunk at a time, asking its progress callback after each.
+    void CopyTo(OrderedSink& sink);
 
     std::uint64_t size() const { return m_size; }
 

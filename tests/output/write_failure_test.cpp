@@ -8,6 +8,7 @@
 
 #include "include_test_support.h"
 #include "output/atomic_file.h"
+#include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/grid_counts.h"
 
@@ -137,6 +138,31 @@ TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_LT(calls[0].first, calls[1].first);
     EXPECT_EQ(calls[0].second, 2u * 500u * 160u);
+}
+
+// The mesh2's and the OBJ's lists are copied in from their scratch files
+// after the last cell: the progress is asked all along, so that a window
+// stays alive, and a cancel then still keeps the old file.
+TEST_F(WriteFailureTest, CancelWhileTheScratchListsAreCopiedInKeepsTheOldFile) {
+    SetGrid(shape, 5, 40, 4, 40, 3);  // 1000 x 160 cells: megabytes of lists
+    shape.m_Smooth = 1;
+    shape.m_Wire = 0;
+    for (FaceFormat format : {FaceFormat::Mesh2, FaceFormat::Obj}) {
+        SCOPED_TRACE(std::string(FaceFormatName(format)));
+        const std::string file = format == FaceFormat::Obj ? "Dome.obj" : "Dome.INC";
+        WriteFile(folder / file, kOldContent);
+        int atTheEnd = 0;
+        WriteOptions options;
+        options.folder = folder.path();
+        options.progress = [&](std::uint64_t done, std::uint64_t total) {
+            if (done == total) ++atTheEnd;
+            return atTheEnd < 2;
+        };
+        EXPECT_THROW(WriteDome(shape, "", options, format), WriteCancelled);
+        EXPECT_EQ(ReadFile(folder / file), kOldContent);
+        std::filesystem::remove(folder / "Dome.obj");
+        ExpectUntouched();
+    }
 }
 
 TEST_F(WriteFailureTest, ProgressRisesToTheTotal) {
