@@ -19,6 +19,13 @@ std::string Quoted(std::string_view value) { return "\"" + std::string(value) + 
     throw UsageError(std::string(spec.name) + " accepts " + std::string(spec.accepts) + ", not " + Quoted(value));
 }
 
+// The value a parser made of the option's text, if it made one.
+template <typename T>
+T Accepted(const OptionSpec& spec, std::string_view value, const std::optional<T>& parsed) {
+    if (!parsed) Reject(spec, value);
+    return *parsed;
+}
+
 // An empty path would name no file at all.
 std::filesystem::path PathOf(const OptionSpec& spec, std::string_view value) {
     if (value.empty()) Reject(spec, value);
@@ -132,21 +139,13 @@ const std::vector<OptionSpec> kRunOptions = {
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
     {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
      "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj",
-     [](CliOptions& o, Spec s, Value v) {
-         const std::optional<FaceFormat> format = ParseFaceFormat(v);
-         if (!format) Reject(s, v);
-         o.format = *format;
-     }},
+     [](CliOptions& o, Spec s, Value v) { o.format = Accepted(s, v, ParseFaceFormat(v)); }},
     {"--render", "FILE.png", "a picture file",
      "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",
      [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},
     {"--size", "WxH", "a width x height, each from 8 to 8192, such as 640x480",
      "size of the --render picture (default 640x480)",
-     [](CliOptions& o, Spec s, Value v) {
-         const std::optional<RenderSize> size = ParseRenderSize(v);
-         if (!size) Reject(s, v);
-         o.renderSize = *size;
-     }},
+     [](CliOptions& o, Spec s, Value v) { o.renderSize = Accepted(s, v, ParseRenderSize(v)); }},
     {"--povray", "PROGRAM", "a program's path or a name on PATH",
      "POV-Ray for --render (default: $CUPOLITH_POVRAY, else povray on PATH)",
      [](CliOptions& o, Spec s, Value v) {
@@ -257,11 +256,21 @@ CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 void ApplyOptions(const CliOptions& options, CDomeShape& shape) {
     for (const DomeField* field : options.given) CopyField(*field, options.fields, shape);
-    // A total is the main count with no secondary lines, as the window does
-    // while the wire frame is off.
-    for (const TotalRule& rule : kTotalRules)
-        if (options.Gives(FieldOf(rule.total))) SetTotal(shape, rule, options.fields.*rule.total);
-    TotalsFollowFactors(shape);
+    // A loaded file passes through the window's check boxes before it is
+    // written: a switch shows checked only as 1, and is read back as 0 or 1.
+    for (const DomeField& field : DomeFields())
+        if (field.kind == FieldKind::Switch) SetChecked(field, ShowsChecked(field, shape), shape);
+    for (const TotalRule& rule : kTotalRules) {
+        // A total given is the main count with no secondary lines, as the
+        // window makes it while the wire frame is off; factors given make
+        // their total; else the totals are the window's after a load.
+        if (options.Gives(FieldOf(rule.total)))
+            SetTotal(shape, rule, options.fields.*rule.total);
+        else if (options.Gives(FieldOf(rule.main)) || options.Gives(FieldOf(rule.secondary)))
+            FollowFactors(shape, rule);
+        else
+            TakeTotal(shape, shape, rule);
+    }
     shape.SelectFunctions();
 }
 

@@ -63,8 +63,10 @@ const std::vector<OptionSpec>& OptionTable();
 // Throws UsageError on the first bad argument.
 CliOptions ParseCommandLine(const std::vector<std::string_view>& arguments);
 
-// Sets the fields the options name, then the function slots and the totals
-// (params/grid_rules.h); the rest of the dome stays as it was.
+// Sets the fields the options name, takes the switches as the window shows
+// them, then the totals (params/grid_rules.h: with the wire frame off, those
+// of a loaded file stand) and the function slots; the rest of the dome
+// stays as it was.
 void ApplyOptions(const CliOptions& options, CDomeShape& shape);
 
 std::string UsageText();

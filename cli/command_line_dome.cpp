@@ -16,13 +16,6 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// A loaded file passes through the window's check boxes before it is
-// written: a switch shows checked only as 1, and is read back as 0 or 1.
-void CopyAsTheWindowDoes(CDomeShape& shape) {
-    for (const DomeField& field : DomeFields())
-        if (field.kind == FieldKind::Switch) SetChecked(field, ShowsChecked(field, shape), shape);
-}
-
 // The index stays in the record, so that --save writes it back as it came;
 // the functions stay the default dome's, as SelectFunctions leaves them.
 void WarnOfUnknownEntries(const std::filesystem::path& path, const CDomeShape& shape,
@@ -70,7 +63,6 @@ CommandLineDome BuildDome(const CliOptions& options) {
     if (options.name) dome.name = *options.name;
     const CDomeShape loaded = dome.shape;
     ApplyOptions(options, dome.shape);
-    CopyAsTheWindowDoes(dome.shape);
     if (options.load) {
         if (const std::optional<std::string> refused = FirstRefusedValue(dome.shape, loaded, options))
             throw UsageError(Quoted(options.load->string()) + " holds a value out of range: " + *refused);
@@ -78,6 +70,12 @@ CommandLineDome BuildDome(const CliOptions& options) {
     }
     if (options.save && dome.name.find('\n') != std::string::npos)
         throw UsageError("--name cannot hold a line feed with --save: the parameter file ends the name there");
+    // What --save writes, --load takes back: checked before anything is
+    // written, by the check the save itself makes.
+    if (options.save) {
+        if (const std::optional<std::string> refused = FirstUnsavable(dome.shape, dome.name))
+            throw UsageError("--save would write what --load refuses: " + *refused);
+    }
     return dome;
 }
 

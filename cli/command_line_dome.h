@@ -13,7 +13,7 @@
 namespace cupolith {
 
 struct CommandLineDome {
-    CDomeShape shape;  // functions selected, totals following the factors
+    CDomeShape shape;  // functions selected, totals as the window keeps them
     std::string name;  // bytes: --name, else the loaded file's name line
     // Things the user should know that do not stop the run (a short file,
     // a catalogue index no entry has), one line each.
@@ -22,7 +22,8 @@ struct CommandLineDome {
 
 // Throws FileError when the file of --load cannot be read (exit status 1),
 // and UsageError when the result holds a value the window would refuse at
-// its next reading, or a name that --save cannot keep (exit status 2).
+// its next reading, or, with --save, anything that --load would refuse in
+// the file it writes (exit status 2).
 CommandLineDome BuildDome(const CliOptions& options);
 
 }  // namespace cupolith

@@ -1,6 +1,7 @@
 #include "params/dome_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <istream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -88,8 +90,30 @@ void ApplyBlock(const unsigned char* block, std::size_t available, CDomeShape& s
 
 void CheckName(std::string_view name) {
     if (name.find('\n') != std::string_view::npos) {
-        throw std::invalid_argument("A dome name cannot contain a line feed");
+        throw std::invalid_argument(kLineFeedInName);
     }
+}
+
+// Every byte up to the first line feed, which getline would read however
+// far away it is.
+std::string ReadNameLine(std::istream& in, std::size_t maxNameBytes) {
+    std::string name;
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (c == '\n') return name;
+        if (name.size() == maxNameBytes)
+            throw DomeFileRefused("its name line is longer than " + std::to_string(maxNameBytes) + " bytes");
+        name.push_back(static_cast<char>(c));
+    }
+    return name;
+}
+
+// What a path that is not a regular file is, for the message.
+const char* KindOfFile(mode_t mode) {
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
 }
 
 // A read-only stream buffer over a file descriptor that remembers the
@@ -151,12 +175,11 @@ std::string EncodeDomeFile(const CDomeShape& shape, std::string_view name) {
     return out;
 }
 
-DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape) {
+DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape, std::size_t maxNameBytes) {
     DomeFileContents contents;
-    // Read whole, whatever its length; only this string grows with the file.
-    std::getline(in, contents.name, '\n');
+    contents.name = ReadNameLine(in, maxNameBytes);
     std::array<unsigned char, kDomeBlockSize> block{};
-    // getline leaves the stream good only when it met a line feed.
+    // The stream stays good only when the name line ended in a line feed.
     if (in.good()) {
         in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
         contents.blockBytes = static_cast<std::size_t>(in.gcount());
@@ -174,14 +197,27 @@ void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, st
 }
 
 DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& shape) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting for a writer, should it be a FIFO.
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw FileError("read", path, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) throw FileError("read", path, std::strerror(errno));
+    // A folder is told in the system's words, as a failed read would.
+    if (S_ISDIR(status.st_mode)) throw FileError("read", path, std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        throw FileError("read", path, std::string("not a regular file but ") + KindOfFile(status.st_mode));
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     DescriptorBuffer buffer(fd.get());
     std::istream in(&buffer);
     // Decode into a copy: a read error halfway must not leave a record that
     // is part file, part previous values, without the caller knowing.
     CDomeShape loaded = shape;
-    DomeFileContents contents = DecodeDomeFile(in, loaded);
+    DomeFileContents contents;
+    try {
+        contents = DecodeDomeFile(in, loaded, kMaxNameBytes);
+    } catch (const DomeFileRefused& refused) {
+        throw FileError("read", path, refused.what());
+    }
     if (buffer.error() != 0) throw FileError("read", path, std::strerror(buffer.error()));
     shape = loaded;
     return contents;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,20 @@
 namespace cupolith {
 
 inline constexpr std::size_t kDomeBlockSize = 136;
+
+// The longest name line Load reads and Save writes, in bytes: a name is a
+// word or a few, and a file whose first line feed is further away is not a
+// parameter file.
+inline constexpr std::size_t kMaxNameBytes = 4096;
+
+inline constexpr const char* kLineFeedInName = "A dome name cannot contain a line feed";
+
+// A file that is not a parameter file Load would read: not a regular file,
+// or a name line longer than kMaxNameBytes. The message says which.
+class DomeFileRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct DomeFileContents {
     std::string name;            // the name line's bytes, without the line feed
@@ -33,16 +48,21 @@ std::string EncodeDomeFile(const CDomeShape& shape, std::string_view name);
 // value. No range checks; an index outside its catalogue is kept as it is.
 // Bytes after the block are ignored. If the stream reports a read error
 // (badbit), throws std::ios_base::failure and leaves the record unchanged.
-DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape);
+// Throws DomeFileRefused, having read no more than that, for a name line
+// longer than `maxNameBytes`.
+DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape, std::size_t maxNameBytes = std::string::npos);
 
 // Atomic: written beside the target and renamed over it when complete.
 // Throws FileError; a failed save leaves the previous file as it was.
 // Throws std::invalid_argument, before touching any file, for a name with a
-// line feed.
+// line feed. Callers check first with FirstUnsavable (params/record_check.h)
+// what Load would refuse.
 void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name);
 
 // Throws FileError ("Cannot read ...") when the file cannot be opened or
-// read; the record is then unchanged.
+// read, is not a regular file (a device, a FIFO: never read, nor waited
+// for) or has a name line longer than kMaxNameBytes; the record is then
+// unchanged.
 DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& shape);
 
 }  // namespace cupolith

@@ -30,10 +30,16 @@ std::span<const DomeFileField> DomeFileFields();
 // in their upper bytes. Empty for a complete block.
 std::vector<std::string_view> FieldsNotFullyRead(std::size_t blockBytes);
 
+// What a block of `blockBytes` bytes left out, in words: the field the file
+// ends in ("Twist was cut after 3 of its 8 bytes") and those it did not
+// reach ("these kept their previous values: Height, Per Side"), each only
+// when there is one. `before` says what they held: "previous values", or
+// "defaults" for a record that held the defaults.
+std::string ShortFileFields(std::size_t blockBytes, std::string_view before = "previous values");
+
 // A one-line warning for a file that ended early, naming the file, how many
-// bytes of the block it held and which values kept what they held before
-// ("previous values", or "defaults" for a record that held the defaults).
-// Meant for contents that are not Complete().
+// bytes of the block it held and ShortFileFields. Meant for contents that
+// are not Complete().
 std::string DescribeShortFile(const std::filesystem::path& path, const DomeFileContents& contents,
                               std::string_view before = "previous values");
 

@@ -25,14 +25,17 @@ inline constexpr TotalRule kTotalRules[] = {kMeridianTotal, kParallelTotal};
 // the window accepts, 65000 x 65001, still fit.
 constexpr std::uint32_t TotalOf(std::uint32_t main, std::uint32_t secondary) { return main * (secondary + 1); }
 
+// A total from its factors.
+void FollowFactors(CDomeShape& shape, const TotalRule& rule);
 // Both totals from their factors.
 void TotalsFollowFactors(CDomeShape& shape);
 
 // A total typed directly: it becomes the main count, with no secondary lines.
 void SetTotal(CDomeShape& shape, const TotalRule& rule, std::uint32_t total);
 
-// The totals a record takes from `typed`: with the wire frame on, they
-// follow the factors; with it off they are the totals as typed (or loaded).
+// The total a record takes from `typed`: with the wire frame on, it follows
+// the factors; with it off it is the total as typed (or loaded).
+void TakeTotal(const CDomeShape& typed, CDomeShape& shape, const TotalRule& rule);
 void TakeTotals(const CDomeShape& typed, CDomeShape& shape);
 
 // At least one of Face and Wire stays on after a click on one of them: the

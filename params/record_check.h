@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "geometry/dome_shape.h"
 
@@ -16,5 +17,10 @@ namespace cupolith {
 // number that is not finite is refused even where no range applies: the
 // window could not show it as a number it would accept back.
 std::optional<std::string> FirstOutOfRange(const CDomeShape& shape);
+
+// What Save must refuse so that Load takes back what it wrote: a name with a
+// line feed or longer than kMaxNameBytes (params/dome_file.h), or a value
+// FirstOutOfRange names. The window and the command line save through it.
+std::optional<std::string> FirstUnsavable(const CDomeShape& shape, std::string_view name);
 
 }  // namespace cupolith

@@ -11,6 +11,7 @@
 #include "output/dome_writer.h"
 #include "params/dome_fields.h"
 #include "params/grid_rules.h"
+#include "ui/name_bytes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -66,6 +67,9 @@ public:
     // (true) and shown by UpdateData(false). Its defaults are the record's.
     CDomeShape m_Fields;
     QString m_Name;
+    // The name line of the last file loaded, saved back as it came while
+    // the name is not edited.
+    LoadedName m_LoadedName;
 
 public slots:
     void OnOK();
@@ -86,7 +90,6 @@ protected:
 
 private:
     void CreateControls();
-    void BindControls();
     void SetTabOrder();
     void ConnectHandlers();
     void OnInitDialog();

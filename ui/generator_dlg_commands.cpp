@@ -19,6 +19,7 @@
 #include "output/include_writer.h"
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
+#include "params/record_check.h"
 #include "ui/about_dlg.h"
 #include "ui/file_paths.h"
 #include "ui/generator_dlg.h"
@@ -157,21 +158,25 @@ void CGeneratorDlg::WriteDome() {
 
 void CGeneratorDlg::OnSave() {
     if (!UpdateData(true)) return;
+    CDomeShape updated = m_Shape;
+    CopyDialogToRecord(updated);
+    const std::string name = m_LoadedName.BytesOf(m_Name);
+    // What Load would refuse is told before a file is asked for, in the
+    // words of the check the command line makes too.
+    if (const std::optional<std::string> refused = FirstUnsavable(updated, name)) {
+        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
+                         QString::fromStdString(*refused) + QStringLiteral("."));
+    }
     const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name));
     if (!chosen) return;
     // The next include file goes beside the parameter file.
     QDir::setCurrent(QFileInfo(*chosen).absolutePath());
-    CDomeShape updated = m_Shape;
-    CopyDialogToRecord(updated);
     try {
-        SaveDomeFile(ToPath(*chosen), updated, NameToBytes(m_Name));
+        SaveDomeFile(ToPath(*chosen), updated, name);
     } catch (const FileError& error) {
         return ShowError(
             m_prompts, this, QStringLiteral("The parameter file could not be saved."),
             QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
-    } catch (const std::invalid_argument&) {
-        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
-                         QStringLiteral("The name holds a line break, which a parameter file cannot keep."));
     }
     m_Shape = updated;
 }
@@ -195,7 +200,8 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
             QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
     m_Shape = loaded;
-    m_Name = NameFromBytes(contents.name);
+    m_LoadedName = LoadedName(contents.name);
+    m_Name = m_LoadedName.text;
     SelectEntries();
     CopyRecordToDialog();
     UpdateData(false);
@@ -207,16 +213,11 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
 }
 
 void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {
-    QStringList kept;
-    for (std::string_view label : FieldsNotFullyRead(blockBytes))
-        kept << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
     const QString text = QStringLiteral("The file \"%1\" ended early.").arg(QDir::toNativeSeparators(path));
-    const QString detail = QStringLiteral(
-                               "It held %1 of the %2 bytes of parameters. These values kept what they "
-                               "were before: %3.")
+    const QString detail = QStringLiteral("It held %1 of the %2 bytes of parameters; %3.")
                                .arg(blockBytes)
                                .arg(kDomeBlockSize)
-                               .arg(kept.join(QStringLiteral(", ")));
+                               .arg(QString::fromStdString(ShortFileFields(blockBytes)));
     m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kCaption, text, detail});
 }
 

@@ -2,6 +2,7 @@
 // regenerates the same dome, options override the file, and broken or
 // unusual files are told about in words.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "cli_fixture.h"
 #include "params/dome_file.h"
@@ -388,14 +390,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "Parameter, Twist, Height, Per Side, Inverse, Wire, Main Meridian, Secondary Meridian, "
                   "Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
                   "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel"},
-        ShortCase{"inside Twist", 7 + 27,
-                  "\"cut.DOM\" ends early: 27 of the 136 parameter bytes were found; these kept their defaults: "
-                  "Twist (in part), Height, Per Side, Inverse, Wire, Main Meridian, Secondary Meridian, "
-                  "Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
-                  "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel"},
+        ShortCase{
+            "inside Twist", 7 + 27,
+            "\"cut.DOM\" ends early: 27 of the 136 parameter bytes were found; Twist was cut after 3 of "
+            "its 8 bytes; these kept their defaults: Height, Per Side, Inverse, Wire, Main Meridian, Secondary Meridian, "
+            "Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
+            "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel"},
         ShortCase{"inside the last range", 7 + 131,
-                  "\"cut.DOM\" ends early: 131 of the 136 parameter bytes were found; these kept their defaults: "
-                  "Parallel end (in part), Parallel"}),
+                  "\"cut.DOM\" ends early: 131 of the 136 parameter bytes were found; Parallel end was cut after "
+                  "7 of its 8 bytes; these kept their defaults: Parallel"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -598,6 +601,153 @@ TEST_F(ParameterFileCliTest, HelpShowsTheParameterFileOptions) {
     const ProcessResult empty = Run({"--load", ""});
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.err, Error("--load accepts a parameter file, not \"\""));
+}
+
+}  // namespace
+
+namespace {
+
+// A file saved with Wire off keeps the totals typed apart from the factors.
+std::string WireOffFile() {
+    CDomeShape shape;
+    shape.m_Wire = 0;
+    shape.m_MainMeridian = 4;
+    shape.m_SecondaryMeridian = 4;
+    shape.m_Meridian = 7;
+    shape.m_Parallel = 9;
+    return EncodeDomeFile(shape, "");
+}
+
+// With Wire off the window writes the file's totals, not the factors'
+// products: 7 x 5 sides x 9 rows, 630 triangles.
+TEST_F(ParameterFileCliTest, LoadWithWireOffTakesTheFilesTotals) {
+    const std::string file = WireOffFile();
+    WriteFile(work() / "off.DOM", file);
+    const ProcessResult result = Run({"--load", "off.DOM", "--save", "again.DOM"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    CDomeShape expected;
+    std::istringstream in(file);
+    DecodeDomeFile(in, expected);
+    expected.SelectFunctions();
+    EXPECT_EQ(ReadFile(work() / "Dome.INC"), LibraryFile(expected));
+    const std::string include = ReadFile(work() / "Dome.INC");
+    std::size_t triangles = 0;
+    for (std::size_t at = include.find("triangle"); at != std::string::npos; at = include.find("triangle", at + 1))
+        ++triangles;
+    EXPECT_EQ(triangles, 630u);
+    EXPECT_EQ(ReadFile(work() / "again.DOM"), file);
+
+    // A total given on the line still sets both.
+    const ProcessResult typed = Run({"--load", "off.DOM", "--meridian", "12", "--no-include", "--save", "m.DOM"});
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    CDomeShape twelve = expected;
+    twelve.m_Meridian = twelve.m_MainMeridian = 12;
+    twelve.m_SecondaryMeridian = 0;
+    EXPECT_EQ(ReadFile(work() / "m.DOM"), EncodeDomeFile(twelve, ""));
+}
+
+// With Wire on, the totals follow the factors, whatever the file stored.
+TEST_F(ParameterFileCliTest, LoadWithWireOnMakesTheTotalsFromTheFactors) {
+    std::string file = WireOffFile();
+    PatchInt(file, 52, 1);
+    WriteFile(work() / "on.DOM", file);
+    const ProcessResult result = Run({"--load", "on.DOM", "--no-include", "--save", "again.DOM"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string expected = file;
+    PatchInt(expected, 112, 20);
+    PatchInt(expected, 132, 40);
+    EXPECT_EQ(ReadFile(work() / "again.DOM"), expected);
+}
+
+struct UnsavableCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const UnsavableCase& c, std::ostream* os) { *os << c.what; }
+
+class CliUnsavableTest : public ParameterFileCliTest, public ::testing::WithParamInterface<UnsavableCase> {};
+
+// What --save would write and --load then refuse stops the run before any
+// file is written; the same line without --save writes.
+TEST_P(CliUnsavableTest, EndsWithStatusTwoBeforeAnyFile) {
+    const UnsavableCase& c = GetParam();
+    WriteFile(work() / "ok.DOM", DefaultFileBytes());
+    const ProcessResult result = Run(Concat(c.args, {"--save", "x.DOM"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, Error("--save would write what --load refuses: " + c.message));
+    EXPECT_EQ(WorkEntries(), std::vector<std::string>{"ok.DOM"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliUnsavableTest,
+    ::testing::Values(
+        UnsavableCase{"total_from_the_factors",
+                      {"--no-include", "--main-parallel", "65000", "--secondary-parallel", "1"},
+                      "Parallel must be an integer between 1 and 65000"},
+        UnsavableCase{"repeated_count",
+                      {"--no-include", "--main-parallel", "2", "--main-parallel", "65000", "--secondary-parallel", "1"},
+                      "Parallel must be an integer between 1 and 65000"},
+        UnsavableCase{"over_a_loaded_file",
+                      {"--load", "ok.DOM", "--no-include", "--main-meridian", "20000", "--main-meridian", "20000"},
+                      "Meridian must be an integer between 1 and 65000"},
+        UnsavableCase{"with_the_include_file",
+                      {"--main-parallel", "65000", "--secondary-parallel", "1", "--no-face"},
+                      "Parallel must be an integer between 1 and 65000"},
+        UnsavableCase{"name_too_long",
+                      {"--no-include", "--name", std::string(4097, 'n')},
+                      "A dome name cannot be longer than 4096 bytes"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Whatever --save writes, --load takes back.
+TEST_F(ParameterFileCliTest, WhatSaveWritesLoadAccepts) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--main-parallel", "65000", "--secondary-parallel", "0"},
+        {"--main-meridian", "13000", "--secondary-meridian", "4"},
+        {"--meridian", "65000", "--parallel", "1"},
+        {"--name", std::string(4096, 'n')},
+        kTourOptions,
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.front() + " " + line[1].substr(0, 8));
+        const ProcessResult saved = Run(Concat(line, {"--no-include", "--save", "x.DOM"}));
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const ProcessResult loaded = Run({"--load", "x.DOM", "--no-include", "--save", "y.DOM"});
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(ReadFile(work() / "y.DOM"), ReadFile(work() / "x.DOM"));
+    }
+}
+
+// A name in Windows-1252, as files written on Windows hold it, goes back
+// byte for byte.
+TEST_F(ParameterFileCliTest, ALegacyNameIsSavedBackAsItCame) {
+    const std::string file = "D\xF4me \x80\n" + DefaultFileBytes().substr(1);
+    WriteFile(work() / "legacy.DOM", file);
+    const ProcessResult result = Run({"--load", "legacy.DOM", "--no-include", "--save", "again.DOM"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(work() / "again.DOM"), file);
+}
+
+// A device, a FIFO or a name line beyond 4096 bytes is no parameter file:
+// refused at once, with status 1 and nothing written.
+TEST_F(ParameterFileCliTest, LoadRefusesWhatIsNotAParameterFile) {
+    ASSERT_EQ(::mkfifo((work() / "fifo.DOM").c_str(), 0600), 0);
+    WriteFile(work() / "long.DOM", std::string(5000, 'n') + DefaultFileBytes());
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "not a regular file but a character device"},
+        {"fifo.DOM", "not a regular file but a FIFO"},
+        {"long.DOM", "its name line is longer than 4096 bytes"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        const ProcessResult result = Run({"--load", path, "--save", "out.DOM"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, Error("Cannot read \"" + path + "\": " + reason));
+    }
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"fifo.DOM", "long.DOM"}));
 }
 
 }  // namespace

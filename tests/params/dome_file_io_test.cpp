@@ -1,6 +1,12 @@
 // Saving and loading real files, and what a failure leaves behind.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,19 +145,89 @@ TEST_F(DomeFileOnDisk, ShortFileOnDiskLoadsAsFarAsItGoes) {
     EXPECT_EQ(BitsOf(shape.m_Twist), BitsOf(SentinelShape().m_Twist));
 }
 
-TEST_F(DomeFileOnDisk, NameLineOfManyMegabytesIsReadWhole) {
-    // Far longer than any buffer on the way, so the name crosses many refills.
-    std::string name(24 * 1024 * 1024 + 7, 'n');
+// A name line ends within 4096 bytes: one of many megabytes is not a
+// parameter file, and it is refused without being read whole.
+TEST_F(DomeFileOnDisk, NameLineLongerThanTheLimitIsRefused) {
+    for (const std::size_t length : {kMaxNameBytes + 1, std::size_t{24 * 1024 * 1024 + 7}}) {
+        SCOPED_TRACE(length);
+        const auto path = folder / "long.DOM";
+        SaveDomeFile(path, SentinelShape(), std::string(length, 'n'));
+        CDomeShape shape;
+        try {
+            LoadDomeFile(path, shape);
+            ADD_FAILURE() << "a name line of " << length << " bytes was read";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), "Cannot read \"" + path.string() + "\": its name line is longer than 4096 bytes");
+        }
+        ExpectUnchanged(shape, CDomeShape());
+    }
+    // Without a line feed, the whole file is the name: the same limit holds.
+    WriteFile(folder / "bare.DOM", std::string(kMaxNameBytes + 1, 'n'));
+    CDomeShape shape;
+    EXPECT_THROW(LoadDomeFile(folder / "bare.DOM", shape), FileError);
+}
+
+TEST_F(DomeFileOnDisk, NameLineOfTheLimitIsReadWhole) {
+    std::string name(kMaxNameBytes, 'n');
     name[0] = 'A';
     name.back() = 'Z';
     const auto path = folder / "long.DOM";
     SaveDomeFile(path, SentinelShape(), name);
     CDomeShape shape;
     const DomeFileContents contents = LoadDomeFile(path, shape);
-    EXPECT_EQ(contents.name.size(), name.size());
     EXPECT_TRUE(contents.name == name);
     EXPECT_TRUE(contents.Complete());
     ExpectUnchanged(shape, SentinelShape());
+    WriteFile(folder / "bare.DOM", name);
+    EXPECT_TRUE(LoadDomeFile(folder / "bare.DOM", shape).name == name);
+}
+
+struct NotAFileCase {
+    const char* what;
+    std::function<std::filesystem::path(const std::filesystem::path&)> make;
+    std::string reason;
+};
+
+// Load reads regular files only: a device would be read for ever (/dev/zero
+// holds no line feed), a FIFO would wait for a writer.
+TEST_F(DomeFileOnDisk, WhatIsNotARegularFileIsRefused) {
+    const NotAFileCase cases[] = {
+        {"character device", [](const auto&) { return std::filesystem::path("/dev/zero"); },
+         "not a regular file but a character device"},
+        {"FIFO",
+         [](const std::filesystem::path& folder) {
+             const auto fifo = folder / "fifo.DOM";
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             return fifo;
+         },
+         "not a regular file but a FIFO"},
+        {"socket",
+         [](const std::filesystem::path& folder) {
+             const auto socketPath = folder / "socket.DOM";
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+             EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+             return socketPath;
+         },
+         // A socket cannot be opened as a file at all.
+         "No such device or address"},
+        {"folder", [](const std::filesystem::path& folder) { return folder; }, "Is a directory"},
+    };
+    for (const NotAFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = c.make(folder.path());
+        CDomeShape shape = SentinelShape();
+        try {
+            LoadDomeFile(path, shape);
+            ADD_FAILURE() << "loaded";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), "Cannot read \"" + path.string() + "\": " + c.reason);
+        }
+        ExpectUnchanged(shape, SentinelShape());
+    }
 }
 
 }  // namespace

@@ -270,11 +270,21 @@ TEST(DomeFileFields, ShortFileNamesTheValuesThatKeptTheirOldContents) {
     contents.blockBytes = 131;
     EXPECT_EQ(DescribeShortFile("/tmp/a b.DOM", contents),
               "\"/tmp/a b.DOM\" ends early: 131 of the 136 parameter bytes were found; "
-              "these kept their previous values: Parallel end (in part), Parallel");
+              "Parallel end was cut after 7 of its 8 bytes; these kept their previous values: Parallel");
     contents.blockBytes = 132;
     EXPECT_EQ(DescribeShortFile("x.DOM", contents),
               "\"x.DOM\" ends early: 132 of the 136 parameter bytes were found; "
               "these kept their previous values: Parallel");
+    // The file may end inside the last field: none is left to keep its value.
+    contents.blockBytes = 134;
+    EXPECT_EQ(DescribeShortFile("x.DOM", contents),
+              "\"x.DOM\" ends early: 134 of the 136 parameter bytes were found; "
+              "Parallel was cut after 2 of its 4 bytes");
+    // The cut field is named as cut, never among those that kept their values.
+    EXPECT_EQ(ShortFileFields(50, "defaults"),
+              "Inverse was cut after 2 of its 4 bytes; these kept their defaults: Wire, Main Meridian, "
+              "Secondary Meridian, Main Parallel, Secondary Parallel, Main diagonal, Secondary diagonal, Face, Smooth, "
+              "Meridian start, Meridian end, Meridian, Parallel start, Parallel end, Parallel");
 }
 
 }  // namespace

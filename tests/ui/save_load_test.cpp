@@ -4,6 +4,7 @@
 
 #include "output/atomic_file.h"
 #include "params/dome_file.h"
+#include "tests/output/include_test_support.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace cupolith;
@@ -289,6 +290,94 @@ TEST_F(SaveLoad, AnEmptyFileLoadsAnEmptyNameAndNothingElse) {
     EXPECT_EQ(Text(1001), "5");
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_TRUE(m_prompts.shown.front().informative.contains("Sides"));
+}
+
+}  // namespace
+
+namespace {
+
+// With Wire off the totals are typed apart from the factors; a loaded file
+// brings both, and Generate writes the file's totals (as cupolith-cli does).
+TEST_F(SaveLoad, ALoadedFileWithWireOffKeepsItsTotals) {
+    CDomeShape shape;
+    shape.m_Wire = 0;
+    shape.m_Meridian = 7;
+    shape.m_Parallel = 9;
+    const QString path = FolderPath("Off.DOM");
+    WriteFile(path, FileOf(shape, ""));
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    EXPECT_EQ(Text(1015), "7");
+    EXPECT_EQ(Text(1019), "4");
+    Click(Button(1));
+    TempFolder reference;
+    shape.SelectFunctions();
+    EXPECT_EQ(Contents(FolderPath("Dome.INC")).toStdString(), WriteAndRead(shape, reference));
+    m_prompts.answers.push_back(FolderPath("Again.DOM"));
+    Click(Button(1035));
+    EXPECT_EQ(Contents(FolderPath("Again.DOM")), Contents(path));
+}
+
+// Load then Save leaves a file from Windows byte for byte as it was; an
+// edited name is written as UTF-8.
+TEST_F(SaveLoad, ALegacyNameIsSavedBackAsItCame) {
+    const QString path = FolderPath("Legacy.DOM");
+    const QByteArray file = FileOf(CDomeShape(), "Coupole \xE9t\xE9 \x80");
+    WriteFile(path, file);
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    m_prompts.answers.push_back(FolderPath("Again.DOM"));
+    Click(Button(1035));
+    EXPECT_EQ(Contents(FolderPath("Again.DOM")), file);
+
+    TypeInto(1031, QStringLiteral("Coupole \u00e9t\u00e9 \u20ac!"));
+    m_prompts.answers.push_back(FolderPath("Edited.DOM"));
+    Click(Button(1035));
+    EXPECT_EQ(Contents(FolderPath("Edited.DOM")), FileOf(CDomeShape(), "Coupole \u00e9t\u00e9 \u20ac!"));
+}
+
+// A name Load would refuse is refused by Save, before any file is asked for.
+TEST_F(SaveLoad, ANameLoadWouldRefuseIsNotSaved) {
+    Field(1031)->setText(QString(4097, QChar('n')));
+    Click(Button(1035));
+    EXPECT_TRUE(m_prompts.asked.empty());
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
+    EXPECT_EQ(m_prompts.shown.front().informative, "A dome name cannot be longer than 4096 bytes.");
+
+    m_prompts.shown.clear();
+    Field(1031)->setText(QString(4096, QChar('n')));
+    m_prompts.answers.push_back(FolderPath("Long.DOM"));
+    Click(Button(1035));
+    EXPECT_TRUE(m_prompts.shown.empty());
+    EXPECT_EQ(Contents(FolderPath("Long.DOM")).size(), 4096 + 1 + 136);
+}
+
+TEST_F(SaveLoad, ADeviceIsNotLoaded) {
+    TypeInto(1001, "9");
+    m_prompts.answers.push_back(QStringLiteral("/dev/zero"));
+    Click(Button(1034));
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
+    EXPECT_TRUE(m_prompts.shown.front().informative.contains("not a regular file but a character device"))
+        << m_prompts.shown.front().informative.toStdString();
+    EXPECT_EQ(Text(1001), "9");
+}
+
+// The field the file ends in is named as cut, not among those kept.
+TEST_F(SaveLoad, AShortFileNamesTheFieldItCut) {
+    QByteArray bytes = FileOf(CDomeShape(), "");
+    bytes.truncate(1 + 50);  // into Inverse, at 48 to 52
+    const QString path = FolderPath("Cut.DOM");
+    WriteFile(path, bytes);
+    m_prompts.answers.push_back(path);
+    Click(Button(1034));
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown.front().informative,
+              "It held 50 of the 136 bytes of parameters; Inverse was cut after 2 of its 4 bytes; these kept their "
+              "previous values: Wire, Main Meridian, Secondary Meridian, Main Parallel, Secondary Parallel, Main "
+              "diagonal, Secondary diagonal, Face, Smooth, Meridian start, Meridian end, Meridian, Parallel start, "
+              "Parallel end, Parallel.");
 }
 
 }  // namespace
