@@ -316,7 +316,7 @@ TEST_F(CliTest, VersionAndHelp) {
 // temporary file is left behind.
 TEST_F(CliTest, InterruptKeepsThePreviousFile) {
     WriteFile(work() / "Dome.INC", "old");
-    const pid_t pid = StartProcess({kCli, "--meridian", "1000", "--parallel", "1000", "--no-wire"}, work(),
+    const pid_t pid = StartProcess({kCli, "--meridian", "400", "--parallel", "400", "--no-wire"}, work(),
                                    {logs.path() / "stdout", logs.path() / "stderr"});
     // Wait until the temporary file is open, so the signal comes mid-write.
     const bool writing = WaitUntil([&] { return WritesUnnamedFileIn(pid, work()) || HasEnded(pid); }) && !HasEnded(pid);

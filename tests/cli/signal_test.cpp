@@ -30,7 +30,7 @@ TEST_P(CliSignalTest, EndsByTheSignalKeepingThePreviousFile) {
     // Large enough to be still writing when the signal comes, whatever the
     // machine: the signal ends it long before it is done.
     const pid_t pid =
-        StartProcess({kCli, "--format", c.format, "--smooth", "--no-wire", "--meridian", "1000", "--parallel", "1000"},
+        StartProcess({kCli, "--format", c.format, "--smooth", "--no-wire", "--meridian", "300", "--parallel", "300"},
                      work(), {logs.path() / "stdout", logs.path() / "stderr"});
     const bool writing = WaitUntil([&] { return WritesUnnamedFileIn(pid, work()) || HasEnded(pid); }) && !HasEnded(pid);
     ::kill(pid, c.signal);

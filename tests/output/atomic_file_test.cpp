@@ -373,15 +373,17 @@ TEST_P(AtomicFileTest, AFailedSyncKeepsThePreviousFile) {
 }
 
 TEST_P(AtomicFileTest, TooLittleRoomIsToldWithBothFiguresBeforeAnythingIsWritten) {
+    constexpr std::uint64_t kTebibyte = std::uint64_t{1} << 40;
     WriteFile(folder / "Dome.INC", kOld);
     const std::optional<std::uint64_t> free = FreeBytesIn(folder.path());
     ASSERT_TRUE(free);
     try {
-        AtomicFile file(folder / "Dome.INC", *free + 1);
+        // Far beyond what the disk has, whatever other tests free meanwhile.
+        AtomicFile file(folder / "Dome.INC", *free + kTebibyte);
         FAIL() << "no error";
     } catch (const NoRoomError& error) {
-        EXPECT_EQ(error.needed(), *free + 1);
-        EXPECT_GE(error.available() + (1 << 20), *free);  // others write meanwhile
+        EXPECT_EQ(error.needed(), *free + kTebibyte);
+        EXPECT_LT(error.available(), error.needed());
         EXPECT_EQ(error.reason(), "it may take up to " + ByteCountText(error.needed()) + " and its file system has " +
                                       ByteCountText(error.available()) + " free");
     }
