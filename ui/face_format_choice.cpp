@@ -1,9 +1,9 @@
 #include "ui/face_format_choice.h"
 
-#include <QGroupBox>
 #include <QRadioButton>
 
 #include "ui/generator_dlg.h"
+#include "ui/group_box.h"
 #include "ui/preview/preview_pane.h"
 
 namespace cupolith {
@@ -24,7 +24,7 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     // The preview keeps reaching down to the bottom margin.
     if (m_Preview) m_Preview->resize(m_Preview->width(), m_Preview->height() + grownBy);
 
-    auto* group = new QGroupBox(QStringLiteral("Format"), this);
+    auto* group = new CGroupBox(QStringLiteral("Format"), this);
     group->setObjectName(QStringLiteral("groupFormat"));
     group->setGeometry(units.ToPixels(kFaceFormatGroupRect));
     group->setToolTip(

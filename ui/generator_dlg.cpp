@@ -17,6 +17,7 @@
 #include "geometry/catalogue.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_template.h"
+#include "ui/group_box.h"
 #include "ui/left_text_check_box.h"
 #include "ui/spin_button.h"
 #include "ui/user_prompts.h"
@@ -55,7 +56,7 @@ QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
     const QString caption = QString::fromLatin1(entry.caption);
     switch (entry.kind) {
         case ControlKind::List: return new QComboBox(parent);
-        case ControlKind::GroupBox: return new QGroupBox(caption, parent);
+        case ControlKind::GroupBox: return new CGroupBox(caption, parent);
         case ControlKind::Label: return new QLabel(caption, parent);
         case ControlKind::Field: return new QLineEdit(parent);
         case ControlKind::CheckBox: return new QCheckBox(caption, parent);
@@ -78,7 +79,7 @@ QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
 CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(parent), m_prompts(prompts) {
     setWindowTitle(QStringLiteral("Cupolith"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon(QStringLiteral(":/cupolith/icon-32.png"));
     icon.addFile(QStringLiteral(":/cupolith/icon-256.png"));
     setWindowIcon(icon);
@@ -92,9 +93,14 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     ConnectPreview();
     OnInitDialog();
     StartPreview();
+    SetUpDesktop();
 }
 
-CGeneratorDlg::~CGeneratorDlg() = default;
+CGeneratorDlg::~CGeneratorDlg() {
+    // Taking the window down moves the focus, and a field that loses it says
+    // its editing has finished: no longer to this window.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->disconnect(this);
+}
 
 QWidget* CGeneratorDlg::Control(int id) const {
     for (const TemplateControl& entry : MainDialogTemplate())

@@ -11,11 +11,14 @@
 #include "output/dome_writer.h"
 #include "params/dome_fields.h"
 #include "params/grid_rules.h"
+#include "ui/app_settings.h"
 #include "ui/name_bytes.h"
+#include "ui/undo_history.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace cupolith {
@@ -59,6 +62,16 @@ public:
     // program's own files, where no include file belongs.
     void OpenPreset(const QString& name);
 
+    // Whether the values differ from those of the last save, load or the
+    // start: what the title's mark shows and closing asks about.
+    bool HasUnsavedValues();
+    // The window's context menu: the recent files, then About.
+    void FillContextMenu(QMenu& menu);
+
+    // One committed change back or forward (Ctrl+Z, Ctrl+Shift+Z).
+    void Undo();
+    void Redo();
+
     // The face format the Format group names; Generate writes it.
     FaceFormat FaceFormatChoice() const;
 
@@ -78,6 +91,9 @@ public slots:
     void OnAbout();
     // Lets the user point at the POV-Ray program when it is not on PATH.
     void OnChoosePovray();
+    // Escape, Cancel and the close box: asks first when values are unsaved.
+    void reject() override;
+    void done(int result) override;
 
 protected:
     void DoDataExchange(CDataExchange& dx);
@@ -87,6 +103,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
@@ -114,6 +131,37 @@ private:
     void CreatePresetsButton();
     void AcceptFileDrops();
 
+    void SetUpDesktop();
+    void AllowResizing();
+    void RestoreSettings();
+    void RememberFormatChoice();
+    void RememberPovray(const QString& path);
+    QString ChooserFolder() const;
+    QString NameText() const;
+    QByteArray CurrentValues();
+    // After a start, save or load: these values are kept; `file` (empty for
+    // none, as at the start or after a preset) names them in the title.
+    void KeepValues(const QString& file);
+    void ShowTitle();
+    bool MayDiscardValues();
+    void OpenRecent(const QString& file);
+
+    // What undo brings back: what each control shows, in template order,
+    // and the values behind it. Steps differ when the controls do.
+    struct WindowState {
+        QStringList shown;
+        CDomeShape record;
+        CDomeShape fields;
+        QString name;
+        LoadedName loadedName;
+        bool operator==(const WindowState& other) const { return shown == other.shown; }
+    };
+    void SetUpUndo();
+    static bool IsUndoKey(const QKeyEvent& key);
+    WindowState CurrentState() const;
+    void ShowState(const WindowState& state);
+    void CommitStep();
+
     void CreatePreview();
     void CreateFaceFormatChoice();
     void ConnectPreview();
@@ -133,6 +181,12 @@ private:
     PreviewPane* m_Preview = nullptr;
     // The last good value of each field, as the preview read it.
     CDomeShape m_PreviewFields;
+    QSize m_PreviewMargins;  // between the pane and the window's right and bottom edges
+
+    AppSettings m_settings;
+    QByteArray m_KeptValues;  // the parameter file of the last save, load or the start
+    QString m_File;           // the file last saved or loaded; empty for none
+    UndoHistory<WindowState> m_History;
 };
 
 }  // namespace cupolith

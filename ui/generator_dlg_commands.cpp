@@ -39,9 +39,9 @@ constexpr qint64 kEventsEveryMs = 30;
 
 const QString kCaption = QStringLiteral("Cupolith");
 
-FileChoice DomeChoice(FileChoice::Kind kind, const QString& name) {
+FileChoice DomeChoice(FileChoice::Kind kind, const QString& name, const QString& folder) {
     return FileChoice{
-        kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}};
+        kind, name, QStringLiteral("DOM"), {QStringLiteral("Dome (*.DOM)"), QStringLiteral("All Files (*.*)")}, folder};
 }
 
 void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const QString& detail) {
@@ -167,7 +167,7 @@ void CGeneratorDlg::OnSave() {
         return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
                          QString::fromStdString(*refused) + QStringLiteral("."));
     }
-    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name));
+    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
     if (!chosen) return;
     // The next include file goes beside the parameter file.
     QDir::setCurrent(QFileInfo(*chosen).absolutePath());
@@ -179,11 +179,12 @@ void CGeneratorDlg::OnSave() {
             QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
     m_Shape = updated;
+    KeepValues(*chosen);
 }
 
 void CGeneratorDlg::OnLoad() {
     UpdateData(true);  // for the proposed name; the file replaces the rest
-    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name));
+    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name, ChooserFolder()));
     if (!chosen) return;
     LoadFile(*chosen, FolderFollows::Yes);
 }
@@ -209,6 +210,7 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
     ApplyCountStates();
     // The refresh raised no change of the fields: the preview follows here.
     ShowPreviewNow();
+    KeepValues(folder == FolderFollows::Yes ? path : QString());
     if (!contents.Complete()) TellShortFile(path, contents.blockBytes);
 }
 
@@ -224,12 +226,6 @@ void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {
 void CGeneratorDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
-}
-
-void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
-    menu.exec(event->globalPos());
 }
 
 }  // namespace cupolith

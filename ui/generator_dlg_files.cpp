@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -66,7 +67,8 @@ void CGeneratorDlg::CreatePresetsButton() {
 void CGeneratorDlg::AcceptFileDrops() {
     setAcceptDrops(true);
     // A text field takes a drop as text; a parameter file dropped on one is
-    // opened like one dropped anywhere else on the window.
+    // opened like one dropped anywhere else on the window. (The same watch
+    // gives the window's undo the keys a field would keep.)
     for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
 }
 
@@ -87,6 +89,14 @@ void CGeneratorDlg::dropEvent(QDropEvent* event) {
 
 bool CGeneratorDlg::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // A text field keeps Ctrl+Z for its own text; the window's undo,
+            // which covers every value, takes it instead.
+            if (IsUndoKey(*static_cast<QKeyEvent*>(event))) {
+                event->ignore();
+                return true;
+            }
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop: {

@@ -24,7 +24,8 @@ void SavePreviewPicture(QWidget* owner, UserPrompts& prompts, const PreviewPane&
     const FileChoice choice{FileChoice::Kind::Save,
                             pane.PictureFileName(),
                             QStringLiteral("png"),
-                            {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All Files (*)")}};
+                            {QStringLiteral("PNG picture (*.png)"), QStringLiteral("All Files (*)")},
+                            QString()};
     const auto chosen = prompts.ChooseFile(owner, choice);
     if (!chosen) return;
     if (const auto error = pane.SavePicture(*chosen)) {
@@ -96,6 +97,7 @@ void CGeneratorDlg::ShowPreviewNow() {
 void CGeneratorDlg::OnPreviewChange() {
     if (!m_bReady) return;
     m_Preview->ScheduleUpdate(PreviewShape());
+    ShowTitle();
 }
 
 CDomeShape CGeneratorDlg::PreviewShape() {
@@ -123,10 +125,12 @@ void CGeneratorDlg::OnChoosePovray() {
     const FileChoice choice{FileChoice::Kind::Open,
                             QString(),
                             QString(),
-                            {QStringLiteral("POV-Ray (povray*)"), QStringLiteral("All Files (*)")}};
+                            {QStringLiteral("POV-Ray (povray*)"), QStringLiteral("All Files (*)")},
+                            QString()};
     const auto chosen = m_prompts.ChooseFile(this, choice);
     if (!chosen) return;
     m_Preview->SetPovrayPath(*chosen);
+    if (m_Preview->PovrayAvailable()) RememberPovray(*chosen);
     if (!m_Preview->PovrayAvailable()) {
         m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, QStringLiteral("Cupolith"),
                                            QStringLiteral("\"%1\" is not a program that can be run.").arg(*chosen),

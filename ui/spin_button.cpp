@@ -50,6 +50,7 @@ bool CSpinButton::Step(int direction) {
     const QString text = QString::fromStdString(FormatCount(next));
     if (text == m_buddy->text()) return false;
     m_buddy->setText(text);
+    emit stepped();
     return true;
 }
 

@@ -40,6 +40,10 @@ public:
     QRect UpRect() const;
     QRect DownRect() const;
 
+signals:
+    // A step changed the field: one step of the window's undo.
+    void stepped();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

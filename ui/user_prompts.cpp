@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace cupolith {
 
@@ -36,12 +37,28 @@ std::optional<QString> QtUserPrompts::ChooseFile(QWidget* owner, const FileChoic
     // Replacing a file is confirmed by the chooser (Qt's default for saving).
     chooser.setOption(QFileDialog::DontConfirmOverwrite, false);
     chooser.setOption(QFileDialog::ReadOnly, false);
-    chooser.setDirectory(QDir::current());
+    chooser.setDirectory(choice.folder.isEmpty() ? QDir::current() : QDir(choice.folder));
     if (!choice.proposedName.isEmpty()) chooser.selectFile(choice.proposedName);
     if (chooser.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = chooser.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
     return QFileInfo(chosen.front()).absoluteFilePath();
+}
+
+UnsavedAnswer QtUserPrompts::AskAboutUnsaved(QWidget* owner, const UnsavedQuestion& question) {
+    QMessageBox box(QMessageBox::Warning, question.caption, question.text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setInformativeText(question.informative);
+    // Alt+S and Alt+D answer from the keyboard; Escape cancels.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return UnsavedAnswer::Save;
+        case QMessageBox::Discard: return UnsavedAnswer::Discard;
+        default: return UnsavedAnswer::Cancel;
+    }
 }
 
 }  // namespace cupolith

@@ -25,7 +25,16 @@ struct FileChoice {
     QString proposedName;
     QString defaultSuffix;  // added when the chosen name has none
     QStringList filters;    // "Dome (*.DOM)", ...
+    QString folder;         // where the chooser opens; empty: the current folder
 };
+
+// Whether to keep unsaved values before they would be thrown away.
+struct UnsavedQuestion {
+    QString caption;
+    QString text;
+    QString informative;
+};
+enum class UnsavedAnswer { Save, Discard, Cancel };
 
 class UserPrompts {
 public:
@@ -34,6 +43,8 @@ public:
     virtual void Show(QWidget* owner, const PromptMessage& message) = 0;
     // The absolute path the user chose, or nothing when dismissed.
     virtual std::optional<QString> ChooseFile(QWidget* owner, const FileChoice& choice) = 0;
+    // Save, Discard or Cancel; Cancel when the box is closed otherwise.
+    virtual UnsavedAnswer AskAboutUnsaved(QWidget* owner, const UnsavedQuestion& question) = 0;
 };
 
 // QMessageBox and QFileDialog.
@@ -41,6 +52,7 @@ class QtUserPrompts : public UserPrompts {
 public:
     void Show(QWidget* owner, const PromptMessage& message) override;
     std::optional<QString> ChooseFile(QWidget* owner, const FileChoice& choice) override;
+    UnsavedAnswer AskAboutUnsaved(QWidget* owner, const UnsavedQuestion& question) override;
 };
 
 }  // namespace cupolith

@@ -31,6 +31,7 @@ class SilentPrompts : public UserPrompts {
 public:
     void Show(QWidget*, const PromptMessage&) override { ++shown; }
     std::optional<QString> ChooseFile(QWidget*, const FileChoice&) override { return std::nullopt; }
+    UnsavedAnswer AskAboutUnsaved(QWidget*, const UnsavedQuestion&) override { return UnsavedAnswer::Discard; }
     int shown = 0;
 };
 

@@ -39,7 +39,8 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     EXPECT_EQ(group->title(), "Format");
     EXPECT_EQ(group->geometry(), units.ToPixels(kFaceFormatGroupRect));
     EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
-    EXPECT_EQ(Dialog().minimumSize(), Dialog().maximumSize());
+    // It opens at that size, its least: it may grow, not shrink.
+    EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
     // Below every control of the template, inside the window.
     for (const TemplateControl& entry : MainDialogTemplate())
         EXPECT_GT(group->geometry().top(), units.ToPixels(entry.rect).bottom()) << entry.id << " " << entry.caption;

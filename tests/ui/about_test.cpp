@@ -38,8 +38,12 @@ TEST_F(About, OpensFromTheContextMenuAndClosesWithOk) {
     const QString before = Text(1001);
     bool sawAbout = false;
     WhenShown<QMenu>([&](QMenu* menu) {
-        ASSERT_EQ(menu->actions().size(), 1);
-        EXPECT_EQ(menu->actions().front()->text(), "&About Cupolith");
+        // The recent files, a separator, and About last.
+        ASSERT_EQ(menu->actions().size(), 3);
+        ASSERT_NE(menu->actions()[0]->menu(), nullptr);
+        EXPECT_EQ(menu->actions()[0]->text(), "&Recent Files");
+        EXPECT_TRUE(menu->actions()[1]->isSeparator());
+        EXPECT_EQ(menu->actions().back()->text(), "&About Cupolith");
         WhenShown<CAboutDlg>([&](CAboutDlg* about) {
             sawAbout = true;
             EXPECT_EQ(about->windowTitle(), "About Cupolith");
@@ -55,11 +59,12 @@ TEST_F(About, OpensFromTheContextMenuAndClosesWithOk) {
             EXPECT_TRUE(ok->isDefault());
             QTest::mouseClick(ok, Qt::LeftButton);
         });
-        menu->actions().front()->trigger();
+        menu->actions().back()->trigger();
         menu->close();
     });
     // A right click on the window's background, away from every control.
-    const QPoint background(Dialog().width() - 3, Dialog().height() - 3);
+    // (The bottom right corner holds the size grip.)
+    const QPoint background(2, Dialog().height() - 3);
     ASSERT_EQ(Dialog().childAt(background), nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, background, Dialog().mapToGlobal(background));
     QApplication::sendEvent(&Dialog(), &event);

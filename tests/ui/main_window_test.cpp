@@ -128,9 +128,11 @@ TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     const DialogUnits units(Dialog().font());
     // The template's 264 units and the preview pane right of them.
     EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
-    EXPECT_EQ(Dialog().minimumSize(), Dialog().maximumSize());
+    // It opens at its least size and grows from there, maximised too.
+    EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
+    EXPECT_EQ(Dialog().maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(Dialog().windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(Field(1031)->geometry(), units.ToPixels(DialogRect{30, 183, 87, 14}));
 
     // The spin button takes its width out of its field's right edge.

@@ -1,6 +1,6 @@
 // The window's prompts answered by the test: every message is recorded,
 // file choosers return the answers queued in advance (dismissed when none
-// is left).
+// is left), and the question about unsaved values from its own queue.
 #pragma once
 
 #include <deque>
@@ -27,6 +27,15 @@ public:
         return answer;
     }
 
+    // Answered from `unsavedAnswers` in turn, Cancel when none is left.
+    UnsavedAnswer AskAboutUnsaved(QWidget*, const UnsavedQuestion& question) override {
+        questions.push_back(question);
+        if (unsavedAnswers.empty()) return UnsavedAnswer::Cancel;
+        const UnsavedAnswer answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
+    }
+
     QStringList Texts() const {
         QStringList texts;
         for (const auto& message : shown) texts << message.text;
@@ -37,6 +46,8 @@ public:
     std::vector<FileChoice> asked;
     std::deque<QString> answers;  // an empty answer dismisses the chooser
     std::function<void(const PromptMessage&)> onShow;
+    std::vector<UnsavedQuestion> questions;
+    std::deque<UnsavedAnswer> unsavedAnswers;
 };
 
 }  // namespace cupolith

@@ -1,5 +1,5 @@
-// A main window on screen in its own temporary current folder, with the
-// helpers the tests use to reach its controls by id and to type into them.
+// A main window on screen in its own temporary current folder, with no
+// settings kept from before, and the helpers the tests use to reach its controls by id and to type into them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -25,6 +26,8 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         m_previousFolder = QDir::currentPath();
         QDir::setCurrent(m_folder.path());
+        // Each test starts as a first run: nothing kept from another test.
+        ClearSettings();
         OpenWindow();
     }
 
@@ -39,6 +42,9 @@ protected:
         m_dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
+
+    // The run's own settings (tests/ui/ui_test_main.cpp), as a new user has them.
+    static void ClearSettings() { QSettings(QStringLiteral("Cupolith"), QStringLiteral("Cupolith")).clear(); }
 
     CGeneratorDlg& Dialog() { return *m_dialog; }
     const CDomeShape& Shape() { return m_dialog->Shape(); }

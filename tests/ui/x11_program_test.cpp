@@ -37,11 +37,14 @@ protected:
         m_program.setProgram(QStringLiteral(CUPOLITH_PROGRAM));
         m_program.setArguments(Arguments());
         m_program.setWorkingDirectory(m_folder.path());
-        m_program.setProcessEnvironment(m_server.Environment());
+        // The program's settings go to a folder of the test's own.
+        QProcessEnvironment environment = m_server.Environment();
+        environment.insert("XDG_CONFIG_HOME", m_settings.path());
+        m_program.setProcessEnvironment(environment);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start();
         ASSERT_TRUE(m_program.waitForStarted(10000));
-        const auto window = m_server.WaitForWindow(QStringLiteral("Cupolith"), kWindowTimeout);
+        const auto window = m_server.WaitForWindow(WindowName(), kWindowTimeout);
         ASSERT_TRUE(window) << "the window did not appear";
         m_window = *window;
         // No window manager runs: give the window the keyboard directly.
@@ -49,6 +52,8 @@ protected:
     }
 
     virtual QStringList Arguments() { return {}; }
+    // The title the window opens with, as a pattern for xdotool.
+    virtual QString WindowName() { return QStringLiteral("Cupolith"); }
 
     void TearDown() override {
         if (m_program.state() != QProcess::NotRunning) {
@@ -74,6 +79,7 @@ protected:
 
     XServer m_server;
     QTemporaryDir m_folder;
+    QTemporaryDir m_settings;
     QProcess m_program;
     QString m_window;
 };
@@ -105,6 +111,28 @@ TEST_F(Program, EnterWritesTheSameDomeAsTheCommandLine) {
     ExpectEndsOnEscape();
 }
 
+TEST_F(Program, UnsavedValuesAskBeforeTheProgramEnds) {
+    // Tab reaches Sides with its text selected; the title marks the change.
+    ASSERT_TRUE(Keys({"Tab", "7"}));
+    ASSERT_TRUE(m_server.WaitForWindow(QStringLiteral("Cupolith\\*"), kWindowTimeout)) << "no mark in the title";
+    ASSERT_TRUE(Keys({"Escape"}));
+    auto question = m_server.WaitForWindow(QStringLiteral("Cupolith"), kWindowTimeout);
+    ASSERT_TRUE(question) << "no question";
+    ASSERT_TRUE(m_server.Xdotool({"windowfocus", "--sync", *question}));
+    // Escape there cancels: the window stays with its values.
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return !m_server.WaitForWindow(QStringLiteral("Cupolith"), 0ms); }, 10s));
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    ASSERT_TRUE(m_server.Xdotool({"windowfocus", "--sync", m_window}));
+    ASSERT_TRUE(Keys({"Escape"}));
+    question = m_server.WaitForWindow(QStringLiteral("Cupolith"), kWindowTimeout);
+    ASSERT_TRUE(question) << "no question the second time";
+    ASSERT_TRUE(m_server.Xdotool({"windowfocus", "--sync", *question}));
+    ASSERT_TRUE(Keys({"alt+d"}));
+    ASSERT_TRUE(m_program.waitForFinished(30000)) << "Discard did not end the program";
+    EXPECT_EQ(m_program.exitCode(), 0);
+}
+
 TEST_F(Program, SaveFromTheKeyboard) {
     // Shift+Tab from the first control wraps to Save, the template's last control.
     ASSERT_TRUE(Keys({"shift+Tab", "space"}));
@@ -133,6 +161,8 @@ protected:
         EXPECT_TRUE(cli.waitForFinished(120000) && cli.exitCode() == 0);
         return {m_dome};
     }
+    // The title names the file the window opened.
+    QString WindowName() override { return QStringLiteral("Kremlin.DOM - Cupolith"); }
     std::unique_ptr<QTemporaryDir> m_domeFolder;
     QString m_dome;
 };
