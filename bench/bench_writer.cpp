@@ -1,5 +1,6 @@
-// How fast the include file is written, beside two references measured in
-// the same run: the plain baseline writer, and the limit, the same number
+// How fast the include file and the other formats (the mesh2, the OBJ, the
+// glTF) are written, beside two references measured in the same run: the
+// plain baseline writer of the include file, and the limit, the same number
 // of bytes written from memory to a file. Each case reports cells and
 // megabytes per second and the peak memory of a fresh process running it;
 // the cases run three times each, interleaved at random, and the table
@@ -40,7 +41,7 @@
 #include "geometry/dome_shape.h"
 #include "geometry/grid_sampler.h"
 #include "output/chunk_writer.h"
-#include "output/include_writer.h"
+#include "output/dome_writer.h"
 #include "output/number_format.h"
 
 using namespace cupolith;
@@ -49,7 +50,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Mesh { Flat, Smooth, Wire };
+// The include file's three modes, then the other formats' faces.
+enum class Mesh { Flat, Smooth, Wire, Mesh2Flat, Mesh2Smooth, ObjFlat, ObjSmooth, GltfFlat, GltfSmooth };
+constexpr Mesh kMeshes[] = {Mesh::Flat,    Mesh::Smooth,    Mesh::Wire,     Mesh::Mesh2Flat, Mesh::Mesh2Smooth,
+                            Mesh::ObjFlat, Mesh::ObjSmooth, Mesh::GltfFlat, Mesh::GltfSmooth};
 enum class Writer { Real, Baseline, Limit };
 
 // The real writer's thread counts, from --threads (0: its own choice); the
@@ -63,8 +67,30 @@ const char* MeshName(Mesh mesh) {
         case Mesh::Flat: return "flat";
         case Mesh::Smooth: return "smooth";
         case Mesh::Wire: return "wire";
+        case Mesh::Mesh2Flat: return "mesh2";
+        case Mesh::Mesh2Smooth: return "mesh2-s";
+        case Mesh::ObjFlat: return "obj";
+        case Mesh::ObjSmooth: return "obj-s";
+        case Mesh::GltfFlat: return "gltf";
+        case Mesh::GltfSmooth: return "gltf-s";
     }
     return "?";
+}
+
+FaceFormat FormatOf(Mesh mesh) {
+    switch (mesh) {
+        case Mesh::Mesh2Flat:
+        case Mesh::Mesh2Smooth: return FaceFormat::Mesh2;
+        case Mesh::ObjFlat:
+        case Mesh::ObjSmooth: return FaceFormat::Obj;
+        case Mesh::GltfFlat:
+        case Mesh::GltfSmooth: return FaceFormat::Gltf;
+        default: return FaceFormat::Union;
+    }
+}
+
+bool IsSmooth(Mesh mesh) {
+    return mesh == Mesh::Smooth || mesh == Mesh::Mesh2Smooth || mesh == Mesh::ObjSmooth || mesh == Mesh::GltfSmooth;
 }
 
 const char* WriterName(Writer writer) {
@@ -102,7 +128,7 @@ CDomeShape MakeShape(Mesh mesh, const GridSize& size) {
         shape.m_SecondaryParallel = 1;
     } else {
         shape.m_Wire = 0;
-        shape.m_Smooth = mesh == Mesh::Smooth ? 1 : 0;
+        shape.m_Smooth = IsSmooth(mesh) ? 1 : 0;
         shape.m_MainMeridian = size.meridian;
         shape.m_SecondaryMeridian = 0;
         shape.m_MainParallel = size.parallel;
@@ -128,7 +154,7 @@ std::uint64_t RunReal(Mesh mesh, const GridSize& size, const fs::path& folder) {
     WriteOptions options;
     options.folder = folder;
     options.threads = g_threads;
-    const WriteReport report = WriteIncludeFile(shape, "Bench", options);
+    const WriteReport report = WriteDome(shape, "Bench", options, FormatOf(mesh));
     const std::uint64_t bytes = fs::file_size(report.path);
     fs::remove(report.path);
     return bytes;
@@ -453,9 +479,11 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("format/snprintf", [](benchmark::State& s) {
         BenchFormat(s, [](char* out, double x) { return out + std::snprintf(out, kFixed6MaxChars, "%lf", x); });
     });
-    for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
+    for (Mesh mesh : kMeshes) {
         for (const GridSize& size : kSizes) {
             for (Writer writer : {Writer::Real, Writer::Baseline, Writer::Limit}) {
+                // The baseline writes the include file alone.
+                if (writer == Writer::Baseline && FormatOf(mesh) != FaceFormat::Union) continue;
                 const std::vector<unsigned> counts =
                     writer == Writer::Real ? g_threadCounts : std::vector<unsigned>{g_threadCounts[0]};
                 for (unsigned threads : counts) {
@@ -507,7 +535,7 @@ std::string ThreadsName(unsigned threads) {
 void PrintTable(unsigned threads) {
     std::printf("\n%-7s %9s %12s %8s %8s %11s %8s\n", "mode", "cells", "cells/s", "MB/s", "peak MB", "x baseline",
                 "x limit");
-    for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
+    for (Mesh mesh : kMeshes) {
         for (const GridSize& size : kSizes) {
             const CaseResult* real = Find(mesh, Writer::Real, size, threads);
             if (!real) continue;
@@ -523,7 +551,7 @@ void PrintTable(unsigned threads) {
     }
     std::printf("peak memory at %llu cells over %llu cells:", static_cast<unsigned long long>(kSizes[3].cells),
                 static_cast<unsigned long long>(kSizes[0].cells));
-    for (Mesh mesh : {Mesh::Flat, Mesh::Smooth, Mesh::Wire}) {
+    for (Mesh mesh : kMeshes) {
         const CaseResult* large = Find(mesh, Writer::Real, kSizes[3], threads);
         const CaseResult* small = Find(mesh, Writer::Real, kSizes[0], threads);
         if (large && small)

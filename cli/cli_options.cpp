@@ -137,8 +137,9 @@ using Value = std::string_view;
 const std::vector<OptionSpec> kRunOptions = {
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
-    {"--format", "inc|mesh2|obj", "inc, mesh2 or obj",
-     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, or NAME.obj",
+    {"--format", "inc|mesh2|obj|gltf|stl|3mf", "inc, mesh2, obj, gltf, stl or 3mf",
+     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, NAME.obj or NAME.glb; "
+     "or for printing, the faces as a solid and the wire frame as a lattice in NAME.stl or NAME.3mf",
      [](CliOptions& o, Spec s, Value v) { o.format = Accepted(s, v, ParseFaceFormat(v)); }},
     {"--render", "FILE.png", "a picture file",
      "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",

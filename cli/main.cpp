@@ -74,13 +74,14 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         return true;
     };
     try {
-        const WriteReport report = ::WriteDome(shape, dome.name, include, options.format);
+        const PrintReport report = ::WriteDome(shape, dome.name, include, options.format);
         progressLine.End();
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
-            std::cerr
-                << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
-                << " elements whose coordinates are not finite: the parameters hit a singular value of the shape\n";
+            std::cerr << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
+                      << " elements whose coordinates are not finite: the parameters hit a singular value of the shape"
+                      << (report.elements == 0 ? "; everything was left out, the file has nothing to draw\n" : "\n");
+        if (report.folded > 0) std::cerr << "cupolith-cli: warning: " << FoldWarning(report, shape.m_Thickness) << '\n';
         return kExitWritten;
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());

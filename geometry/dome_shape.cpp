@@ -38,6 +38,8 @@ CDomeShape::CDomeShape()
       m_BaseIndex(4),
       m_SlopeIndex(0),
       m_WindowIndex(6),
+      m_Thickness(0.02),
+      m_SizeMm(100.0),
       m_Stencil{},
       m_Normal{},
       m_Corner{} {

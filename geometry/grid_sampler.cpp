@@ -166,6 +166,12 @@ void GridSampler::Corners(std::uint32_t j, Point3 out[4]) {
     Assemble(m_angles[2], row[1], out[3]);
 }
 
+Point3 GridSampler::Node(std::uint32_t j) {
+    Point3 out;
+    Assemble(m_angles[0], Row(j)[0], out);
+    return out;
+}
+
 void GridSampler::Stencil(std::uint32_t j, Point3 out[12]) {
     if (m_heightsPerRow != kStencilHeights) throw std::logic_error("GridSampler: made for corners only");
     const HeightSample* row = Row(j);

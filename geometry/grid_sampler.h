@@ -67,6 +67,9 @@ public:
     // Equal to ComputeCorners(i * du, j * dv, du, dv).
     void Corners(std::uint32_t j, Point3 out[4]);
 
+    // The grid node (i, j): equal to GetPoint(i * du, j * dv).
+    Point3 Node(std::uint32_t j);
+
     // The smooth mesh's stencil of cell (i, j), with the running angle and
     // height stepped as the mesh steps them. Needs SampleSet::Stencil.
     void Stencil(std::uint32_t j, Point3 out[12]);

@@ -26,7 +26,7 @@ using FileContents =
 // written, when `roomNeeded` bytes (size_bound.h) do not fit on the disk. The caller refuses a grid that
 // is too large, or a dome with nothing switched on, before calling.
 WriteReport WriteFileFrame(std::string_view name, std::string_view extension, const WriteOptions& options,
-                           std::uint64_t cells, std::uint64_t roomNeeded, const FileContents& contents);
+                           std::uint64_t cells, const FileContents& contents, std::uint64_t roomNeeded = 0);
 
 // folder / fileName, made absolute when it can be, as the report shows it.
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName);

@@ -20,11 +20,13 @@ WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const Wri
                              const SectionWriter& sections) {
     if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
     const SectionGrids grids = SectionGridsOf(shape);
-    return WriteFileFrame(name, DomeFileExtension(format), options, grids.cells, DiskSpaceBound(shape, name, format),
-                          [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) {
-                              WriteIncludeStart(sink, id);
-                              return sections(sink, id, grids, target);
-                          });
+    return WriteFileFrame(
+        name, DomeFileExtension(format), options, grids.cells,
+        [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) {
+            WriteIncludeStart(sink, id);
+            return sections(sink, id, grids, target);
+        },
+        DiskSpaceBound(shape, name, format));
 }
 
 }  // namespace cupolith

@@ -11,13 +11,14 @@
 #include "output/include_common.h"
 #include "output/smooth_mesh.h"
 #include "output/wire_frame.h"
+#include "output/writable.h"
 
 namespace cupolith {
 
 namespace {
 
 void FormatFlatTriangle(TextChunk& out, const Point3& a, const Point3& b, const Point3& c) {
-    if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c)) {
+    if (!IsWritable(a) || !IsWritable(b) || !IsWritable(c)) {
         out.LeaveOut();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 #include "output/grid_counts.h"
 #include "output/include_common.h"
 #include "output/line_text.h"
-#include "output/node_walk.h"
+#include "output/node_mesh.h"
 #include "output/number_format.h"
 #include "output/ordered_sink.h"
 #include "output/spool_file.h"
@@ -21,11 +22,6 @@
 namespace cupolith {
 
 namespace {
-
-// Where a node has no finite position, its place in the lists is kept (the
-// indices of the others stay as they are) by a point no face uses.
-constexpr Point3 kPlaceholderPoint{0, 0, 0};
-constexpr Point3 kPlaceholderNormal{0, 0, 1};
 
 // One entry of a list being put together.
 using Entry = LineText<3 * kFixed6MaxChars + 64, WriteShort6>;
@@ -36,69 +32,56 @@ std::string_view Vector(Entry& entry, const Point3& p) { return entry.Text("<").
 Point3 AsWritten(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
 
 // The face mesh's lists while the grid is walked: they are written to the
-// file only at the end, once the face count that heads them is known.
-class Mesh2Lists {
+// file only at the end, once the counts that head them are known. A vertex
+// per texture coordinate (the seam's column twice, with one position), so
+// that the faces' indices serve the normals and the texture as well and no
+// list of texture indices is needed: the file stays small.
+class Mesh2Lists : public MeshVisitor {
 public:
-    Mesh2Lists(const std::filesystem::path& target, bool smooth) : m_vertices(target), m_faces(target) {
+    Mesh2Lists(const std::filesystem::path& target, bool smooth, const NodeGrid& grid)
+        : m_vertices(target), m_faces(target), m_textures(target), m_grid(grid) {
         if (smooth) m_normals.emplace(target);
     }
 
-    void Node(const NodeView& node, OrderedSink& sink, const NodeGrid& grid) {
-        const bool finite = IsFinite(*node.here);
-        Entry vertex;
-        m_vertices.Write(Vector(vertex.Text(",\n"), finite ? *node.here : kPlaceholderPoint));
+    void Vertex(const MeshVertex& vertex) override {
+        Entry position;
+        m_vertices.Write(Vector(position.Text(",\n"), vertex.position));
         if (m_normals) {
             Entry normal;
-            m_normals->Write(Vector(normal.Text(",\n"), finite ? NodeNormal(node) : kPlaceholderNormal));
+            m_normals->Write(Vector(normal.Text(",\n"), vertex.normal));
         }
-        if (node.i < grid.columns && node.j < grid.rows) {
-            Cell(node, sink, grid);
-            sink.CellDone();
-        }
+        Entry texture;
+        texture.Text(",\n<").Number(TextureU(vertex.column, m_grid.columns)).Text(",");
+        m_textures.Write(texture.Number(TextureV(vertex.row, m_grid.rows)).Text(">").View());
+        ++m_vertexCount;
     }
 
-    // The union's two triangles of the cell, corners 0 1 2 and 2 3 0.
-    void Cell(const NodeView& node, OrderedSink& sink, const NodeGrid& grid) {
-        CellTriangle triangles[2];
-        CellTriangles(node, grid, false, triangles);
-        for (const CellTriangle& t : triangles) {
-            if (!t.finite()) {
-                sink.LeaveOut();
-                continue;
-            }
-            // What POV-Ray reads decides: corners apart in the ninth decimal
-            // are one point to it.
-            if (IsDegenerate(AsWritten(*t.corner[0]), AsWritten(*t.corner[1]), AsWritten(*t.corner[2]))) continue;
-            Entry entry;
-            entry.Text(",\n<").Index(t.index[0]).Text(",").Index(t.index[1]).Text(",").Index(t.index[2]).Text(">");
-            m_faces.Write(entry.View());
-            ++m_faceCount;
-        }
+    void Triangle(const MeshTriangle& triangle) override {
+        const MeshCorner* c = triangle.corner;
+        // What POV-Ray reads decides: corners apart in the ninth decimal are
+        // one point to it.
+        if (IsDegenerate(AsWritten(*c[0].position), AsWritten(*c[1].position), AsWritten(*c[2].position))) return;
+        Entry face;
+        face.Text(",\n<").Index(c[0].vertex).Text(",").Index(c[1].vertex).Text(",").Index(c[2].vertex).Text(">");
+        m_faces.Write(face.View());
+        ++m_faceCount;
     }
 
     std::uint64_t faceCount() const { return m_faceCount; }
 
-    void WriteMesh(OrderedSink& sink, const NodeGrid& grid) {
-        const std::uint64_t nodes = (std::uint64_t{grid.columns} + 1) * (std::uint64_t{grid.rows} + 1);
-        sink.Text(Entry().Text("vertex_vectors { ").Index(nodes).View());
+    void WriteMesh(OrderedSink& sink) {
+        sink.Text(Entry().Text("vertex_vectors { ").Index(m_vertexCount).View());
         m_vertices.CopyTo(sink);
         sink.Text("\n}\n");
         if (m_normals) {
-            sink.Text(Entry().Text("normal_vectors { ").Index(nodes).View());
+            sink.Text(Entry().Text("normal_vectors { ").Index(m_vertexCount).View());
             m_normals->CopyTo(sink);
             sink.Text("\n}\n");
         }
-        // Texture coordinates need no surface point: u = column / columns,
-        // v = row / rows, so the seam's second copy sits at u = 1.
-        sink.Text(Entry().Text("uv_vectors { ").Index(nodes).View());
-        for (std::uint32_t i = 0; i <= grid.columns; ++i) {
-            const double u = static_cast<double>(i) / static_cast<double>(grid.columns);
-            for (std::uint32_t j = 0; j <= grid.rows; ++j) {
-                const double v = static_cast<double>(j) / static_cast<double>(grid.rows);
-                sink.Text(Entry().Text(",\n<").Number(u).Text(",").Number(v).Text(">").View());
-            }
-        }
+        sink.Text(Entry().Text("uv_vectors { ").Index(m_vertexCount).View());
+        m_textures.CopyTo(sink);
         sink.Text("\n}\n");
+        // The normals' and the texture's indices are the faces'.
         sink.Text(Entry().Text("face_indices { ").Index(m_faceCount).View());
         m_faces.CopyTo(sink);
         sink.Text("\n}\n");
@@ -108,6 +91,9 @@ private:
     SpoolFile m_vertices;
     std::optional<SpoolFile> m_normals;  // smooth faces only
     SpoolFile m_faces;
+    SpoolFile m_textures;
+    NodeGrid m_grid;
+    std::uint64_t m_vertexCount = 0;
     std::uint64_t m_faceCount = 0;
 };
 
@@ -122,12 +108,15 @@ std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, OrderedSink& sink, std::s
     std::uint64_t faces = 0;
     if (face.columns > 0 && face.rows > 0) {
         const NodeGrid grid{face.columns, face.rows, face.du, face.dv};
-        Mesh2Lists lists(target, shape.m_Smooth != 0);
-        NodeWalk(shape, grid).Walk([&](const NodeView& node) { lists.Node(node, sink, grid); });
+        const bool smooth = shape.m_Smooth != 0;
+        Mesh2Lists lists(target, smooth, grid);
+        MeshParts parts;
+        parts.normals = smooth;
+        WalkNodeMesh(shape, grid, VertexSharing::TextureNodes, parts, lists, sink);
         faces = lists.faceCount();
         if (faces > 0) {
             sink.Text("_Face = mesh2 {\n");
-            lists.WriteMesh(sink, grid);
+            lists.WriteMesh(sink);
         }
     }
     if (faces == 0) sink.Text("_Face = union {\n");
@@ -155,6 +144,15 @@ char* WriteShort6(char* out, double value) {
 }
 
 double AsWritten6(double value) {
+    // The quick path of WriteFixed6 gives the millionths as an exact
+    // integer below 2^51; their quotient by a million, correctly rounded, is
+    // the double the decimal text reads back as.
+    const double magnitude = std::fabs(value);
+    if (magnitude < fixed6::kQuickLimit) {
+        const double scaled = magnitude * 1e6;
+        const double millionths = (scaled + 0x1p52) - 0x1p52;
+        if (std::fabs(scaled - millionths) != 0.5) return std::copysign(millionths / 1e6, value);
+    }
     char text[kFixed6MaxChars];
     char* end = WriteFixed6(text, value);
     double read = 0;

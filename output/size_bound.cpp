@@ -144,36 +144,37 @@ struct Bytes {
     std::uint64_t scratch = 0;
 };
 
-// The mesh2's lists: vertices (and normals) and faces go through scratch
-// files first, texture coordinates straight to the file.
+// The mesh2's lists: vertices, normals, texture coordinates and faces,
+// each of which may go through a scratch file first.
 Bytes FaceMesh2Bytes(const FaceGrid& grid, bool smooth, const NumberWidths& w) {
     const std::uint64_t nodes = Nodes(grid.columns, grid.rows);
     const std::uint64_t index = Digits(nodes);
-    std::uint64_t spooled = Times(nodes, 3 * w.point + 8);
-    if (smooth) spooled = Add(spooled, Times(nodes, 3 * w.normal + 8));
-    spooled = Add(spooled, Times(Times(2, Times(grid.columns, grid.rows)), 3 * index + 8));
-    const std::uint64_t uv = Times(nodes, 2 * 8 + 8);
-    return {Add(spooled, uv), spooled};
+    std::uint64_t lists = Times(nodes, 3 * w.point + 8);
+    if (smooth) lists = Add(lists, Times(nodes, 3 * w.normal + 8));
+    lists = Add(lists, Times(nodes, 2 * 8 + 8));
+    lists = Add(lists, Times(Times(2, Times(grid.columns, grid.rows)), 3 * index + 8));
+    return {lists, lists};
 }
 
-// The OBJ: vertices and texture coordinates straight to the file; normals,
-// faces and the wire's segments through scratch files.
+// The OBJ: vertices, texture coordinates, normals, faces and the wire's
+// segments, each of which may go through a scratch file first.
 Bytes ObjBytes(const Grids& grids, bool smooth, std::uint64_t segments, const NumberWidths& w) {
     const std::uint64_t faceNodes = grids.face ? Nodes(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
     const std::uint64_t wireNodes = grids.wire ? Nodes(grids.wireGrid.columns, grids.wireGrid.rows) : 0;
     const std::uint64_t index = Digits(Add(faceNodes, wireNodes));
     const std::uint64_t cells = grids.face ? Times(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
-    std::uint64_t direct = Times(Add(faceNodes, wireNodes), 3 * w.objPoint + 4);
-    direct = Add(direct, Times(faceNodes, 2 * (kObjFractionDigits + 3) + 5));
-    std::uint64_t spooled = Times(Times(2, cells), 9 * index + 12);
-    if (smooth) spooled = Add(spooled, Times(faceNodes, 3 * w.objNormal + 5));
-    if (grids.wire) spooled = Add(spooled, Times(Times(segments, Add(faceNodes, wireNodes)), 2 * index + 4));
-    return {Add(direct, spooled), spooled};
+    std::uint64_t lists = Times(Add(faceNodes, wireNodes), 3 * w.objPoint + 4);
+    lists = Add(lists, Times(faceNodes, 2 * (kObjFractionDigits + 3) + 5));
+    lists = Add(lists, Times(Times(2, cells), 9 * index + 12));
+    if (smooth) lists = Add(lists, Times(faceNodes, 3 * w.objNormal + 5));
+    if (grids.wire) lists = Add(lists, Times(Times(segments, Add(faceNodes, wireNodes)), 2 * index + 4));
+    return {lists, lists};
 }
 
 }  // namespace
 
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format) {
+    if (format != FaceFormat::Union && format != FaceFormat::Mesh2 && format != FaceFormat::Obj) return 0;
     const Grids grids = GridsOf(shape);
     if (!grids.wire && !grids.face) return 0;
     const NumberWidths widths = WidthsFor(LargestOf(shape, grids));

@@ -1,5 +1,7 @@
 #include "output/smooth_mesh.h"
 
+#include "output/writable.h"
+
 #include <string_view>
 
 namespace cupolith {
@@ -38,12 +40,12 @@ Point3 Sum(const Point3 (&products)[4]) {
 }
 
 void FormatTriangle(TextChunk& out, const Point3 (&s)[12], const Point3 (&n)[4], int p, int q, int r) {
-    if (!IsFinite(s[p]) || !IsFinite(s[q]) || !IsFinite(s[r])) {
+    if (!IsWritable(s[p]) || !IsWritable(s[q]) || !IsWritable(s[r])) {
         out.LeaveOut();
         return;
     }
     ElementLine line(out);
-    if (IsUsableNormal(n[p]) && IsUsableNormal(n[q]) && IsUsableNormal(n[r])) {
+    if (IsWritableNormal(n[p]) && IsWritableNormal(n[q]) && IsWritableNormal(n[r])) {
         line.Text("smooth_triangle { <").Xyz(s[p]).Text(">, <").Xyz(n[p]);
         line.Text("> <").Xyz(s[q]).Text(">, <").Xyz(n[q]);
         line.Text(">\t<").Xyz(s[r]).Text(">, <").Xyz(n[r]).Text("> } \n");
@@ -79,16 +81,21 @@ void CrossStencil(const CDomeShape& shape, int p, int q, int r, Point3& out) {
 
 void SumNormal(CDomeShape& shape, const Point3 (&products)[4], int k) { shape.m_Normal[k] = Sum(products); }
 
+Point3 StencilNormal(const Point3& here, const Point3& previousRow, const Point3& previousColumn,
+                     const Point3& nextColumn, const Point3& nextRow) {
+    const Point3 products[4] = {
+        EdgeCross(here, previousRow, previousColumn),
+        EdgeCross(here, nextColumn, previousRow),
+        EdgeCross(here, nextRow, nextColumn),
+        EdgeCross(here, previousColumn, nextRow),
+    };
+    return Sum(products);
+}
+
 void CornerNormals(const Point3 (&s)[12], Point3 (&normals)[4]) {
     for (int k = 0; k < 4; ++k) {
         const Neighbours& n = kNeighbours[k];
-        const Point3 products[4] = {
-            EdgeCross(s[k], s[n.previousRow], s[n.previousColumn]),
-            EdgeCross(s[k], s[n.nextColumn], s[n.previousRow]),
-            EdgeCross(s[k], s[n.nextRow], s[n.nextColumn]),
-            EdgeCross(s[k], s[n.previousColumn], s[n.nextRow]),
-        };
-        normals[k] = Sum(products);
+        normals[k] = StencilNormal(s[k], s[n.previousRow], s[n.previousColumn], s[n.nextColumn], s[n.nextRow]);
     }
 }
 

@@ -22,6 +22,11 @@ void SumNormal(CDomeShape& shape, const Point3 (&products)[4], int k);
 // The four corner normals of the stencil into m_Normal.
 void ComputeNormals(CDomeShape& shape);
 
+// The union's normal at `here` from its four grid neighbours, unnormalised:
+// the four cross products, summed in the union's order.
+Point3 StencilNormal(const Point3& here, const Point3& previousRow, const Point3& previousColumn,
+                     const Point3& nextColumn, const Point3& nextRow);
+
 // The same for any twelve stencil points, with the same operations in the
 // same order, so the normals have the same bits.
 void CornerNormals(const Point3 (&stencil)[12], Point3 (&normals)[4]);

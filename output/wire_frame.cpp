@@ -9,6 +9,7 @@
 #include "geometry/point_math.h"
 
 #include "output/chunk_writer.h"
+#include "output/writable.h"
 
 namespace cupolith {
 
@@ -111,7 +112,7 @@ int NodeClass(const WireGrid& grid, std::uint64_t i, std::uint64_t j) {
 }
 
 void FormatCylinder(TextChunk& out, const Point3& from, const Point3& to, std::string_view tail) {
-    if (!IsFinite(from) || !IsFinite(to)) {
+    if (!IsWritable(from) || !IsWritable(to)) {
         out.LeaveOut();
         return;
     }
@@ -124,7 +125,7 @@ void FormatCylinder(TextChunk& out, const Point3& from, const Point3& to, std::s
 
 void FormatSphere(TextChunk& out, const Point3& centre, std::string_view tail) {
     if (tail.empty()) return;
-    if (!IsFinite(centre)) {
+    if (!IsWritable(centre)) {
         out.LeaveOut();
         return;
     }

@@ -215,6 +215,22 @@ constexpr DomeField kFields[] = {
      .readStep = 9,
      .spin = limits::kCountSpin,
      .preview = true},
+    // The print formats' wall and size: not in the block, whose bytes other
+    // programs read.
+    {.label = "Thickness",
+     .kind = K::Number,
+     .member = &S::m_Thickness,
+     .inBlock = false,
+     .numbers = limits::kThickness,
+     .option = {"--thickness", "wall of the --format stl and 3mf solid, in dome units", 27},
+     .control = 1036,
+     .readStep = 19},
+    {.label = "Size",
+     .kind = K::Number,
+     .member = &S::m_SizeMm,
+     .inBlock = false,
+     .numbers = limits::kSizeMm,
+     .option = {"--size-mm", "height of the --format stl and 3mf dome, in millimetres", 28}},
 };
 
 constexpr std::size_t MemberSize(const FieldMember& member) {

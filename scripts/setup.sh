@@ -11,6 +11,8 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
   povray povray-includes
+  lib3mf-dev
+  libtinygltf-dev
 )
 # The tests: GoogleTest, the fuzzer's clang, the format check, an X server
 # to drive the window in, the readers the files are checked with, and the
@@ -22,6 +24,7 @@ test_packages=(
   xvfb xauth x11-apps xdotool
   assimp-utils imagemagick time
   desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
+  admesh
 )
 
 purpose=
@@ -31,7 +34,12 @@ if [ "${1:-}" = "--for" ]; then
 fi
 case $purpose in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  test)
+    packages=("${run_packages[@]}" "${test_packages[@]}")
+    # The glTF Validator runs on Node.js; a Node.js from elsewhere that
+    # brings its own npm is kept.
+    command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+    ;;
   *)
     echo "usage: $0 --for run|test BUILD_DIR [cmake options...]" >&2
     exit 2
@@ -53,5 +61,14 @@ fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 shift
+# The Khronos glTF Validator for the tests, from the npm registry, into the
+# build folder (never globally); the tests look for it there.
+validator_version=2.0.0-dev.3.10
+if [ "$purpose" = test ] && { [ ! -f "$build/node/node_modules/gltf-validator/package.json" ] ||
+   ! grep -q "\"version\": \"$validator_version\"" "$build/node/node_modules/gltf-validator/package.json"; }; then
+  mkdir -p "$build/node"
+  npm install --prefix "$build/node" --no-audit --no-fund --no-save "gltf-validator@$validator_version"
+fi
+
 cmake -S "$top" -B "$build" "$@"
 cmake --build "$build" -j"$(nproc)"

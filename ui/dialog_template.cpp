@@ -59,6 +59,10 @@ constexpr TemplateControl kMainDialog[] = {
     {1033, K::CheckBox, "Wire", {135, 6, 31, 10}, nullptr},
     {1034, K::Button, "Load", {7, 203, 48, 11}, nullptr},
     {1035, K::Button, "Save", {70, 203, 48, 11}, nullptr},
+    // The print formats' wall, on the second row of the Format group (which
+    // ui/face_format_choice.cpp puts around it), off the Tab path.
+    {-1, K::Label, "&Thickness", {150, 244, 36, 8}, "labelThickness"},
+    {1036, K::Field, "", {190, 242, 50, 12}, nullptr},
 };
 
 }  // namespace

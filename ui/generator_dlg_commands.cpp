@@ -1,4 +1,5 @@
 // Generate, Save, Load and the About box of the main window.
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -70,7 +71,15 @@ namespace {
 
 // What Generate writes, in the words of its messages.
 QString FileNoun(FaceFormat format) {
-    return format == FaceFormat::Obj ? QStringLiteral("OBJ file") : QStringLiteral("include file");
+    switch (format) {
+        case FaceFormat::Obj: return QStringLiteral("OBJ file");
+        case FaceFormat::Gltf: return QStringLiteral("glTF file");
+        case FaceFormat::Stl: return QStringLiteral("STL file");
+        case FaceFormat::ThreeMf: return QStringLiteral("3MF file");
+        case FaceFormat::Union:
+        case FaceFormat::Mesh2: break;
+    }
+    return QStringLiteral("include file");
 }
 
 // Generate's progress window with its Cancel: there within a moment of the
@@ -113,7 +122,7 @@ void CGeneratorDlg::WriteDome() {
     options.folder = ToPath(QDir::currentPath());
     auto progress = std::make_unique<GenerateProgress>(this, noun);
     options.progress = [&progress](std::uint64_t done, std::uint64_t total) { return progress->Step(done, total); };
-    WriteReport report;
+    PrintReport report;
     try {
         report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
@@ -151,8 +160,15 @@ void CGeneratorDlg::WriteDome() {
                       "with these parameters.")
                       .arg(report.leftOut)
                       .arg(report.leftOut + report.elements);
+        if (report.elements == 0) detail += QStringLiteral(" Everything was left out: the file has nothing to draw.");
     }
-    m_prompts.Show(this, PromptMessage{report.leftOut > 0 ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
+    if (report.folded > 0) {
+        std::string warning = FoldWarning(report, m_Shape.m_Thickness);
+        warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
+        detail += QStringLiteral("\n\n%1.").arg(QString::fromStdString(warning));
+    }
+    const bool warn = report.leftOut > 0 || report.folded > 0;
+    m_prompts.Show(this, PromptMessage{warn ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
 }
 

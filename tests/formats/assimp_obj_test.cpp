@@ -1,6 +1,7 @@
-// A real OBJ reader, Assimp (Debian's assimp-utils), takes the program's
-// OBJ files: no error, with its checks and without, the faces and lines
-// where they belong, the dome standing on y = 0 with its top at y = 1.
+// A real OBJ and glTF reader, Assimp (Debian's assimp-utils), takes the
+// program's OBJ and glTF files: no error, with its checks and without, the
+// faces and lines where they belong, the dome standing on y = 0 with its
+// top at y = 1, and the glTF's counts the OBJ's.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -89,25 +90,32 @@ TEST(AssimpReadsTheObj, EveryCaseWithTheExpectedCounts) {
             std::vector<std::string> argv = {"assimp", "info", "Dome.obj"};
             if (raw) argv.push_back("-r");
             jobs.push_back({argv, folder});
+            const std::filesystem::path gltf = folder / "gltf";
+            std::filesystem::create_directory(gltf);
+            options.folder = gltf;
+            WriteDome(shape, "", options, FaceFormat::Gltf);
+            argv[2] = "Dome.glb";
+            jobs.push_back({argv, gltf});
         }
     }
     const std::vector<int> statuses = RunJobs(jobs);
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-        const std::string& name = cases[k / 2].name;
-        const bool raw = k % 2 == 0;
+        const std::string name = cases[k / 4].name + (k % 2 == 0 ? " obj" : " glTF");
+        const bool raw = k / 2 % 2 == 0;
+        const bool gltf = k % 2 == 1;
         const std::string log = LogOf(jobs[k]);
         ASSERT_EQ(statuses[k], 0) << name << ":\n" << log;
         ASSERT_EQ(log.find("ERROR"), std::string::npos) << name << ":\n" << log;
         ASSERT_NE(log.find("Importing file ...                   OK"), std::string::npos) << name << ":\n" << log;
-        const ObjData& obj = written[k];
+        const ObjData& obj = written[k / 2];
         const std::map<std::string, MeshLine> meshes = MeshesOf(log);
         if (!obj.f.empty()) {
             ASSERT_TRUE(meshes.count("Dome_Face")) << name << ":\n" << log;
             const MeshLine& face = meshes.at("Dome_Face");
             EXPECT_EQ(face.faces, obj.f.size()) << name;
             EXPECT_EQ(face.type, "triangle") << name;
-            // A raw import gives each face its own three corners.
-            if (raw) {
+            // A raw import gives each OBJ face its own three corners.
+            if (raw && !gltf) {
                 EXPECT_EQ(face.vertices, 3 * obj.f.size()) << name;
             }
         }
@@ -116,7 +124,7 @@ TEST(AssimpReadsTheObj, EveryCaseWithTheExpectedCounts) {
             const MeshLine& wire = meshes.at("Dome_Wire");
             EXPECT_EQ(wire.faces, obj.l.size()) << name;
             EXPECT_EQ(wire.type, "line") << name;
-            if (raw) {
+            if (raw && !gltf) {
                 EXPECT_EQ(wire.vertices, 2 * obj.l.size()) << name;
             }
         }

@@ -12,11 +12,12 @@ using namespace cupolith;
 namespace {
 
 TEST(FaceFormatName, NamesReadBackAndNothingElseIsAFormat) {
-    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj})
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf})
         EXPECT_EQ(ParseFaceFormat(FaceFormatName(format)), format);
     EXPECT_EQ(FaceFormatName(FaceFormat::Union), "inc");
     EXPECT_EQ(FaceFormatName(FaceFormat::Mesh2), "mesh2");
     EXPECT_EQ(FaceFormatName(FaceFormat::Obj), "obj");
+    EXPECT_EQ(FaceFormatName(FaceFormat::Gltf), "gltf");
     for (std::string_view other : {"", "INC", "Mesh2", "union", "obj ", "mesh"})
         EXPECT_FALSE(ParseFaceFormat(other)) << other;
 }
@@ -143,7 +144,7 @@ TEST_P(EveryFormat, TheNameBecomesOneIdentifierForFileAndDeclarations) {
     CDomeShape shape;
     SetGrid(shape, 3, 1, 0, 2, 0);
     const WriteReport report = WriteIn(shape, folder, GetParam(), "2 d\u00f4mes/..");
-    const std::string extension = GetParam() == FaceFormat::Obj ? ".obj" : ".INC";
+    const std::string extension = ExtensionOf(GetParam());
     EXPECT_EQ(report.path, std::filesystem::absolute(folder / ("_2_d_mes___" + extension)));
     const std::string text = ReadWhole(report.path);
     EXPECT_NE(text.find("_2_d_mes____Face"), std::string::npos);
@@ -151,7 +152,8 @@ TEST_P(EveryFormat, TheNameBecomesOneIdentifierForFileAndDeclarations) {
     EXPECT_EQ(folder.Entries().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::Values(FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj),
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
+                         ::testing::Values(FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf),
                          [](const auto& info) { return std::string(FaceFormatName(info.param)); });
 
 }  // namespace

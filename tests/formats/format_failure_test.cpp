@@ -26,7 +26,7 @@ protected:
         SpoolFile::InjectFailureAfter(-1);
     }
 
-    std::string TargetName() const { return GetParam() == FaceFormat::Obj ? "Dome.obj" : "Dome.INC"; }
+    std::string TargetName() const { return "Dome" + ExtensionOf(GetParam()); }
 
     void ExpectUntouched() {
         EXPECT_TRUE(SameText(ReadWhole(folder / TargetName()), std::string(kOldContent)));
@@ -65,6 +65,9 @@ TEST_P(FormatFailure, FullDiskInTheScratchListsKeepsTheOldFile) {
 }
 
 TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {
+    // The binary glTF is the smallest: a larger grid takes it past the
+    // file's buffer too.
+    if (GetParam() == FaceFormat::Gltf) SetGrid(shape, 5, 12, 1, 40, 1);
     std::filesystem::create_directory(folder / "probe");
     WriteOptions probe;
     probe.folder = folder / "probe";
@@ -104,12 +107,13 @@ TEST_P(FormatFailure, ProgressRisesToTheTotal) {
     ASSERT_GT(calls.size(), 10u);
     for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first);
     EXPECT_EQ(calls.back().first, calls.back().second);
-    // The mesh2 walks the wire frame and the faces; the OBJ draws both from
-    // one walk of the shared grid.
-    EXPECT_EQ(calls.back().second, GetParam() == FaceFormat::Obj ? 80000u : 160000u);
+    // The mesh2 walks the wire frame and the faces; the OBJ and the glTF
+    // draw both from one walk of the shared grid.
+    EXPECT_EQ(calls.back().second, GetParam() == FaceFormat::Mesh2 ? 160000u : 80000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FormatFailure, ::testing::Values(FaceFormat::Mesh2, FaceFormat::Obj),
+INSTANTIATE_TEST_SUITE_P(Formats, FormatFailure,
+                         ::testing::Values(FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf),
                          [](const auto& info) { return std::string(FaceFormatName(info.param)); });
 
 }  // namespace

@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "geometry/base_outlines.h"
 #include "geometry/dome_shape.h"
+#include "geometry/slope_profiles.h"
+#include "geometry/window_profiles.h"
 #include "output/dome_writer.h"
+#include "output/smooth_mesh.h"
 #include "tests/output/include_test_support.h"
 
 namespace cupolith {
@@ -34,7 +40,8 @@ struct Mesh2Block {
     Mesh2List normals;
     Mesh2List uv;
     Mesh2List faces;
-    std::string tail;  // from the line after face_indices' "}" to the end
+    Mesh2List uvIndices;
+    std::string tail;  // from the line after uv_indices' "}" to the end
 };
 
 // The whole file in one read: the tests read many large files, and a
@@ -109,6 +116,7 @@ inline Mesh2Block ReadMesh2(const std::string& text) {
     block.normals = ReadList(text, "normal_vectors", start, nullptr);
     block.uv = ReadList(text, "uv_vectors", start, nullptr);
     block.faces = ReadList(text, "face_indices", start, &end);
+    block.uvIndices = ReadList(text, "uv_indices", start, &end);
     block.tail = text.substr(end);
     return block;
 }
@@ -126,6 +134,9 @@ struct ObjData {
     std::vector<std::string> groups;     // in order
     std::vector<std::string> faceGroup;  // the group of each face
     std::vector<std::string> lineGroup;
+    std::vector<std::string> objects;     // in order
+    std::vector<std::string> faceObject;  // the object of each face
+    std::vector<std::string> lineObject;
     std::string object;
     std::vector<std::string> numbers;  // every number as written, for notation checks
 };
@@ -173,21 +184,33 @@ inline ObjData ReadObj(const std::string& text) {
             if (words >> extra) ADD_FAILURE() << "not a triangle: " << line;
             obj.f.push_back(face);
             obj.faceGroup.push_back(group);
+            obj.faceObject.push_back(obj.object);
         } else if (key == "l") {
             std::uint64_t a = 0, b = 0;
             words >> a >> b;
             obj.l.push_back({a, b});
             obj.lineGroup.push_back(group);
+            obj.lineObject.push_back(obj.object);
         } else if (key == "g") {
             words >> group;
             obj.groups.push_back(group);
         } else if (key == "o") {
             words >> obj.object;
+            obj.objects.push_back(obj.object);
         } else if (!key.empty() && key[0] != '#') {
             ADD_FAILURE() << "unexpected line: " << line;
         }
     }
     return obj;
+}
+
+// The file name's extension each format writes.
+inline std::string ExtensionOf(FaceFormat format) {
+    switch (format) {
+        case FaceFormat::Obj: return ".obj";
+        case FaceFormat::Gltf: return ".glb";
+        default: return ".INC";
+    }
 }
 
 inline WriteReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format, std::string_view name = "") {
@@ -204,6 +227,81 @@ inline CDomeShape FaceOnly(std::uint32_t sides, std::uint32_t meridian, std::uin
     shape.m_Smooth = smooth ? 1 : 0;
     shape.SelectFunctions();
     return shape;
+}
+
+// The grid's texture coordinate index of node (i, j), i from 0 to columns.
+inline std::uint64_t TextureIndex(std::uint64_t rows, std::uint64_t i, std::uint64_t j) { return i * (rows + 1) + j; }
+
+// Where the faces put each grid node: texture index to vertex index (from
+// 0), read from the corners of the faces; nodes no face uses are absent.
+inline std::map<std::uint64_t, std::uint64_t> VertexOfNode(const std::vector<std::array<std::uint64_t, 3>>& faces,
+                                                           const std::vector<std::array<std::uint64_t, 3>>& textures) {
+    std::map<std::uint64_t, std::uint64_t> vertex;
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const auto [at, fresh] = vertex.emplace(textures[f][k], faces[f][k]);
+            if (!fresh && at->second != faces[f][k]) ADD_FAILURE() << "node " << textures[f][k] << " has two vertices";
+        }
+    return vertex;
+}
+
+// One vertex per distinct node of the default slope: the apex once, the
+// seam's column shared.
+inline std::uint64_t SharedNodes(std::uint64_t columns, std::uint64_t rows) { return 1 + columns * rows; }
+
+// The union's own normal at a cell corner, where it writes one: the node
+// the corner stands for, the corner and the summed normal, as computed.
+struct UnionNormal {
+    std::uint32_t i, j;
+    Point3 position;
+    Point3 normal;
+};
+
+inline std::vector<UnionNormal> UnionNormals(CDomeShape shape) {
+    const std::uint32_t columns = shape.m_Meridian * shape.m_Sides, rows = shape.m_Parallel;
+    const double du = (PI_LITERAL + PI_LITERAL) / columns, dv = 1.0 / rows;
+    const std::uint32_t offsets[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<UnionNormal> normals;
+    for (std::uint32_t i = 0; i < columns; ++i)
+        for (std::uint32_t j = 0; j < rows; ++j) {
+            ComputeStencil(shape, i * du, j * dv, du, dv);
+            ComputeNormals(shape);
+            for (int k = 0; k < 4; ++k)
+                if (IsUsableNormal(shape.m_Normal[k]))
+                    normals.push_back({i + offsets[k][0], j + offsets[k][1], shape.m_Stencil[k], shape.m_Normal[k]});
+        }
+    return normals;
+}
+
+// The angle between two directions, in degrees.
+inline double AngleDegrees(const Point3& a, const Point3& b) {
+    const double c = (a.x * b.x + a.y * b.y + a.z * b.z) /
+                     std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z) * (b.x * b.x + b.y * b.y + b.z * b.z));
+    return std::acos(std::clamp(c, -1.0, 1.0)) * 180 / 3.14159265358979323846;
+}
+
+// Shapes across the three catalogues, smooth, on a small grid: each base
+// outline, each slope profile and each window profile once.
+inline std::vector<std::pair<std::string, CDomeShape>> CatalogueShapes(std::uint32_t meridian, std::uint32_t parallel) {
+    std::vector<std::pair<std::string, CDomeShape>> shapes;
+    auto add = [&](const std::string& name, int base, int slope, int window) {
+        CDomeShape shape = FaceOnly(5, meridian, parallel, true);
+        shape.m_BaseIndex = base;
+        shape.m_SlopeIndex = slope;
+        shape.m_WindowIndex = window;
+        shape.m_Height = 0.3;
+        shape.m_Twist = 30;
+        shape.SelectFunctions();
+        shapes.emplace_back(name, shape);
+    };
+    const CDomeShape defaults;
+    for (int k = 0; k < static_cast<int>(kBaseOutlines.size()); ++k)
+        add(std::string("base ") + kBaseOutlines[k].label, k, defaults.m_SlopeIndex, defaults.m_WindowIndex);
+    for (int k = 0; k < static_cast<int>(kSlopeProfiles.size()); ++k)
+        add(std::string("slope ") + kSlopeProfiles[k].label, defaults.m_BaseIndex, k, defaults.m_WindowIndex);
+    for (int k = 0; k < static_cast<int>(kWindowProfiles.size()); ++k)
+        add(std::string("window ") + kWindowProfiles[k].label, defaults.m_BaseIndex, defaults.m_SlopeIndex, k);
+    return shapes;
 }
 
 inline Point3 Sub(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

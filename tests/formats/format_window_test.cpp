@@ -41,16 +41,22 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     // It opens at that size, its least: it may grow, not shrink.
     EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
-    // Below every control of the template, inside the window.
-    for (const TemplateControl& entry : MainDialogTemplate())
-        EXPECT_GT(group->geometry().top(), units.ToPixels(entry.rect).bottom()) << entry.id << " " << entry.caption;
+    // Below every control of the template but the print formats' wall, which
+    // it holds, inside the window.
+    for (const TemplateControl& entry : MainDialogTemplate()) {
+        const QRect rect = units.ToPixels(entry.rect);
+        if (entry.id == 1036 || std::string_view(entry.caption) == "&Thickness")
+            EXPECT_TRUE(group->geometry().contains(rect)) << entry.id << " " << entry.caption;
+        else
+            EXPECT_GT(group->geometry().top(), rect.bottom()) << entry.id << " " << entry.caption;
+    }
     EXPECT_LE(group->geometry().bottom(), Dialog().height() - 1);
     EXPECT_LT(group->geometry().right(), Dialog().Preview()->geometry().left());
     // The preview still reaches down to the bottom margin.
     EXPECT_EQ(Dialog().Preview()->geometry().bottom(), Dialog().height() - 1 - units.ToPixelsY(kPreviewMarginUnits));
 
-    const char* texts[] = {"&Union", "&mesh2", "&OBJ"};
-    for (int k = 0; k < 3; ++k) {
+    const char* texts[] = {"&Union", "&mesh2", "&OBJ", "&glTF"};
+    for (int k = 0; k < 4; ++k) {
         ASSERT_NE(Radio(k), nullptr);
         EXPECT_EQ(Radio(k)->text(), texts[k]);
         EXPECT_EQ(Radio(k)->parentWidget(), group);
@@ -84,6 +90,9 @@ TEST_F(FormatChoice, OffTheTabPathReachedByMnemonicsWhereArrowsChoose) {
     QTest::keyClick(Radio(1), Qt::Key_Right);
     EXPECT_TRUE(Radio(2)->isChecked());
     EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Obj);
+    QTest::keyClick(window, Qt::Key_G, Qt::AltModifier);
+    AwaitChecked(Radio(3));
+    EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Gltf);
     QTest::keyClick(window, Qt::Key_U, Qt::AltModifier);
     AwaitChecked(Radio(0));
     EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Union);
@@ -96,9 +105,10 @@ TEST_F(FormatChoice, GenerateWritesTheChosenFormat) {
         const char* file;
     };
     for (const Case& c : {Case{1, FaceFormat::Mesh2, "Dome.INC"}, Case{2, FaceFormat::Obj, "Dome.obj"},
-                          Case{0, FaceFormat::Union, "Dome.INC"}}) {
+                          Case{3, FaceFormat::Gltf, "Dome.glb"}, Case{0, FaceFormat::Union, "Dome.INC"}}) {
         QFile::remove(FolderPath("Dome.INC"));
         QFile::remove(FolderPath("Dome.obj"));
+        QFile::remove(FolderPath("Dome.glb"));
         m_prompts.shown.clear();
         Click(Radio(c.radio));
         ASSERT_TRUE(Radio(c.radio)->isChecked());

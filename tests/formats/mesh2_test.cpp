@@ -1,9 +1,12 @@
-// The face section as a mesh2: each node once, the seam kept apart, texture
-// coordinates and unit normals per node, the union's triangles by index,
-// and those without area or without finite corners left out.
+// The face section as a mesh2: each grid node once with its texture
+// coordinates (the seam's column twice, with one position), the union's
+// unit normals per vertex, the union's triangles by index, and those
+// without area or without finite corners left out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "format_test_support.h"
@@ -23,6 +26,17 @@ Grid GridOf(const CDomeShape& shape) { return {shape.m_Meridian * shape.m_Sides,
 
 std::uint64_t NodeIndex(const Grid& grid, std::uint64_t i, std::uint64_t j) { return i * (grid.rows + 1) + j; }
 
+// The grid node of each vertex, from its texture coordinates.
+std::map<std::uint64_t, std::uint64_t> VertexOfNode(const Mesh2Block& mesh, const Grid& grid) {
+    std::map<std::uint64_t, std::uint64_t> vertex;
+    for (std::size_t k = 0; k < mesh.uv.entries.size(); ++k) {
+        const auto i = static_cast<std::uint64_t>(std::lround((1 - mesh.uv.entries[k].at(0)) * grid.columns));
+        const auto j = static_cast<std::uint64_t>(std::lround((1 - mesh.uv.entries[k].at(1)) * grid.rows));
+        vertex[NodeIndex(grid, i, j)] = k;
+    }
+    return vertex;
+}
+
 Point3 PointOf(const std::vector<double>& entry) { return {entry.at(0), entry.at(1), entry.at(2)}; }
 
 Point3 Written(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
@@ -40,8 +54,10 @@ void ExpectSoundMesh(const Mesh2Block& mesh) {
     for (const Mesh2List* list : {&mesh.vertices, &mesh.uv, &mesh.faces}) EXPECT_EQ(list->entries.size(), list->count);
     if (mesh.normals.present) {
         EXPECT_EQ(mesh.normals.entries.size(), mesh.normals.count);
+        EXPECT_EQ(mesh.normals.count, mesh.vertices.count);
     }
     EXPECT_EQ(mesh.uv.count, mesh.vertices.count);
+    EXPECT_FALSE(mesh.uvIndices.present);
     for (const auto& face : mesh.faces.entries) {
         ASSERT_EQ(face.size(), 3u);
         for (double index : face) ASSERT_LT(index, static_cast<double>(mesh.vertices.count));
@@ -87,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(SmallGrids, Mesh2Counts,
                                            CountCase{7, 2, 5, true}, CountCase{4, 3, 2, true},
                                            CountCase{150, 1, 1, true}));
 
-// Node (i, j) is P(i du, j dv) at index i (rows + 1) + j, with texture
-// coordinates (i / columns, j / rows): the seam's copy at u = 1, not 0.
+// Node (i, j) is P(i du, j dv) at index i (rows + 1) + j, the seam's second
+// copy at column 0's position, with texture coordinates (1 - i / columns,
+// 1 - j / rows): the image's top at the apex, its left edge at the copy.
 TEST(Mesh2Nodes, PositionsAndTextureCoordinatesByColumnAndRow) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 2, 4);
@@ -101,17 +118,18 @@ TEST(Mesh2Nodes, PositionsAndTextureCoordinatesByColumnAndRow) {
         for (std::uint32_t j = 0; j <= grid.rows; ++j) {
             const std::uint64_t k = NodeIndex(grid, i, j);
             Point3 p;
-            shape.GetPoint(i * du, j * dv, p);
+            shape.GetPoint((i % grid.columns) * du, j * dv, p);
             const Point3 written = Written(p);
             const Point3 read = PointOf(mesh.vertices.entries[k]);
             EXPECT_EQ(read.x, written.x) << i << "," << j;
             EXPECT_EQ(read.y, written.y) << i << "," << j;
             EXPECT_EQ(read.z, written.z) << i << "," << j;
-            EXPECT_EQ(mesh.uv.entries[k],
-                      (std::vector<double>{AsWritten6(double(i) / grid.columns), AsWritten6(double(j) / grid.rows)}));
+            EXPECT_EQ(mesh.uv.entries[k], (std::vector<double>{AsWritten6(1 - double(i) / grid.columns),
+                                                               AsWritten6(1 - double(j) / grid.rows)}));
         }
     }
-    EXPECT_EQ(mesh.uv.entries.back(), (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(mesh.uv.entries.front(), (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(mesh.uv.entries.back(), (std::vector<double>{0.0, 0.0}));
 }
 
 // The mesh draws the union's triangles, in the union's order and winding,
@@ -213,7 +231,8 @@ TEST_P(Mesh2Flaws, FacesWithoutAreaOrValueAreLeftOut) {
         WriteReport report;
         const Mesh2Block mesh = WriteMesh2(shape, folder, &report);
         ExpectSoundMesh(mesh);
-        EXPECT_EQ(mesh.vertices.count, 11u * 5u);
+        // The undefined row's nodes left out.
+        EXPECT_EQ(mesh.vertices.count, 11u * (c.leftOutPerColumn > 0 ? 4u : 5u));
         EXPECT_EQ(mesh.faces.count, c.facesPerColumn * columns) << smooth;
         EXPECT_EQ(report.elements, mesh.faces.count);
         EXPECT_EQ(report.leftOut, c.leftOutPerColumn * columns);
@@ -223,6 +242,43 @@ TEST_P(Mesh2Flaws, FacesWithoutAreaOrValueAreLeftOut) {
             same.m_pSlopeRadius = c.radius;
             EXPECT_EQ(report.leftOut, WriteIn(same, folder, FaceFormat::Union).leftOut);
         }
+    }
+}
+
+// At every node where the union writes a normal, the mesh2's points within
+// 0.01 degree the same way, on every catalogue shape, twisted and windowed:
+// the union's four products, past the rim and the seam included.
+TEST(Mesh2Normals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
+    for (auto& [name, shape] : CatalogueShapes(4, 12)) {
+        TempFolder folder;
+        const Mesh2Block mesh = WriteMesh2(shape, folder);
+        if (!mesh.found) continue;
+        ASSERT_TRUE(mesh.normals.present) << name;
+        const std::uint32_t rows = shape.m_Parallel;
+        const Grid grid = GridOf(shape);
+        const auto vertexOf = VertexOfNode(mesh, grid);
+        std::size_t compared = 0;
+        const std::vector<UnionNormal> unionNormals = UnionNormals(shape);
+        // Where the union's cells disagree on a node's normal (a profile's
+        // jump lands on either side of a neighbour), it has no one normal.
+        std::map<std::uint64_t, std::vector<Point3>> byNode;
+        for (const UnionNormal& u : unionNormals)
+            byNode[TextureIndex(rows, u.i % (shape.m_Meridian * shape.m_Sides), u.j)].push_back(u.normal);
+        for (const UnionNormal& u : unionNormals) {
+            const auto& all = byNode[TextureIndex(rows, u.i % (shape.m_Meridian * shape.m_Sides), u.j)];
+            if (std::any_of(all.begin(), all.end(), [&](const Point3& n) { return AngleDegrees(n, u.normal) > 0.001; }))
+                continue;
+            const auto at = vertexOf.find(TextureIndex(rows, u.i, u.j));
+            if (at == vertexOf.end()) continue;
+            const Point3 p = PointOf(mesh.vertices.entries.at(at->second));
+            // A node the union puts elsewhere (a window profile's jump) is
+            // not the same node.
+            if (Norm(Sub(p, Written(u.position))) > 2e-6) continue;
+            EXPECT_LT(AngleDegrees(PointOf(mesh.normals.entries.at(at->second)), u.normal), 0.01)
+                << name << " node " << u.i << "," << u.j;
+            ++compared;
+        }
+        EXPECT_GT(compared, 0u) << name;
     }
 }
 

@@ -1,9 +1,10 @@
-// NAME.obj: nodes once with exact coordinates, in the Y-up right-handed
-// frame of OBJ tools and not mirrored, triangles counter-clockwise seen from
-// outside, unit outward normals, and the wire frame's lines in their group.
+// NAME.obj: distinct nodes once with exact coordinates, in the Y-up
+// right-handed frame of OBJ tools as POV-Ray shows the dome, triangles counter-clockwise seen from
+// outside, the union's unit outward normals, the wire frame's lines in their object.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "format_test_support.h"
@@ -22,15 +23,25 @@ ObjData WriteObj(CDomeShape& shape, const TempFolder& folder, WriteReport* repor
     return ReadObj(ReadWhole(written.path));
 }
 
-// Every reference resolves, a corner's three indices agree, and no face is
-// without area.
+// Every reference resolves, a vertex's normal has its index, and no face
+// is without area.
+// Texture index to vertex index, both from 0, from the faces' corners.
+std::map<std::uint64_t, std::uint64_t> VertexOfNode(const ObjData& obj) {
+    std::vector<std::array<std::uint64_t, 3>> faces, textures;
+    for (const auto& face : obj.f) {
+        faces.push_back({face[0].v - 1, face[1].v - 1, face[2].v - 1});
+        textures.push_back({face[0].vt - 1, face[1].vt - 1, face[2].vt - 1});
+    }
+    return cupolith::VertexOfNode(faces, textures);
+}
+
 void ExpectSoundObj(const ObjData& obj, bool smooth) {
-    EXPECT_EQ(obj.vt.size(), obj.f.empty() ? 0u : obj.vt.size());
     for (const auto& face : obj.f) {
         for (const ObjData::Corner& c : face) {
             ASSERT_GE(c.v, 1u);
             ASSERT_LE(c.v, obj.v.size());
-            EXPECT_EQ(c.vt, c.v);
+            ASSERT_GE(c.vt, 1u);
+            ASSERT_LE(c.vt, obj.vt.size());
             EXPECT_EQ(c.vn, smooth ? c.v : 0u);
         }
         const Point3 n =
@@ -72,13 +83,12 @@ TEST_P(ObjCounts, NodesOnceSeamApartTopTrianglesLeftOut) {
     const ObjData obj = WriteObj(shape, folder, &report);
     ExpectSoundObj(obj, c.smooth);
     const std::uint64_t n = c.sides * c.meridian, r = c.parallel;
-    EXPECT_EQ(obj.v.size(), (n + 1) * (r + 1));
-    EXPECT_EQ(obj.vt.size(), obj.v.size());
+    EXPECT_EQ(obj.v.size(), SharedNodes(n, r));
+    EXPECT_EQ(obj.vt.size(), (n + 1) * (r + 1));
     EXPECT_EQ(obj.vn.size(), c.smooth ? obj.v.size() : 0u);
     EXPECT_EQ(obj.f.size(), 2 * n * r - n);
     EXPECT_TRUE(obj.l.empty());
-    EXPECT_EQ(obj.object, "Dome");
-    EXPECT_EQ(obj.groups, std::vector<std::string>{"Dome_Face"});
+    EXPECT_EQ(obj.objects, std::vector<std::string>{"Dome_Face"});
     EXPECT_EQ(report.elements, obj.f.size());
     EXPECT_EQ(report.leftOut, 0u);
 }
@@ -87,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(SmallGrids, ObjCounts,
                          ::testing::Values(CountCase{3, 1, 1, false}, CountCase{5, 4, 3, false},
                                            CountCase{7, 2, 5, true}, CountCase{150, 1, 2, true}));
 
-// Node (i, j) is P(i du, j dv) exactly, as (x, z, -y); its texture
-// coordinates are (i / columns, j / rows).
+// Node (i, j) is P(i du, j dv) exactly, as (x, z, y), the apex once and the
+// seam's last column the first; texture coordinate i (rows + 1) + j is
+// (1 - i / columns, 1 - j / rows).
 TEST(ObjFrame, ExactNodesStandingUpright) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(5, 3, 6);
@@ -99,17 +110,23 @@ TEST(ObjFrame, ExactNodesStandingUpright) {
     ExpectSoundObj(obj, false);
     const std::uint32_t columns = 15, rows = 6;
     const double du = (PI_LITERAL + PI_LITERAL) / columns, dv = 1.0 / rows;
-    ASSERT_EQ(obj.v.size(), (columns + 1u) * (rows + 1u));
+    ASSERT_EQ(obj.v.size(), SharedNodes(columns, rows));
+    ASSERT_EQ(obj.vt.size(), (columns + 1u) * (rows + 1u));
+    const auto vertexOf = VertexOfNode(obj);
     for (std::uint32_t i = 0; i <= columns; ++i) {
         for (std::uint32_t j = 0; j <= rows; ++j) {
-            const std::size_t k = i * (rows + 1) + j;
+            const std::size_t k = j == 0 ? 0 : (i % columns) * rows + j;
+            const std::size_t t = TextureIndex(rows, i, j);
+            if (vertexOf.count(t)) {
+                EXPECT_EQ(vertexOf.at(t), k) << i << "," << j;
+            }
             Point3 p;
-            shape.GetPoint(i * du, j * dv, p);
+            shape.GetPoint((i % columns) * du, j * dv, p);
             EXPECT_EQ(obj.v[k].x, p.x);
             EXPECT_EQ(obj.v[k].y, p.z);
-            EXPECT_EQ(obj.v[k].z, p.y == 0 ? 0.0 : -p.y);
-            EXPECT_EQ(obj.vt[k][0], double(i) / columns);
-            EXPECT_EQ(obj.vt[k][1], double(j) / rows);
+            EXPECT_EQ(obj.v[k].z, p.y == 0 ? 0.0 : p.y);
+            EXPECT_EQ(obj.vt[t][0], 1 - double(i) / columns);
+            EXPECT_EQ(obj.vt[t][1], 1 - double(j) / rows);
         }
     }
     // Upright: the top at y = 1 above the rim at y = 0.
@@ -124,9 +141,10 @@ TEST(ObjFrame, ExactNodesStandingUpright) {
 }
 
 // Seen from above (from +Y, right-handed), a positive twist turns the top
-// counter-clockwise against the rim, as it does seen from +z in dome space:
-// the file is not a mirror image. And every triangle turns counter-clockwise
-// seen from outside, the way OBJ tools take as the front.
+// clockwise against the rim, as POV-Ray's render shows it (its left-handed
+// frame mirrors dome space): the file is the picture, not its mirror image.
+// And every triangle turns counter-clockwise seen from outside, the way OBJ
+// tools take as the front.
 TEST(ObjFrame, TwistKeepsItsSenseAndFacesFaceOut) {
     for (double twist : {50.0, -35.0}) {
         TempFolder folder;
@@ -142,7 +160,7 @@ TEST(ObjFrame, TwistKeepsItsSenseAndFacesFaceOut) {
         for (std::uint32_t j = 1; j < rows; ++j) {
             const Point3& v = obj.v[j];
             const double seenFromAbove = std::atan2(-v.z, v.x) * 180 / 3.141592653589793;
-            EXPECT_NEAR(seenFromAbove, (1 - double(j) / rows) * twist, 1e-6) << j;
+            EXPECT_NEAR(seenFromAbove, -(1 - double(j) / rows) * twist, 1e-6) << j;
         }
         for (std::size_t f = 0; f < obj.f.size(); ++f) {
             const Point3 &a = obj.v[obj.f[f][0].v - 1], &b = obj.v[obj.f[f][1].v - 1], &c = obj.v[obj.f[f][2].v - 1];
@@ -178,15 +196,17 @@ TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
     const ObjData obj = WriteObj(shape, folder, &report, "w");
     ExpectSoundObj(obj, shape.m_Smooth != 0);
     EXPECT_EQ(obj.l.size(), CylinderLines(shape, folder));
-    EXPECT_EQ(obj.groups.back(), "w_Wire");
-    for (const std::string& group : obj.lineGroup) EXPECT_EQ(group, "w_Wire");
-    for (const std::string& group : obj.faceGroup) EXPECT_EQ(group, "w_Face");
+    EXPECT_EQ(obj.objects.back(), "w_Wire");
+    for (const std::string& object : obj.lineObject) EXPECT_EQ(object, "w_Wire");
+    for (const std::string& object : obj.faceObject) EXPECT_EQ(object, "w_Face");
     const std::uint64_t faceNodes =
-        shape.m_Face ? (std::uint64_t{shape.m_Meridian} * shape.m_Sides + 1) * (shape.m_Parallel + 1) : 0;
-    const std::uint64_t wireNodes =
-        (std::uint64_t{shape.m_MainMeridian} * (shape.m_SecondaryMeridian + 1) * shape.m_Sides + 1) *
-        (std::uint64_t{shape.m_MainParallel} * (shape.m_SecondaryParallel + 1) + 1);
-    const bool shared = shape.m_Face && faceNodes == wireNodes;
+        shape.m_Face ? SharedNodes(std::uint64_t{shape.m_Meridian} * shape.m_Sides, shape.m_Parallel) : 0;
+    const std::uint64_t wireColumns =
+        std::uint64_t{shape.m_MainMeridian} * (shape.m_SecondaryMeridian + 1) * shape.m_Sides;
+    const std::uint64_t wireRows = std::uint64_t{shape.m_MainParallel} * (shape.m_SecondaryParallel + 1);
+    const std::uint64_t wireNodes = wireRows == 0 ? wireColumns : SharedNodes(wireColumns, wireRows);
+    const bool shared =
+        shape.m_Face && wireColumns == std::uint64_t{shape.m_Meridian} * shape.m_Sides && wireRows == shape.m_Parallel;
     EXPECT_EQ(obj.v.size(), shared ? faceNodes : faceNodes + wireNodes);
     for (const auto& line : obj.l)
         for (std::uint64_t k : line) EXPECT_GT(k, shared ? 0 : faceNodes);
@@ -233,10 +253,42 @@ TEST_P(ObjFlaws, FacesWithoutAreaOrValueAreLeftOut) {
     WriteReport report;
     const ObjData obj = WriteObj(shape, folder, &report);
     ExpectSoundObj(obj, true);
-    EXPECT_EQ(obj.v.size(), 11u * 5u);
+    // The seam shared; the undefined row's nodes left out.
+    EXPECT_EQ(obj.v.size(), 10u * (c.leftOutPerColumn > 0 ? 4u : 5u));
     EXPECT_EQ(obj.f.size(), c.facesPerColumn * 10);
     EXPECT_EQ(report.leftOut, c.leftOutPerColumn * 10);
     for (const Point3& n : obj.vn) EXPECT_NEAR(Norm(n), 1.0, 1e-12);
+}
+
+// At every node where the union writes a normal, the OBJ's points within
+// 0.01 degree the same way, on every catalogue shape, in the OBJ's frame.
+TEST(ObjNormals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
+    for (auto& [name, shape] : CatalogueShapes(4, 12)) {
+        TempFolder folder;
+        const ObjData obj = WriteObj(shape, folder);
+        if (obj.f.empty()) continue;
+        ASSERT_EQ(obj.vn.size(), obj.v.size()) << name;
+        const std::uint32_t rows = shape.m_Parallel, columns = shape.m_Meridian * shape.m_Sides;
+        const auto vertexOf = VertexOfNode(obj);
+        const std::vector<UnionNormal> unionNormals = UnionNormals(shape);
+        // Where the union's cells disagree on a node's normal, it has none.
+        std::map<std::uint64_t, std::vector<Point3>> byNode;
+        for (const UnionNormal& u : unionNormals) byNode[TextureIndex(rows, u.i % columns, u.j)].push_back(u.normal);
+        std::size_t compared = 0;
+        for (const UnionNormal& u : unionNormals) {
+            const auto& all = byNode[TextureIndex(rows, u.i % columns, u.j)];
+            if (std::any_of(all.begin(), all.end(), [&](const Point3& n) { return AngleDegrees(n, u.normal) > 0.001; }))
+                continue;
+            const auto at = vertexOf.find(TextureIndex(rows, u.i, u.j));
+            if (at == vertexOf.end()) continue;
+            const Point3 p = ToObjFrame(u.position);
+            if (Norm(Sub(obj.v.at(at->second), p)) > 1e-9) continue;
+            EXPECT_LT(AngleDegrees(obj.vn.at(at->second), ToObjFrame(u.normal)), 0.01)
+                << name << " node " << u.i << "," << u.j;
+            ++compared;
+        }
+        EXPECT_GT(compared, 0u) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Waists, ObjFlaws,
@@ -265,3 +317,44 @@ TEST(ObjNumbers, ShortestFixedNotationReadsBackExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edges used by one face alone, counted from the faces' vertex indices,
+// and the largest number of faces on one edge.
+std::pair<std::size_t, std::size_t> OpenEdges(const ObjData& obj) {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> uses;
+    for (const auto& f : obj.f)
+        for (int k = 0; k < 3; ++k) {
+            const std::uint64_t a = f[k].v, b = f[(k + 1) % 3].v;
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    std::size_t open = 0, most = 0;
+    for (const auto& [edge, count] : uses) {
+        open += count == 1 ? 1 : 0;
+        most = std::max(most, count);
+    }
+    return {open, most};
+}
+
+}  // namespace
+
+// One vertex per node closes the surface: its only open edges are the
+// rim's, one per column, on the default dome and where a window profile
+// jumps (the union's cracks), and no edge has more than two faces.
+TEST(ObjEdges, OnlyTheRimIsOpen) {
+    const char* windows[] = {"Sans", "Scie", "Carree", "Etage"};
+    for (const char* window : windows) {
+        TempFolder folder;
+        CDomeShape shape;
+        shape.m_Wire = 0;
+        shape.m_WindowIndex = *CatalogueIndex(Catalogue::Window, window);
+        shape.m_Height = 0.3;
+        shape.m_PerSide = 2;
+        shape.SelectFunctions();
+        const ObjData obj = WriteObj(shape, folder);
+        const auto [open, most] = OpenEdges(obj);
+        EXPECT_EQ(open, std::size_t{shape.m_Meridian} * shape.m_Sides) << window;
+        EXPECT_EQ(most, 2u) << window;
+    }
+}

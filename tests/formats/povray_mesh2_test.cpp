@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 
 #include "format_test_support.h"
 #include "geometry/catalogue.h"
@@ -215,6 +216,38 @@ Picture ReadPpm(const std::filesystem::path& path) {
     return picture;
 }
 
+// The share of pixels of a and b that differ by more than 2% of the range
+// in some channel, and the share of a not the background.
+struct Comparison {
+    std::size_t differing = 0;
+    std::size_t covered = 0;
+    std::size_t pixels = 0;
+};
+
+Comparison Compare(const Picture& a, const Picture& b) {
+    Comparison c;
+    c.pixels = a.rgb.size() / 3;
+    for (std::size_t p = 0; p + 2 < a.rgb.size() && p + 2 < b.rgb.size(); p += 3) {
+        bool differs = false;
+        for (int channel = 0; channel < 3; ++channel)
+            differs |= std::abs(int(a.rgb[p + channel]) - int(b.rgb[p + channel])) > 5;
+        c.differing += differs ? 1 : 0;
+        c.covered += (a.rgb[p] != 51 || a.rgb[p + 1] != 77) ? 1 : 0;
+    }
+    return c;
+}
+
+// A render job of the dome's faces in `format`, in a folder of its own.
+Job FacesJob(const std::filesystem::path& folder, CDomeShape shape, FaceFormat format, int width, int height) {
+    std::filesystem::create_directory(folder);
+    shape.m_Wire = 0;
+    WriteOptions options;
+    options.folder = folder;
+    WriteDome(shape, "", options, format);
+    WriteFile(folder / "scene.pov", Scene(""));
+    return {Render(width, height, "+FP"), folder};
+}
+
 // Flat faces at a size where one pixel is a few cells: the union and the
 // mesh2 of the same dome differ in no more than 1% of pixels by more than
 // 2% of the range in any channel.
@@ -238,16 +271,10 @@ TEST_F(PovRayMesh2, SamePictureAsTheUnion) {
     std::vector<Job> jobs;
     for (const Case& c : cases) {
         for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2}) {
-            const std::filesystem::path folder = root / (c.name + "_" + std::string(FaceFormatName(format)));
-            std::filesystem::create_directory(folder);
             CDomeShape shape;
-            shape.m_Wire = 0;
             c.setUp(shape);
-            WriteOptions options;
-            options.folder = folder;
-            WriteDome(shape, "", options, format);
-            WriteFile(folder / "scene.pov", Scene(""));
-            jobs.push_back({Render(160, 120, "+FP"), folder});
+            jobs.push_back(
+                FacesJob(root / (c.name + "_" + std::string(FaceFormatName(format))), shape, format, 160, 120));
         }
     }
     const std::vector<int> statuses = RunJobs(jobs);
@@ -259,18 +286,168 @@ TEST_F(PovRayMesh2, SamePictureAsTheUnion) {
         ASSERT_EQ(a.width, 160);
         ASSERT_EQ(b.width, 160);
         ASSERT_EQ(a.rgb.size(), b.rgb.size());
-        std::size_t differing = 0, covered = 0;
-        for (std::size_t p = 0; p < a.rgb.size(); p += 3) {
-            bool differs = false;
-            for (int channel = 0; channel < 3; ++channel)
-                differs |= std::abs(int(a.rgb[p + channel]) - int(b.rgb[p + channel])) > 5;
-            differing += differs ? 1 : 0;
-            covered += (a.rgb[p] != 51 || a.rgb[p + 1] != 77) ? 1 : 0;  // not the background
-        }
-        const std::size_t pixels = a.rgb.size() / 3;
-        EXPECT_LE(differing * 100, pixels) << cases[k / 2].name << ": " << differing << " of " << pixels;
-        EXPECT_GT(covered * 5, pixels) << cases[k / 2].name << ": the dome should fill the picture";
+        const Comparison c = Compare(a, b);
+        EXPECT_LE(c.differing * 100, c.pixels) << cases[k / 2].name << ": " << c.differing << " of " << c.pixels;
+        EXPECT_GT(c.covered * 5, c.pixels) << cases[k / 2].name << ": the dome should fill the picture";
     }
 }
 
 }  // namespace
+
+namespace {
+
+// The OBJ as a POV-Ray mesh: its right-handed coordinates shown in POV-Ray's
+// left-handed space by turning z round, as a viewer shows them.
+std::string ObjAsPovMesh(const ObjData& obj) {
+    std::ostringstream mesh;
+    mesh.precision(17);
+    mesh << "#declare Dome_Face = mesh2 {\nvertex_vectors { " << obj.v.size();
+    for (const Point3& v : obj.v) mesh << ",\n<" << v.x << "," << v.y << "," << -v.z << ">";
+    mesh << "\n}\nface_indices { " << obj.f.size();
+    for (const auto& f : obj.f) mesh << ",\n<" << f[0].v - 1 << "," << f[1].v - 1 << "," << f[2].v - 1 << ">";
+    mesh << "\n}\nmaterial { texture { pigment { color rgb <.8, .8, 1> } } }\n}\n";
+    return mesh.str();
+}
+
+std::string SceneFromAbove(const std::string& include) {
+    return "#version 3.7;\n"
+           "global_settings { assumed_gamma 1.0 }\n"
+           "camera { orthographic location <0, 5, 0> look_at <0, 0, 0> sky <0, 0, 1> right x * 2.4 up z * 2.4 }\n"
+           "light_source { <3, 8, -2> color rgb 1 }\n"
+           "background { color rgb <0.2, 0.3, 0.4> }\n"
+           "#include \"" +
+           include + "\"\nobject { Dome_Face }\n";
+}
+
+}  // namespace
+
+// Seen from above, a twisted star puts each arm in the same place in the
+// POV-Ray render of the union and in the OBJ shown the way a right-handed
+// viewer shows it; the OBJ's mirror image (the frame it had before) puts
+// them elsewhere, so the comparison tells the two apart.
+TEST_F(PovRayMesh2, TheObjSeenFromAboveIsThePovRayPicture) {
+    CDomeShape shape;
+    shape.m_Wire = 0;
+    shape.m_Twist = 60;
+    shape.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Etoile");
+    shape.m_Parameter = 0.5;
+    shape.SelectFunctions();
+    std::vector<Job> jobs;
+    const char* names[] = {"union", "obj", "mirror"};
+    for (const char* name : names) {
+        const std::filesystem::path folder = root / name;
+        std::filesystem::create_directory(folder);
+        WriteOptions options;
+        options.folder = folder;
+        if (std::string(name) == "union") {
+            WriteDome(shape, "", options, FaceFormat::Union);
+            WriteFile(folder / "scene.pov", SceneFromAbove("Dome.INC"));
+        } else {
+            ObjData obj = ReadObj(ReadWhole(WriteDome(shape, "", options, FaceFormat::Obj).path));
+            if (std::string(name) == "mirror")
+                for (Point3& v : obj.v) v.z = -v.z;
+            WriteFile(folder / "mesh.inc", ObjAsPovMesh(obj));
+            WriteFile(folder / "scene.pov", SceneFromAbove("mesh.inc"));
+        }
+        jobs.push_back({Render(120, 120, "+FP"), folder});
+    }
+    const std::vector<int> statuses = RunJobs(jobs);
+    for (std::size_t k = 0; k < jobs.size(); ++k) ASSERT_EQ(statuses[k], 0) << LogOf(jobs[k]);
+    const Picture povray = ReadPpm(jobs[0].folder / "scene.ppm");
+    const Comparison same = Compare(povray, ReadPpm(jobs[1].folder / "scene.ppm"));
+    const Comparison mirrored = Compare(povray, ReadPpm(jobs[2].folder / "scene.ppm"));
+    EXPECT_GT(same.covered * 4, same.pixels);
+    EXPECT_LE(same.differing * 100, same.pixels) << same.differing << " of " << same.pixels;
+    EXPECT_GT(mirrored.differing * 100, 5 * mirrored.pixels) << mirrored.differing << " of " << mirrored.pixels;
+}
+
+// Smooth faces: the mesh2 carries the union's own normals, so the default
+// smooth dome renders the same, pixel for pixel within 2%.
+TEST_F(PovRayMesh2, TheSmoothDefaultDomeIsTheUnionsPicture) {
+    std::vector<Job> jobs;
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2}) {
+        CDomeShape shape;
+        shape.m_Smooth = 1;
+        jobs.push_back(FacesJob(root / std::string(FaceFormatName(format)), shape, format, 320, 240));
+    }
+    const std::vector<int> statuses = RunJobs(jobs);
+    ASSERT_EQ(statuses[0], 0) << LogOf(jobs[0]);
+    ASSERT_EQ(statuses[1], 0) << LogOf(jobs[1]);
+    const Comparison c = Compare(ReadPpm(jobs[0].folder / "scene.ppm"), ReadPpm(jobs[1].folder / "scene.ppm"));
+    EXPECT_GT(c.covered * 5, c.pixels);
+    EXPECT_EQ(c.differing, 0u) << c.differing << " of " << c.pixels;
+}
+
+// POV-Ray reads at most 248 digits before the point: a point with more is
+// left out and counted like one that is not finite, in every format, and
+// POV-Ray renders what is left without "String too long".
+TEST_F(PovRayMesh2, NumbersTooLongForPovRayAreLeftOut) {
+    CDomeShape shape;
+    shape.m_BaseIndex = 12;
+    shape.m_Parameter = 1e250;
+    shape.SelectFunctions();
+    std::vector<Job> jobs;
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2}) {
+        for (bool smooth : {false, true}) {
+            const std::filesystem::path folder =
+                root / (std::string(FaceFormatName(format)) + (smooth ? "_smooth" : "_flat"));
+            std::filesystem::create_directory(folder);
+            shape.m_Smooth = smooth ? 1 : 0;
+            WriteOptions options;
+            options.folder = folder;
+            const WriteReport report = WriteDome(shape, "", options, format);
+            EXPECT_GT(report.leftOut, 0u);
+            EXPECT_GT(report.elements, 0u);
+            const std::string text = ReadWhole(report.path);
+            for (std::size_t at = 0, digits = 0; at < text.size(); ++at) {
+                digits = std::isdigit(static_cast<unsigned char>(text[at])) ? digits + 1 : 0;
+                ASSERT_LE(digits, 248u + 6u) << "a number too long for POV-Ray";
+            }
+            WriteFile(folder / "scene.pov", Scene("object { Dome_Face }\nobject { Dome_Wire }\n"));
+            jobs.push_back({Render(64, 48), folder});
+        }
+    }
+    for (FaceFormat format : {FaceFormat::Obj, FaceFormat::Gltf}) {
+        TempFolder folder;
+        WriteOptions options;
+        options.folder = folder.path();
+        EXPECT_GT(WriteDome(shape, "", options, format).leftOut, 0u) << FaceFormatName(format);
+    }
+    const std::vector<int> statuses = RunJobs(jobs);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const std::string log = LogOf(jobs[k]);
+        EXPECT_EQ(statuses[k], 0) << log;
+        EXPECT_EQ(log.find("String too long"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Parse Error"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::exists(jobs[k].folder / "scene.png")) << log;
+    }
+}
+
+// An image through uv_mapping lies the right way up: its top at the apex,
+// read left to right seen from outside. The pigment shows u in red and v in
+// green, lit evenly, so the picture holds the texture coordinates.
+TEST_F(PovRayMesh2, TexturesLieTheRightWayUp) {
+    const std::filesystem::path folder = root / "uv";
+    std::filesystem::create_directory(folder);
+    CDomeShape shape;
+    shape.m_Wire = 0;
+    WriteOptions options;
+    options.folder = folder;
+    WriteDome(shape, "", options, FaceFormat::Mesh2);
+    const std::string coordinates =
+        "#declare FaceMaterial = material { texture { uv_mapping pigment { average pigment_map {"
+        " [1 gradient x color_map { [0 rgb 0] [1 rgb <2, 0, 0>] }]"
+        " [1 gradient y color_map { [0 rgb 0] [1 rgb <0, 2, 0>] }] } } finish { emission 1 diffuse 0 } } }\n";
+    WriteFile(folder / "scene.pov", Scene("", coordinates));
+    const std::vector<int> statuses = RunJobs({{Render(160, 120, "+FP"), folder}});
+    ASSERT_EQ(statuses[0], 0) << LogOf({Render(160, 120, "+FP"), folder});
+    const Picture picture = ReadPpm(folder / "scene.ppm");
+    ASSERT_EQ(picture.width, 160);
+    auto at = [&](int x, int y, int channel) { return int(picture.rgb[3 * (y * picture.width + x) + channel]); };
+    // The front of the dome, away from the seam (which faces +x): u grows to
+    // the right, v falls from the top down. No blue: the dome, not the sky.
+    for (const auto& [x, y] : {std::pair{60, 70}, std::pair{100, 70}, std::pair{80, 45}, std::pair{80, 90}})
+        ASSERT_EQ(at(x, y, 2), 0) << x << "," << y;
+    EXPECT_LT(at(60, 70, 0), at(100, 70, 0));
+    EXPECT_GT(at(80, 45, 1), at(80, 90, 1));
+}

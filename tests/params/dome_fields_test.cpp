@@ -34,7 +34,7 @@ TEST(DomeFields, EveryControlOptionAndLabelBelongsToOneField) {
 TEST(DomeFields, TheWindowReadsInItsOwnOrder) {
     std::string order;
     for (const DomeField* field : FieldsInReadingOrder()) order += std::to_string(field->control) + " ";
-    EXPECT_EQ(order, "1009 1027 1032 1019 1010 1023 1015 1031 1017 1003 1012 1028 1025 1021 1001 1014 1006 1033 ");
+    EXPECT_EQ(order, "1009 1027 1032 1019 1010 1023 1015 1031 1017 1003 1012 1028 1025 1021 1001 1014 1006 1033 1036 ");
 }
 
 TEST(DomeFields, ReadingTextStoresWhatParsesAndSaysWhetherItIsAccepted) {

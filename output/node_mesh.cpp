@@ -1,0 +1,328 @@
+#include "output/node_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "geometry/grid_sampler.h"
+#include "output/grid_counts.h"
+#include "output/smooth_mesh.h"
+
+namespace cupolith {
+
+namespace {
+
+// Below this share of the edges' own size the products cancel out: what is
+// left is rounding, not a direction.
+constexpr double kNoDirection = 1e-9;
+
+bool HasDirection(const Point3& sum, double scale) {
+    const double length = Length(sum);
+    return std::isfinite(length) && std::isfinite(scale) && scale > 0 && length > kNoDirection * scale;
+}
+
+Point3 Normalised(const Point3& p) {
+    const double length = Length(p);
+    return {p.x / length, p.y / length, p.z / length};
+}
+
+// A row of the grid whose nodes all coincide, and the normal of its fan.
+struct Pole {
+    bool merged = false;
+    Point3 normal{0, 0, 0};
+    bool hasNormal = false;
+};
+
+class MeshWalk {
+public:
+    MeshWalk(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
+             MeshVisitor& visitor, OrderedSink& sink)
+        : m_grid(grid),
+          m_rows(grid.rows),
+          m_dv(grid.rows == 0 ? 0.0 : grid.dv),
+          m_sharing(sharing),
+          m_parts(parts),
+          m_visitor(visitor),
+          m_sink(sink),
+          m_sampler(shape, grid.rows, grid.du, m_dv, SampleSet::Corners),
+          m_stencil(shape, parts.normals ? grid.rows : 0, grid.du, m_dv, SampleSet::Stencil),
+          m_left(std::size_t{grid.rows} + 1),
+          m_middle(std::size_t{grid.rows} + 1),
+          m_previousIndex(std::size_t{grid.rows} + 1),
+          m_index(std::size_t{grid.rows} + 1),
+          m_firstIndex(std::size_t{grid.rows} + 1),
+          m_firstPosition(std::size_t{grid.rows} + 1) {
+        if (sharing == VertexSharing::TextureNodes) m_firstNormal.resize(std::size_t{grid.rows} + 1);
+    }
+
+    MeshCounts Walk() {
+        FindPoles();
+        const std::uint32_t n = m_grid.columns;
+        Evaluate(0, m_middle);
+        for (std::uint32_t c = 0; c < n; ++c) {
+            WriteColumn(c);
+            if (c == 0) {
+                m_firstIndex = m_index;
+                for (std::uint32_t j = 0; j <= m_rows; ++j) m_firstPosition[j] = m_middle[j];
+            } else {
+                Cells(c - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
+            }
+            std::swap(m_previousIndex, m_index);
+            if (c + 1 < n) {
+                std::swap(m_left, m_middle);
+                Evaluate(c + 1, m_middle);
+            }
+        }
+        // The seam: the last cells close on column 0, or on its copy.
+        if (m_sharing == VertexSharing::TextureNodes) WriteSeamCopy();
+        const std::vector<std::uint64_t>& seam = m_sharing == VertexSharing::TextureNodes ? m_index : m_firstIndex;
+        Cells(n - 1, m_previousIndex, seam, m_middle.data(), m_firstPosition.data());
+        if (m_parts.lines)
+            for (std::uint32_t j = 0; j < m_rows; ++j)
+                Line(seam[j], seam[j + 1], m_firstPosition[j], m_firstPosition[j + 1]);
+        return m_counts;
+    }
+
+private:
+    void Evaluate(std::uint32_t column, std::vector<Point3>& out) {
+        m_sampler.BeginColumn(column);
+        for (std::uint32_t j = 0; j <= m_rows; ++j) out[j] = m_sampler.Node(j);
+    }
+
+    // The top row and the rim: merged when every column's node there is the
+    // same point, with the normal of the fan of cells around it.
+    void FindPoles() {
+        if (m_rows == 0) return;
+        Point3 apex{}, rim{}, previousTop{}, previousRim{};
+        Point3 topFan{0, 0, 0}, rimFan{0, 0, 0};
+        bool topSame = true, rimSame = true;
+        for (std::uint32_t c = 0; c <= m_grid.columns; ++c) {
+            m_sampler.BeginColumn(c);
+            const Point3 top = m_sampler.Node(0);
+            const Point3 bottom = m_sampler.Node(m_rows);
+            const Point3 belowTop = m_sampler.Node(1);
+            const Point3 aboveRim = m_sampler.Node(m_rows - 1);
+            if (c == 0) {
+                apex = top;
+                rim = bottom;
+            } else {
+                // The fans, turned as the union's normals turn.
+                topFan = Plus(topFan, Cross(Minus(apex, previousTop), Minus(apex, belowTop)));
+                rimFan = Plus(rimFan, Cross(Minus(rim, aboveRim), Minus(rim, previousRim)));
+            }
+            if (c < m_grid.columns) {
+                topSame = topSame && IsWritable(top) && top.x == apex.x && top.y == apex.y && top.z == apex.z;
+                rimSame = rimSame && IsWritable(bottom) && bottom.x == rim.x && bottom.y == rim.y && bottom.z == rim.z;
+            }
+            previousTop = belowTop;
+            previousRim = aboveRim;
+        }
+        const bool merge = m_sharing == VertexSharing::Nodes;
+        if (topSame) m_top = Pole{merge, topFan, Length(topFan) > 0 && IsFinite(topFan)};
+        if (rimSame && m_rows > 0) m_rim = Pole{merge, rimFan, Length(rimFan) > 0 && IsFinite(rimFan)};
+    }
+
+    const Pole* PoleAt(std::uint32_t j) const {
+        if (j == 0) return &m_top;
+        if (j == m_rows) return &m_rim;
+        return nullptr;
+    }
+
+    // The union's own estimate where it gives a direction: the normal of
+    // corner 0 of the cell that starts at the node (corner 3 of the last
+    // row's cell on the rim), from the very stencil the union evaluates, so
+    // it has the union's bits. Else the products of the neighbours inside
+    // the grid alone; else the fan of a pole; else the vertical axis.
+    Point3 NormalAt(std::uint32_t j) {
+        if (m_rows == 0) return {0, 0, 1};
+        const bool rim = j == m_rows;
+        Point3 s[12];
+        m_stencil.Stencil(rim ? j - 1 : j, s);
+        // Here, previous row, previous column, next column, next row.
+        static constexpr int kCorner0[5] = {0, 4, 11, 1, 3};
+        static constexpr int kCorner3[5] = {3, 0, 10, 2, 9};
+        const int* k = rim ? kCorner3 : kCorner0;
+        const Point3& here = s[k[0]];
+        const Point3& previousRow = s[k[1]];
+        const Point3& previousColumn = s[k[2]];
+        const Point3& nextColumn = s[k[3]];
+        const Point3& nextRow = s[k[4]];
+        if (IsFinite(previousRow) && IsFinite(nextRow) && IsFinite(previousColumn) && IsFinite(nextColumn)) {
+            const Point3 sum = StencilNormal(here, previousRow, previousColumn, nextColumn, nextRow);
+            const double scale = (Length(Minus(here, previousRow)) + Length(Minus(here, nextRow))) *
+                                 (Length(Minus(here, previousColumn)) + Length(Minus(here, nextColumn)));
+            if (HasDirection(sum, scale)) return Normalised(sum);
+        }
+        const Point3* up = j > 0 && IsFinite(previousRow) ? &previousRow : nullptr;
+        const Point3* down = j < m_rows && IsFinite(nextRow) ? &nextRow : nullptr;
+        const Point3* back = IsFinite(previousColumn) ? &previousColumn : nullptr;
+        const Point3* ahead = IsFinite(nextColumn) ? &nextColumn : nullptr;
+        const Point3* pairs[4][2] = {{up, back}, {ahead, up}, {down, ahead}, {back, down}};
+        Point3 sum{0, 0, 0};
+        double scale = 0;
+        for (const auto& pair : pairs) {
+            if (!pair[0] || !pair[1]) continue;
+            const Point3 a = Minus(here, *pair[0]);
+            const Point3 b = Minus(here, *pair[1]);
+            sum = Plus(sum, Cross(a, b));
+            scale += Length(a) * Length(b);
+        }
+        if (HasDirection(sum, scale)) return Normalised(sum);
+        if (const Pole* pole = PoleAt(j); pole && pole->hasNormal) return Normalised(pole->normal);
+        return {0, 0, 1};
+    }
+
+    void WriteColumn(std::uint32_t c) {
+        if (m_parts.normals) m_stencil.BeginColumn(c);
+        for (std::uint32_t j = 0; j <= m_rows; ++j) {
+            const Pole* pole = PoleAt(j);
+            if (c > 0 && pole && pole->merged) {
+                m_index[j] = m_firstIndex[j];
+                continue;
+            }
+            const Point3& position = m_middle[j];
+            if (!IsWritable(position)) {
+                m_index[j] = kNoVertex;
+                ++m_counts.nodesLeftOut;
+                continue;
+            }
+            const Point3 normal = m_parts.normals ? NormalAt(j) : Point3{0, 0, 1};
+            if (c == 0 && m_sharing == VertexSharing::TextureNodes) m_firstNormal[j] = normal;
+            m_index[j] = Emit(c, j, position, normal);
+        }
+    }
+
+    // Column `columns`: column 0's nodes again, with the texture's other edge.
+    void WriteSeamCopy() {
+        for (std::uint32_t j = 0; j <= m_rows; ++j) {
+            if (m_firstIndex[j] == kNoVertex) {
+                m_index[j] = kNoVertex;
+                ++m_counts.nodesLeftOut;
+                continue;
+            }
+            m_index[j] = Emit(m_grid.columns, j, m_firstPosition[j], m_firstNormal[j]);
+        }
+    }
+
+    std::uint64_t Emit(std::uint32_t column, std::uint32_t row, const Point3& position, const Point3& normal) {
+        const std::uint64_t index = m_counts.vertices++;
+        m_visitor.Vertex(MeshVertex{index, column, row, position, normal});
+        return index;
+    }
+
+    void Line(std::uint64_t a, std::uint64_t b, const Point3& pa, const Point3& pb) {
+        if (a == kNoVertex || b == kNoVertex) {
+            m_sink.LeaveOut();
+            return;
+        }
+        if (ApartInSomeCoordinate(pa, pb)) m_visitor.Line(a, b);
+    }
+
+    void Triangle(const MeshCorner& a, const MeshCorner& b, const MeshCorner& c) {
+        if (a.vertex == kNoVertex || b.vertex == kNoVertex || c.vertex == kNoVertex) {
+            m_sink.LeaveOut();
+            return;
+        }
+        m_visitor.Triangle(MeshTriangle{{a, b, c}});
+    }
+
+    // The cells between column i and the next, with the wire frame's lines
+    // from column i's nodes, in the union's order for each node: parallel,
+    // main diagonal, meridian, secondary diagonal.
+    void Cells(std::uint32_t i, const std::vector<std::uint64_t>& left, const std::vector<std::uint64_t>& right,
+               const Point3* leftPosition, const Point3* rightPosition) {
+        for (std::uint32_t j = 0; j <= m_rows; ++j) {
+            const bool cell = j < m_rows;
+            if (m_parts.lines) {
+                Line(left[j], right[j], leftPosition[j], rightPosition[j]);
+                if (cell && m_parts.mainDiagonals) Line(left[j], right[j + 1], leftPosition[j], rightPosition[j + 1]);
+                if (cell) Line(left[j], left[j + 1], leftPosition[j], leftPosition[j + 1]);
+                if (cell && m_parts.secondaryDiagonals)
+                    Line(right[j], left[j + 1], rightPosition[j], leftPosition[j + 1]);
+            }
+            if (!cell) continue;
+            if (m_parts.triangles) {
+                const MeshCorner c0{left[j], i, j, &leftPosition[j]};
+                const MeshCorner c1{right[j], i + 1, j, &rightPosition[j]};
+                const MeshCorner c2{right[j + 1], i + 1, j + 1, &rightPosition[j + 1]};
+                const MeshCorner c3{left[j + 1], i, j + 1, &leftPosition[j + 1]};
+                Triangle(c0, c1, c2);
+                Triangle(c2, c3, c0);
+            }
+            m_sink.CellDone();
+        }
+        if (m_rows == 0) m_sink.CellDone();  // a column without rows counts as one
+    }
+
+    NodeGrid m_grid;
+    std::uint32_t m_rows;
+    double m_dv;
+    VertexSharing m_sharing;
+    MeshParts m_parts;
+    MeshVisitor& m_visitor;
+    OrderedSink& m_sink;
+    GridSampler m_sampler;
+    GridSampler m_stencil;       // the union's stencils, for the normals
+    std::vector<Point3> m_left;  // the nodes of columns c - 1 and c
+    std::vector<Point3> m_middle;
+    std::vector<std::uint64_t> m_previousIndex;  // the vertices of column c - 1, then c
+    std::vector<std::uint64_t> m_index;
+    std::vector<std::uint64_t> m_firstIndex;  // column 0's, for the seam
+    std::vector<Point3> m_firstPosition;
+    std::vector<Point3> m_firstNormal;  // for the seam's copy
+    Pole m_top;
+    Pole m_rim;
+    MeshCounts m_counts;
+};
+
+}  // namespace
+
+MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
+                        MeshVisitor& visitor, OrderedSink& sink) {
+    return MeshWalk(shape, grid, sharing, parts, visitor, sink).Walk();
+}
+
+MeshWalks PlanMeshWalks(const CDomeShape& shape) {
+    MeshWalks walks;
+    const bool wire = shape.m_Wire != 0;
+    const bool face = shape.m_Face != 0;
+    FaceGrid faceGrid{};
+    WireGrid wireGrid{};
+    if (face) faceGrid = FaceGridOf(shape);
+    if (wire) wireGrid = WireGridOf(shape);
+    walks.faceGrid = {faceGrid.columns, faceGrid.rows, faceGrid.du, faceGrid.dv};
+    walks.wireGrid = {wireGrid.columns, wireGrid.rows, wireGrid.du, wireGrid.dv};
+    walks.faces = face && faceGrid.columns > 0 && faceGrid.rows > 0;
+    const bool sameGrid = faceGrid.columns == wireGrid.columns && faceGrid.rows == wireGrid.rows;
+    walks.wireOnFaces = wire && walks.faces && sameGrid;
+    walks.wireOwn = wire && wireGrid.columns > 0 && !walks.wireOnFaces;
+    if (walks.faces) walks.cells += std::uint64_t{faceGrid.columns} * faceGrid.rows;
+    if (walks.wireOwn) walks.cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
+    MeshParts lines;
+    lines.lines = true;
+    lines.mainDiagonals = shape.m_MainDiagonal != 0.0;
+    lines.secondaryDiagonals = shape.m_SecondaryDiagonal != 0.0;
+    walks.faceParts = walks.wireOnFaces ? lines : MeshParts{};
+    walks.faceParts.triangles = true;
+    walks.faceParts.normals = shape.m_Smooth != 0;
+    walks.wireParts = lines;
+    walks.wireParts.triangles = false;
+    walks.wireParts.normals = false;
+    return walks;
+}
+
+bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c) {
+    const Point3 n = Cross(Minus(a, b), Minus(c, b));
+    return n.x == 0 && n.y == 0 && n.z == 0;
+}
+
+double TextureU(std::uint32_t column, std::uint32_t columns) {
+    return 1.0 - static_cast<double>(column) / static_cast<double>(columns);
+}
+
+double TextureV(std::uint32_t row, std::uint32_t rows) {
+    return rows == 0 ? 1.0 : 1.0 - static_cast<double>(row) / static_cast<double>(rows);
+}
+
+}  // namespace cupolith

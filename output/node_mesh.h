@@ -1,0 +1,129 @@
+// The face grid as a mesh whose vertices the cells share: each grid node
+// once, with its position, the union's normal there and its place in the
+// texture, streamed column by column to a visitor that writes a format.
+// Memory is a few columns of the grid, whatever the number of columns.
+//
+// A node is P(i du, j dv) straight from GetPoint. The union's corners are
+// evaluated at sums instead (u + du, v + dv), so a node may differ from the
+// union's corner in the last bits; at six decimals that almost never shows.
+//
+// Preconditions: the grid has at least one column; SelectFunctions has run
+// on the shape, which does not change during the walk; the visitor's
+// callbacks do not call back into the walk.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/dome_shape.h"
+#include "geometry/point_math.h"
+#include "output/ordered_sink.h"
+#include "output/writable.h"
+
+namespace cupolith {
+
+struct NodeGrid {
+    std::uint32_t columns;  // cells around; nodes run from column 0 to `columns`
+    std::uint32_t rows;     // cells from the top; nodes from row 0 to `rows`
+    double du;
+    double dv;
+};
+
+// Which nodes get a vertex of their own.
+enum class VertexSharing {
+    // One vertex per distinct node: a row whose nodes all coincide (the apex)
+    // is one vertex, and the seam's last column is its first. For formats
+    // with texture coordinates indexed apart (OBJ) and for solids.
+    Nodes,
+    // One vertex per texture coordinate: the seam's column twice (u = 1 and
+    // u = 0, with column 0's position) and every column's node of a row that
+    // meets in one point. For formats whose vertex carries its texture
+    // coordinate (glTF, and the mesh2, which stays smaller so).
+    TextureNodes,
+};
+
+// What the walk makes besides the vertices.
+struct MeshParts {
+    bool triangles = true;
+    bool normals = true;
+    bool lines = false;  // the wire frame's grid lines
+    bool mainDiagonals = false;
+    bool secondaryDiagonals = false;
+};
+
+inline constexpr std::uint64_t kNoVertex = UINT64_MAX;
+
+struct MeshVertex {
+    std::uint64_t index;   // among the vertices, from 0 in the order they come
+    std::uint32_t column;  // the node's; `columns` for the seam's texture copy
+    std::uint32_t row;
+    Point3 position;  // dome space
+    Point3 normal;    // unit, pointing the way the union's normals point
+};
+
+// A corner of a triangle: its vertex, and the grid node it stands for, which
+// gives its texture coordinate (the last cell's right corners are in column
+// `columns` although their vertex is column 0's).
+struct MeshCorner {
+    std::uint64_t vertex;
+    std::uint32_t column;
+    std::uint32_t row;
+    const Point3* position;
+};
+
+// In the union's order: corners 0 1 2 and 2 3 0 of the cell, corner 0 at
+// (i, j), 1 at (i + 1, j), 2 at (i + 1, j + 1), 3 at (i, j + 1).
+struct MeshTriangle {
+    MeshCorner corner[3];
+};
+
+class MeshVisitor {
+public:
+    virtual ~MeshVisitor() = default;
+    virtual void Vertex(const MeshVertex& vertex) = 0;
+    // Only triangles whose corners are all written; drawable or not is the
+    // format's to decide, at the precision it writes.
+    virtual void Triangle(const MeshTriangle&) {}
+    // A grid line between two written vertices further than kSmallestStep
+    // apart, in the union's order of cylinders.
+    virtual void Line(std::uint64_t, std::uint64_t) {}
+};
+
+struct MeshCounts {
+    std::uint64_t vertices = 0;
+    std::uint64_t nodesLeftOut = 0;  // nodes that are not finite or too large to write
+};
+
+// Visits every vertex, triangle and line of the grid. Triangles and lines
+// with a corner that is not written are counted as left out in the sink;
+// each cell done (each column, on a grid without rows) is counted there.
+MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
+                        MeshVisitor& visitor, OrderedSink& sink);
+
+// The walks a file of shared vertices makes: the face grid with the wire
+// frame's lines on it when both share one grid, as they do whenever the
+// window wrote the counts; else the wire frame's own grid after the faces.
+struct MeshWalks {
+    bool faces = false;        // a walk of the face grid
+    bool wireOwn = false;      // a walk of the wire grid of its own
+    bool wireOnFaces = false;  // the wire frame's lines on the face walk
+    NodeGrid faceGrid{};
+    NodeGrid wireGrid{};
+    std::uint64_t cells = 0;  // for the progress
+    MeshParts faceParts;      // the faces' walk, with smooth normals
+    MeshParts wireParts;      // the wire frame's own walk
+};
+
+// Throws GridTooLarge as FaceGridOf and WireGridOf do.
+MeshWalks PlanMeshWalks(const CDomeShape& shape);
+
+// True when the triangle through a, b and c has no area: two corners equal
+// or all three on one line, exactly.
+bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c);
+
+// The texture coordinates of grid node (i, j): the image's top edge at the
+// apex (row 0), its left edge at the seam, reading left to right seen from
+// outside the dome, which runs against the columns.
+double TextureU(std::uint32_t column, std::uint32_t columns);
+double TextureV(std::uint32_t row, std::uint32_t rows);
+
+}  // namespace cupolith

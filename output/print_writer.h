@@ -1,0 +1,94 @@
+// What the two print formats (STL, 3MF) share: the settings, the report,
+// and the job that puts the solid and the lattice of a dome in millimetres.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "geometry/dome_shape.h"
+#include "output/grid_counts.h"
+#include "output/lattice.h"
+#include "output/ordered_sink.h"
+#include "output/print_mesh.h"
+#include "output/print_nodes.h"
+#include "output/solid_mesh.h"
+#include "output/write_options.h"
+
+namespace cupolith {
+
+struct PrintSettings {
+    double thickness = 0.02;  // the solid's wall, in dome units
+    double heightMm = 100;    // the dome's height, from its lowest node to its highest
+};
+
+// WriteReport, and what the print formats add to it: `elements` counts
+// triangles there.
+struct PrintReport : WriteReport {
+    std::uint64_t innerFaces = 0;  // the solid's inner triangles that could be compared with their outer ones
+    std::uint64_t folded = 0;      // of those, turned round where the wall's offset folds over itself
+};
+
+// What the program says when the solid folds (report.folded > 0), for the
+// command line and the window alike.
+std::string FoldWarning(const PrintReport& report, double thickness);
+
+// The meshes of one dome as the print formats write them: the solid when
+// Face is on, the lattice when Wire is on, both in the print frame (scaled
+// so that the nodes span the height asked for, the lowest on z = 0).
+// Each mesh takes two walks over its nodes: one to count, one to build.
+class PrintJob {
+public:
+    // Settles the grids: throws GridTooLarge before any file is touched.
+    PrintJob(const CDomeShape& shape, const PrintSettings& settings);
+
+    // The cells of both walks, for the progress.
+    std::uint64_t cells() const;
+
+    // The first walk, whose cells `progress` counts.
+    void Count(OrderedSink& progress);
+    bool face() const { return m_solid != nullptr; }
+    bool wire() const { return m_lattice != nullptr; }
+    const MeshTally& faceTally() const { return m_faceTally; }
+    const MeshTally& wireTally() const { return m_wireTally; }
+    std::uint64_t triangles() const { return m_faceTally.triangles + m_wireTally.triangles; }
+    std::uint64_t leftOut() const { return m_faceTally.leftOut + m_wireTally.leftOut; }
+
+    // The second walk: each gives its mesh to `target` in the print frame
+    // and checks that it matches the count.
+    SolidResult BuildFace(MeshSink& target);
+    LatticeResult BuildWire(MeshSink& target);
+
+private:
+    const CDomeShape& m_shape;
+    PrintSettings m_settings;
+    std::optional<FaceGrid> m_faceGrid;
+    std::optional<WireGrid> m_wireGrid;
+    std::unique_ptr<NodeMeshSource> m_faceNodes;
+    std::unique_ptr<NodeMeshSource> m_wireNodes;
+    std::unique_ptr<SolidMesh> m_solid;
+    std::unique_ptr<LatticeMesh> m_lattice;
+    MeshTally m_faceTally;
+    MeshTally m_wireTally;
+    double m_scale = 1;
+    double m_floor = 0;
+};
+
+class AtomicFile;
+
+// What a print format writes once the job is counted: its bytes into `file`
+// through `sink`, the job's meshes built; returns the triangles written and
+// fills the solid's fold counts into `report`.
+using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::string& id, OrderedSink& sink,
+                                                  AtomicFile& file, PrintReport& report)>;
+
+// The frame of both print files: nothing written with Face and Wire both
+// off, GridTooLarge before any file is touched, ID + extension in the
+// options' folder replaced only when complete, the report.
+PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const PrintSettings& settings, std::string_view extension, const PrintContents& contents);
+
+}  // namespace cupolith
