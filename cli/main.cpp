@@ -15,7 +15,9 @@
 #include "cli/cli_options.h"
 #include "cli/command_line_dome.h"
 #include "cli/man_page.h"
+#include "cli/output_checks.h"
 #include "cli/progress_line.h"
+#include "cli/stop_signals.h"
 #include "geometry/catalogue.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
@@ -32,28 +34,6 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
-
-// Set by Ctrl-C or a kill: the writer stops at its next progress call and
-// removes its temporary file, so the previous NAME.INC stays whole.
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void OnStopSignal(int signal) { g_stopSignal = signal; }
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-// Ends the process as the signal would have, now that nothing is left behind.
-[[noreturn]] void DieOfStopSignal() {
-    const int signal = g_stopSignal;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
-}
 
 void PrintCatalogues() {
     for (Catalogue catalogue : {Catalogue::Base, Catalogue::Slope, Catalogue::Window}) {
@@ -90,7 +70,6 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
     WriteOptions include;
     include.folder = options.outputDir;
     include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
-        if (g_stopSignal != 0) return false;
         progressLine.Show(done, total);
         return true;
     };
@@ -104,9 +83,6 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
                       << (report.elements == 0 ? "; everything was left out, the file has nothing to draw\n" : "\n");
         if (report.folded > 0) std::cerr << "cupolith-cli: warning: " << FoldWarning(report, shape.m_Thickness) << '\n';
         return kExitWritten;
-    } catch (const WriteCancelled&) {
-        progressLine.End();
-        DieOfStopSignal();
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());
     } catch (const FileError& error) {
@@ -148,7 +124,9 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
     // SIGINT, SIGTERM and SIGHUP stop POV-Ray at once and leave the previous picture.
     const RenderStopSignals stopSignals;
     RenderWatch watch;
-    watch.stop = [&stopSignals] { return stopSignals.Caught() != 0 || g_stopSignal != 0; };
+    // SIGQUIT, which the render does not catch, is only noted meanwhile too.
+    const DeferredStop deferred;
+    watch.stop = [&stopSignals] { return stopSignals.Caught() != 0 || StopSignalNoted() != 0; };
     RenderRun run;
     try {
         run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
@@ -160,7 +138,7 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
     }
     // POV-Ray is stopped and its folder gone already.
     if (stopSignals.Caught() != 0) ExitBySignal(stopSignals.Caught());
-    if (g_stopSignal != 0) DieOfStopSignal();
+    if (StopSignalNoted() != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
         const std::string text = RenderFailureText(run);
         return Fail(kExitFileError, run.started ? text : "--render: " + text);
@@ -194,6 +172,8 @@ int WriteDome(const CliOptions& options) {
         return Fail(kExitFileError, error.what());
     }
     for (const std::string& warning : dome.warnings) std::cerr << "cupolith-cli: warning: " << warning << '\n';
+    if (const std::optional<OutputProblem> problem = CheckOutputs(options, dome))
+        return Fail(problem->usage ? kExitUsage : kExitFileError, problem->message);
     if (options.noInclude) {
         if (!options.save && !options.render)
             std::cerr << "cupolith-cli: --no-include without --save: nothing to write\n";
@@ -233,9 +213,15 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldStandardOutput();
+    int status = kExitFileError;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& error) {
-        return Fail(kExitFileError, error.what());
+        status = Fail(kExitFileError, error.what());
     }
+    // What was printed must have reached its reader: a full disk or a
+    // closed pipe behind standard output is a failure like any other.
+    if (const std::optional<std::string> failed = FlushStandardOutput()) status = Fail(kExitFileError, *failed);
+    return status;
 }

@@ -2,59 +2,279 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
-
-#include "output/file_error.h"
-#include "output/write_all.h"
 
 namespace cupolith {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// As the kernel's own limit on links followed in one lookup.
+constexpr int kMostLinks = 40;
 
 std::atomic<long long> g_failAfter{-1};
+std::atomic<AtomicFile::SyncCall> g_sync{nullptr};
+std::atomic<bool> g_namedOnly{false};
 
 std::string Reason(int error) { return std::strerror(error); }
 
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+// Stop signals held while a named temporary file and its entry in the
+// table below are made or ended together, so that a handler never finds
+// one without the other.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &m_before);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
+
+// The named temporary files that exist now, for a signal handler: plain
+// memory and atomics only, read without a lock.
+constexpr std::size_t kNameRoom = 32;
+struct PendingName {
+    std::atomic<int> folder{-1};  // -1: the slot is free
+    char name[kNameRoom] = {};
+};
+std::array<PendingName, 16> g_pending;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void Remember(int folder, const std::string& name) {
+    for (PendingName& slot : g_pending) {
+        int expected = -1;
+        // -2 claims the slot while its name is filled in.
+        if (!slot.folder.compare_exchange_strong(expected, -2)) continue;
+        std::snprintf(slot.name, kNameRoom, "%s", name.c_str());
+        slot.folder = folder;
+        return;
+    }
+    // More writes at once than slots: the file is still removed on every
+    // way out but a signal.
+}
+
+void Forget(int folder, const std::string& name) {
+    for (PendingName& slot : g_pending) {
+        if (slot.folder == folder && name == slot.name) {
+            slot.folder = -1;
+            return;
+        }
+    }
+}
+
+// ".cupolith-" and six characters: short, so that the longest name the
+// file system takes for the target is no limit here.
+std::string TemporaryName() {
+    static std::atomic<unsigned> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 20) ^
+                        (std::uint64_t{counter++} * 0x9E3779B97F4A7C15ull);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = ".cupolith-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[mix % 62];
+        mix = mix / 62 + 0x2545F4914F6CDD1Dull * (i + 1);
+    }
+    return name;
+}
+
+// Makes a new name in the folder with `make` (which returns 0 or errno,
+// EEXIST for a name taken), remembered for the signal handler. Returns 0 or
+// errno; `name` holds the name made.
+template <typename Make>
+int MakeNamed(int folder, std::string& name, Make make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        SignalsHeld held;
+        name = TemporaryName();
+        // Remembered first: a handler on another thread finds the file as
+        // soon as it is there.
+        Remember(folder, name);
+        const int error = make(name);
+        if (error == 0) return 0;
+        Forget(folder, name);
+        if (error == EEXIST) continue;
+        name.clear();
+        return error;
+    }
+    name.clear();
+    return EEXIST;
+}
+
+std::uint64_t Available(const struct statvfs& disk) {
+    const std::uint64_t blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    return blocks * disk.f_frsize;
+}
+
+bool LacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 }  // namespace
 
+NoRoomError::NoRoomError(std::filesystem::path path, std::uint64_t needed, std::uint64_t available)
+    : FileError(std::move(path), "it may take up to " + ByteCountText(needed) + " and its file system has " +
+                                     ByteCountText(available) + " free"),
+      m_needed(needed),
+      m_available(available) {}
+
+std::optional<std::uint64_t> FreeBytesIn(const std::filesystem::path& folder) {
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0) return std::nullopt;
+    return Available(disk);
+}
+
+std::string ByteCountText(std::uint64_t bytes) {
+    std::string text = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    static constexpr const char* kUnits[] = {"MB", "GB", "TB", "PB", "EB"};
+    if (bytes < 1'000'000) return text;
+    double value = static_cast<double>(bytes) / 1e6;
+    std::size_t unit = 0;
+    while (value >= 1000 && unit + 1 < std::size(kUnits)) {
+        value /= 1000;
+        ++unit;
+    }
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, " (%.1f %s)", value, kUnits[unit]);
+    return text + rounded;
+}
+
+ReplacedFile FindReplaceableFile(const std::filesystem::path& path) {
+    ReplacedFile replaced = FindReplacedFile(path);
+    if (replaced.existing && !S_ISREG(replaced.existing->st_mode))
+        throw FileError(path, "it is " + KindOf(replaced.existing->st_mode) + ", not a regular file");
+    return replaced;
+}
+
+ReplacedFile FindReplacedFile(const std::filesystem::path& path) {
+    std::filesystem::path file = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) {
+            if (errno == ENOENT) return {file, std::nullopt};
+            throw FileError(path, Reason(errno));
+        }
+        if (!S_ISLNK(st.st_mode)) return {file, st};
+        if (links == kMostLinks) throw FileError(path, Reason(ELOOP));
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(file.c_str(), to.data(), to.size());
+        if (length < 0) throw FileError(path, Reason(errno));
+        to.resize(static_cast<std::size_t>(length));
+        // A relative link is read from the link's own folder.
+        const std::filesystem::path next(to);
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+}
+
+FolderHandle::FolderHandle(const std::filesystem::path& file, const std::filesystem::path& named) {
+    const std::filesystem::path folder = FolderOf(file);
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written but not listed is still a folder.
+    if (m_fd < 0 && errno == EACCES) m_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) throw FileError(named, Reason(errno));
+}
+
+FolderHandle::~FolderHandle() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+int OpenTemporary(int folder, mode_t mode, std::string& name) {
+    name.clear();
+    if (!g_namedOnly) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0 || !LacksUnnamedFiles(errno)) return fd;
+    }
+    int fd = -1;
+    const int error = MakeNamed(folder, name, [&](const std::string& candidate) {
+        fd = ::openat(folder, candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+        return fd < 0 ? errno : 0;
+    });
+    errno = error;
+    return error == 0 ? fd : -1;
+}
+
+void RemoveTemporary(int folder, std::string& name) noexcept {
+    if (name.empty()) return;
+    SignalsHeld held;
+    ::unlinkat(folder, name.c_str(), 0);
+    Forget(folder, name);
+    name.clear();
+}
+
 void AtomicFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
+void AtomicFile::InjectSync(SyncCall sync) { g_sync = sync; }
+void AtomicFile::InjectNoUnnamedFiles(bool named) { g_namedOnly = named; }
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
-    std::string pattern = (FolderOf(m_target) / ("." + m_target.filename().string() + ".XXXXXX")).string();
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+void AtomicFile::RemoveNamedTemporaries() noexcept {
+    for (PendingName& slot : g_pending) {
+        const int folder = slot.folder.load();
+        if (folder >= 0) ::unlinkat(folder, slot.name, 0);
+    }
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target, std::uint64_t roomNeeded)
+    : AtomicFile(target, FindReplaceableFile(target), roomNeeded) {}
+
+AtomicFile::AtomicFile(std::filesystem::path target, const ReplacedFile& replaced, std::uint64_t roomNeeded)
+    : m_target(std::move(target)),
+      m_replaced(replaced.path),
+      m_targetExists(replaced.existing.has_value()),
+      m_folder(replaced.path, m_target),
+      m_buffer(kBufferSize, g_failAfter) {
+    const std::optional<struct stat>& existing = replaced.existing;
+    if (roomNeeded > 0) {
+        struct statvfs disk {};
+        if (::fstatvfs(m_folder.fd(), &disk) == 0 && roomNeeded > Available(disk))
+            throw NoRoomError(m_target, roomNeeded, Available(disk));
+    }
+    // A new file as any editor makes it: 0666 less the umask.
+    m_fd = OpenTemporary(m_folder.fd(), 0666, m_temporaryName);
     if (m_fd < 0) throw FileError(m_target, Reason(errno));
-    m_temporary = pattern;
-    // mkostemp makes the file private; give it the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
-    m_buffer = new char[kBufferSize];
+    if (existing) {
+        // Owner first: a change of owner clears the set-user-ID bits. A
+        // user may not give a file away, so a refusal keeps the file his.
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+            [[maybe_unused]] const int refused = ::fchown(m_fd, existing->st_uid, existing->st_gid);
+        }
+        if (::fchmod(m_fd, existing->st_mode & 07777) != 0) Fail(errno);
+    }
 }
 
-AtomicFile::~AtomicFile() {
-    Discard();
-    delete[] m_buffer;
-}
+AtomicFile::~AtomicFile() { Discard(); }
 
 void AtomicFile::Discard() noexcept {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_temporary.c_str());
-    }
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+    RemoveTemporary(m_folder.fd(), m_temporaryName);
 }
 
 void AtomicFile::Fail(int error) {
@@ -64,36 +284,54 @@ void AtomicFile::Fail(int error) {
 
 void AtomicFile::Write(std::string_view bytes) {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
-    while (!bytes.empty()) {
-        if (m_used == kBufferSize) Flush();
-        const std::size_t n = std::min(bytes.size(), kBufferSize - m_used);
-        std::memcpy(m_buffer + m_used, bytes.data(), n);
-        m_used += n;
-        bytes.remove_prefix(n);
-    }
-}
-
-void AtomicFile::Flush() {
-    if (const int error = WriteAll(m_fd, m_buffer, m_used, g_failAfter)) Fail(error);
-    m_used = 0;
+    if (const int error = m_buffer.Append(m_fd, bytes)) Fail(error);
 }
 
 void AtomicFile::Commit() {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
-    Flush();
-    if (::fsync(m_fd) != 0 && errno != EINVAL) Fail(errno);
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        const int error = errno;
-        ::unlink(m_temporary.c_str());
-        throw FileError(m_target, Reason(error));
+    if (const int error = m_buffer.Flush(m_fd)) Fail(error);
+    // On the disk before it takes the target's place: a crash just after
+    // must find the new file whole or the old one, never an empty file.
+    const SyncCall sync = g_sync.load();
+    if ((sync != nullptr ? sync(m_fd) : ::fsync(m_fd)) != 0 && errno != EINVAL) Fail(errno);
+    PutInPlace();
+    // The new name on the disk too; a folder that cannot be synced (opened
+    // only as a path) is no failure of the file.
+    ::fsync(m_folder.fd());
+}
+
+// A named temporary file is renamed over the target. An unnamed one gets
+// the target's name by linkat, which cannot replace a name: a target that
+// is there is replaced by linking under a temporary name, then renaming.
+void AtomicFile::PutInPlace() {
+    const int folder = m_folder.fd();
+    const std::string name = m_replaced.filename().string();
+    if (m_temporaryName.empty()) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+        auto link = [&](const std::string& as) {
+            if (::linkat(AT_FDCWD, self, folder, as.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+            // Without /proc; needs the right to read past permissions.
+            if (errno == ENOENT && ::linkat(m_fd, "", folder, as.c_str(), AT_EMPTY_PATH) == 0) return 0;
+            return errno;
+        };
+        int error = m_targetExists ? EEXIST : link(name);
+        if (error == EEXIST) error = MakeNamed(folder, m_temporaryName, link);
+        if (error != 0) Fail(error);
+        if (m_temporaryName.empty()) {  // linked as the target itself
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
     }
+    if (::renameat(folder, m_temporaryName.c_str(), folder, name.c_str()) != 0) Fail(errno);
+    {
+        SignalsHeld held;
+        Forget(folder, m_temporaryName);
+        m_temporaryName.clear();
+    }
+    ::close(m_fd);
     m_fd = -1;
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(m_temporary.c_str());
-        throw FileError(m_target, Reason(error));
-    }
 }
 
 }  // namespace cupolith

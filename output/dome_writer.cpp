@@ -1,5 +1,7 @@
 #include "output/dome_writer.h"
 
+#include "output/dome_identifier.h"
+#include "output/file_frame.h"
 #include "output/gltf_writer.h"
 #include "output/include_writer.h"
 #include "output/mesh2_writer.h"
@@ -26,6 +28,22 @@ std::optional<FaceFormat> ParseFaceFormat(std::string_view name) {
                               FaceFormat::ThreeMf})
         if (name == FaceFormatName(format)) return format;
     return std::nullopt;
+}
+
+std::string_view DomeFileExtension(FaceFormat format) {
+    switch (format) {
+        case FaceFormat::Union:
+        case FaceFormat::Mesh2: break;
+        case FaceFormat::Obj: return ".obj";
+        case FaceFormat::Stl: return ".stl";
+        case FaceFormat::ThreeMf: return ".3mf";
+        case FaceFormat::Gltf: return ".glb";
+    }
+    return ".INC";
+}
+
+std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem::path& folder, FaceFormat format) {
+    return TargetPath(folder, DomeIdentifier(name) + std::string(DomeFileExtension(format)));
 }
 
 bool IsPrintFormat(FaceFormat format) { return format == FaceFormat::Stl || format == FaceFormat::ThreeMf; }

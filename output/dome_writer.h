@@ -4,6 +4,7 @@
 // for printing NAME.stl and NAME.3mf.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,14 @@ enum class FaceFormat { Union, Mesh2, Obj, Gltf, Stl, ThreeMf };
 // takes.
 std::string_view FaceFormatName(FaceFormat format);
 std::optional<FaceFormat> ParseFaceFormat(std::string_view name);
+
+// The extension of the format's file: ".INC" for the include files, else
+// the format's own (".obj", ".stl", ".3mf", ".glb").
+std::string_view DomeFileExtension(FaceFormat format);
+
+// The file the format writes for the dome name in folder (empty: the
+// current one), made absolute when it can be: NAME.INC, NAME.obj and so on.
+std::filesystem::path DomeFilePath(std::string_view name, const std::filesystem::path& folder, FaceFormat format);
 
 // Union calls WriteIncludeFile as it is; the others behave the same way
 // (nothing written with Face and Wire both off, the previous file kept on

@@ -8,9 +8,9 @@
 namespace cupolith {
 
 WriteReport WriteFileFrame(std::string_view name, std::string_view extension, const WriteOptions& options,
-                           std::uint64_t cells, const FileContents& contents) {
+                           std::uint64_t cells, const FileContents& contents, std::uint64_t roomNeeded) {
     const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + std::string(extension)));
+    AtomicFile file(TargetPath(options.folder, id + std::string(extension)), roomNeeded);
     OrderedSink sink(file, options.progress, cells);
     const std::uint64_t ownElements = contents(sink, id, file.target());
     sink.Finish();

@@ -22,10 +22,11 @@ using FileContents =
 // Creates ID + extension in the options' folder (ID the dome name's
 // identifier), has `contents` fill it, reporting `cells` cells in all to
 // the progress, and puts it in place. Throws FileError or WriteCancelled,
-// and leaves the previous file alone then. The caller refuses a grid that
+// and leaves the previous file alone then; NoRoomError, before anything is
+// written, when `roomNeeded` bytes (size_bound.h) do not fit on the disk. The caller refuses a grid that
 // is too large, or a dome with nothing switched on, before calling.
 WriteReport WriteFileFrame(std::string_view name, std::string_view extension, const WriteOptions& options,
-                           std::uint64_t cells, const FileContents& contents);
+                           std::uint64_t cells, const FileContents& contents, std::uint64_t roomNeeded = 0);
 
 // folder / fileName, made absolute when it can be, as the report shows it.
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName);

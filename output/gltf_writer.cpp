@@ -202,7 +202,7 @@ public:
         if (m_bytes == 0) return;
         Word(sink, static_cast<std::uint32_t>(m_bytes));
         Word(sink, 0x004E4942);  // "BIN"
-        for (SpoolFile* list : m_lists) list->CopyTo([&sink](std::string_view bytes) { sink.Text(bytes); });
+        for (SpoolFile* list : m_lists) list->CopyTo(sink);
     }
 
 private:

@@ -81,12 +81,4 @@ SectionGrids SectionGridsOf(const CDomeShape& shape) {
     return grids;
 }
 
-std::uint64_t CellsToWrite(const CDomeShape& shape) {
-    try {
-        return SectionGridsOf(shape).cells;
-    } catch (const GridTooLarge&) {
-        return 0;
-    }
-}
-
 }  // namespace cupolith

@@ -43,8 +43,4 @@ struct SectionGrids {
 // Throws GridTooLarge as the two above.
 SectionGrids SectionGridsOf(const CDomeShape& shape);
 
-// The cells a write goes through, for deciding whether it is worth a
-// progress bar; 0 for a grid the writers refuse as too large.
-std::uint64_t CellsToWrite(const CDomeShape& shape);
-
 }  // namespace cupolith

@@ -1,6 +1,7 @@
 #include "output/include_common.h"
 
 #include "output/file_frame.h"
+#include "output/size_bound.h"
 
 namespace cupolith {
 
@@ -15,15 +16,17 @@ void WriteIncludeStart(OrderedSink& sink, std::string_view id) {
 
 }  // namespace
 
-WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
                              const SectionWriter& sections) {
     if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
     const SectionGrids grids = SectionGridsOf(shape);
-    return WriteFileFrame(name, ".INC", options, grids.cells,
-                          [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) {
-                              WriteIncludeStart(sink, id);
-                              return sections(sink, id, grids, target);
-                          });
+    return WriteFileFrame(
+        name, DomeFileExtension(format), options, grids.cells,
+        [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) {
+            WriteIncludeStart(sink, id);
+            return sections(sink, id, grids, target);
+        },
+        DiskSpaceBound(shape, name, format));
 }
 
 }  // namespace cupolith

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
+#include "output/dome_writer.h"
 #include "output/grid_counts.h"
 #include "output/ordered_sink.h"
 #include "output/write_options.h"
@@ -30,10 +31,11 @@ inline constexpr std::string_view kFaceEnd =
 // material, has `sections` write the wire frame and the faces, and puts
 // the file in place. `sections` returns the elements it counted itself,
 // beyond those the sink counted. Nothing is touched when Face and Wire are
-// both off.
+// both off, nor when the format's bound of the room it takes (size_bound.h)
+// exceeds what the disk has (NoRoomError).
 using SectionWriter = std::function<std::uint64_t(OrderedSink& sink, const std::string& id, const SectionGrids& grids,
                                                   const std::filesystem::path& target)>;
-WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
                              const SectionWriter& sections);
 
 }  // namespace cupolith

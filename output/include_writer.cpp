@@ -101,7 +101,7 @@ void WriteFaceSection(CDomeShape& shape, OrderedSink& file, std::string_view id,
 }  // namespace
 
 WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return WriteIncludeWith(shape, name, options,
+    return WriteIncludeWith(shape, name, options, FaceFormat::Union,
                             [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
                                 const std::filesystem::path&) -> std::uint64_t {
                                 if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);

@@ -70,21 +70,20 @@ public:
     std::uint64_t faceCount() const { return m_faceCount; }
 
     void WriteMesh(OrderedSink& sink) {
-        auto out = [&sink](std::string_view bytes) { sink.Text(bytes); };
         sink.Text(Entry().Text("vertex_vectors { ").Index(m_vertexCount).View());
-        m_vertices.CopyTo(out);
+        m_vertices.CopyTo(sink);
         sink.Text("\n}\n");
         if (m_normals) {
             sink.Text(Entry().Text("normal_vectors { ").Index(m_vertexCount).View());
-            m_normals->CopyTo(out);
+            m_normals->CopyTo(sink);
             sink.Text("\n}\n");
         }
         sink.Text(Entry().Text("uv_vectors { ").Index(m_vertexCount).View());
-        m_textures.CopyTo(out);
+        m_textures.CopyTo(sink);
         sink.Text("\n}\n");
         // The normals' and the texture's indices are the faces'.
         sink.Text(Entry().Text("face_indices { ").Index(m_faceCount).View());
-        m_faces.CopyTo(out);
+        m_faces.CopyTo(sink);
         sink.Text("\n}\n");
     }
 
@@ -163,7 +162,7 @@ double AsWritten6(double value) {
 
 WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
     // The faces are counted here: the mesh2's are not elements of the sink.
-    return WriteIncludeWith(shape, name, options,
+    return WriteIncludeWith(shape, name, options, FaceFormat::Mesh2,
                             [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
                                 const std::filesystem::path& target) -> std::uint64_t {
                                 if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire);

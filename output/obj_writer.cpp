@@ -8,6 +8,7 @@
 #include "output/file_frame.h"
 #include "output/line_text.h"
 #include "output/node_mesh.h"
+#include "output/size_bound.h"
 #include "output/spool_file.h"
 #include "view/pov_space.h"
 
@@ -78,9 +79,7 @@ void WriteTextureCoordinates(OrderedSink& sink, const NodeGrid& grid) {
     }
 }
 
-void CopyInto(OrderedSink& sink, SpoolFile& list) {
-    list.CopyTo([&sink](std::string_view bytes) { sink.Text(bytes); });
-}
+void CopyInto(OrderedSink& sink, SpoolFile& list) { list.CopyTo(sink); }
 
 }  // namespace
 
@@ -100,7 +99,7 @@ WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOp
     if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
     const MeshWalks walks = PlanMeshWalks(shape);
     return WriteFileFrame(
-        name, ".obj", options, walks.cells,
+        name, DomeFileExtension(FaceFormat::Obj), options, walks.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) -> std::uint64_t {
             sink.Text(ObjLine().Text("# Cupolith : ").Text(id).Text("\n").View());
             SpoolFile lines(target);
@@ -129,7 +128,8 @@ WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOp
             }
             if (wire) CopyInto(sink, lines);
             return elements;
-        });
+        },
+        DiskSpaceBound(shape, name, FaceFormat::Obj));
 }
 
 }  // namespace cupolith

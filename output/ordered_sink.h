@@ -44,6 +44,10 @@ public:
     void CellDone() { CellsDone(1); }
     // The last word to the callback, once every cell is written.
     void Finish();
+    // Asks the callback again with no cell done, through long work after
+    // the cells (copying a scratch list in): a window stays alive and its
+    // Cancel is heard. Throws WriteCancelled as CellsDone does.
+    void StillWriting() { Report(); }
 
     std::uint64_t elements() const { return m_elements; }
     std::uint64_t leftOut() const { return m_leftOut; }

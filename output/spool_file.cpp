@@ -10,7 +10,6 @@
 #include <string>
 
 #include "output/file_error.h"
-#include "output/write_all.h"
 
 namespace cupolith {
 
@@ -20,64 +19,46 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 std::atomic<long long> g_failAfter{-1};
 
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 }  // namespace
 
 void SpoolFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
 
-SpoolFile::SpoolFile(std::filesystem::path target) : m_target(std::move(target)) {
-    std::string name = ".";
-    name += m_target.filename().string();
-    name += ".part-XXXXXX";
-    std::string pattern = (FolderOf(m_target) / name).string();
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+SpoolFile::SpoolFile(std::filesystem::path target)
+    : m_target(std::move(target)),
+      m_folder(FindReplacedFile(m_target).path, m_target),
+      m_buffer(kBufferSize, g_failAfter) {
+    std::string name;
+    m_fd = OpenTemporary(m_folder.fd(), 0600, name);
     if (m_fd < 0) Fail(errno);
-    // Unnamed from the start: the open descriptor keeps the data, and no
-    // way out of the program (a crash included) can leave it in the folder.
-    ::unlink(pattern.c_str());
-    m_buffer = new char[kBufferSize];
+    // A named one is unnamed at once: the open descriptor keeps the data.
+    RemoveTemporary(m_folder.fd(), name);
 }
 
 SpoolFile::~SpoolFile() {
     if (m_fd >= 0) ::close(m_fd);
-    delete[] m_buffer;
 }
 
 void SpoolFile::Fail(int error) const { throw FileError(m_target, std::strerror(error)); }
 
 void SpoolFile::Write(std::string_view bytes) {
     m_size += bytes.size();
-    while (!bytes.empty()) {
-        if (m_used == kBufferSize) Flush();
-        const std::size_t n = std::min(bytes.size(), kBufferSize - m_used);
-        std::memcpy(m_buffer + m_used, bytes.data(), n);
-        m_used += n;
-        bytes.remove_prefix(n);
-    }
+    if (const int error = m_buffer.Append(m_fd, bytes)) Fail(error);
 }
 
-void SpoolFile::Flush() {
-    if (const int error = WriteAll(m_fd, m_buffer, m_used, g_failAfter)) Fail(error);
-    m_used = 0;
-}
-
-void SpoolFile::CopyTo(const std::function<void(std::string_view)>& out) {
-    Flush();
+void SpoolFile::CopyTo(OrderedSink& sink) {
+    if (const int error = m_buffer.Flush(m_fd)) Fail(error);
     if (::lseek(m_fd, 0, SEEK_SET) < 0) Fail(errno);
     std::uint64_t left = m_size;
     while (left > 0) {
         const ssize_t got =
-            ::read(m_fd, m_buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize)));
+            ::read(m_fd, m_buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, m_buffer.capacity())));
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
         }
         if (got == 0) Fail(EIO);  // shorter than what was written
-        out(std::string_view(m_buffer, static_cast<std::size_t>(got)));
+        sink.Text(std::string_view(m_buffer.data(), static_cast<std::size_t>(got)));
+        sink.StillWriting();
         left -= static_cast<std::uint64_t>(got);
     }
     // Further writes go on after what was copied.

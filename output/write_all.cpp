@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace cupolith {
 
@@ -25,6 +26,25 @@ int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>&
         size -= static_cast<std::size_t>(written);
     }
     return 0;
+}
+
+int WriteBuffer::Append(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (m_used == m_capacity) {
+            if (const int error = Flush(fd)) return error;
+        }
+        const std::size_t n = std::min(bytes.size(), m_capacity - m_used);
+        std::memcpy(m_data.get() + m_used, bytes.data(), n);
+        m_used += n;
+        bytes.remove_prefix(n);
+    }
+    return 0;
+}
+
+int WriteBuffer::Flush(int fd) {
+    const int error = WriteAll(fd, m_data.get(), m_used, m_failAfter);
+    m_used = 0;
+    return error;
 }
 
 }  // namespace cupolith

@@ -118,7 +118,7 @@ RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std:
                             const std::filesystem::path& povray, const RenderWatch& watch) {
     const RenderedPicture picture = RenderDome(shape, name, size, povray, watch);
     if (picture.run.Succeeded()) {
-        AtomicFile out(png);
+        AtomicFile out(png, picture.png.size());
         out.Write(picture.png);
         out.Commit();
     }

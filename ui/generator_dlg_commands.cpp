@@ -5,16 +5,18 @@
 #include <stdexcept>
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QStringList>
 
+#include "output/atomic_file.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
-#include "output/grid_counts.h"
 #include "output/include_writer.h"
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
@@ -29,9 +31,12 @@ namespace cupolith {
 
 namespace {
 
-// Below this many cells a dome is written in well under a second.
-constexpr std::uint64_t kCellsWorthAProgressBar = 500'000;
 constexpr int kProgressSteps = 1000;
+// The progress window shows once a write has taken this long; events are
+// processed this often while it runs, whether the bar moves or not (a
+// thousandth of a large grid can take a minute).
+constexpr int kShowProgressAfterMs = 200;
+constexpr qint64 kEventsEveryMs = 30;
 
 const QString kCaption = QStringLiteral("Cupolith");
 
@@ -63,6 +68,7 @@ void CGeneratorDlg::OnOK() {
 }
 
 namespace {
+
 // What Generate writes, in the words of its messages.
 QString FileNoun(FaceFormat format) {
     switch (format) {
@@ -75,6 +81,38 @@ QString FileNoun(FaceFormat format) {
     }
     return QStringLiteral("include file");
 }
+
+// Generate's progress window with its Cancel: there within a moment of the
+// start whatever the grid, and heard all along.
+class GenerateProgress {
+public:
+    GenerateProgress(QWidget* owner, const QString& noun)
+        : m_dialog(QStringLiteral("Writing the %1...").arg(noun), QStringLiteral("Cancel"), 0, kProgressSteps, owner) {
+        m_dialog.setWindowTitle(kCaption);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(kShowProgressAfterMs);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);  // starts the clock that shows it
+        m_sinceEvents.start();
+    }
+
+    // The writer's progress callback: false once Cancel was pressed.
+    bool Step(std::uint64_t done, std::uint64_t total) {
+        const double part = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+        const int value = static_cast<int>(std::floor(part * kProgressSteps));
+        if (value != m_dialog.value()) m_dialog.setValue(value);
+        if (m_sinceEvents.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            m_sinceEvents.restart();
+        }
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_sinceEvents;
+};
+
 }  // namespace
 
 void CGeneratorDlg::WriteDome() {
@@ -82,27 +120,20 @@ void CGeneratorDlg::WriteDome() {
     const QString noun = FileNoun(format);
     WriteOptions options;
     options.folder = ToPath(QDir::currentPath());
-    const std::uint64_t cells = CellsToWrite(m_Shape);
-    std::unique_ptr<QProgressDialog> progress;
-    if (cells > kCellsWorthAProgressBar) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Writing the %1...").arg(noun),
-                                                     QStringLiteral("Cancel"), 0, kProgressSteps, this);
-        progress->setWindowTitle(kCaption);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoReset(false);
-        progress->setValue(0);
-        options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
-            const double part = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-            progress->setValue(static_cast<int>(std::floor(part * kProgressSteps)));
-            return !progress->wasCanceled();
-        };
-    }
+    auto progress = std::make_unique<GenerateProgress>(this, noun);
+    options.progress = [&progress](std::uint64_t done, std::uint64_t total) { return progress->Step(done, total); };
     PrintReport report;
     try {
         report = cupolith::WriteDome(m_Shape, NameToBytes(m_Name), options, format);
     } catch (const WriteCancelled&) {
         return;  // the user asked for it; the previous file is as it was
+    } catch (const NoRoomError& error) {
+        progress.reset();
+        return ShowError(m_prompts, this,
+                         QStringLiteral("The %1 was not written: the disk has too little room.").arg(noun),
+                         QStringLiteral("%1\n\nIt may take up to %2, and the disk has %3 free.")
+                             .arg(FromPath(error.path()), QString::fromStdString(ByteCountText(error.needed())),
+                                  QString::fromStdString(ByteCountText(error.available()))));
     } catch (const FileError& error) {
         progress.reset();
         return ShowError(

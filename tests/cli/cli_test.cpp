@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <thread>
 
 #include "cli_fixture.h"
 #include "geometry/catalogue.h"
+#include "output/atomic_file.h"
+#include "output/size_bound.h"
 #include "params/dome_file.h"
 #include "tests/params/number_forms.h"
 
@@ -315,86 +316,61 @@ TEST_F(CliTest, VersionAndHelp) {
 // temporary file is left behind.
 TEST_F(CliTest, InterruptKeepsThePreviousFile) {
     WriteFile(work() / "Dome.INC", "old");
-    const pid_t pid = StartProcess({kCli, "--meridian", "4000", "--parallel", "4000", "--no-wire"}, work(),
+    const pid_t pid = StartProcess({kCli, "--meridian", "400", "--parallel", "400", "--no-wire"}, work(),
                                    {logs.path() / "stdout", logs.path() / "stderr"});
-    // Wait until the temporary file exists, so the signal comes mid-write.
-    bool writing = false;
-    for (int i = 0; i < 2000 && !writing; ++i) {
-        writing = WorkEntries().size() == 2;
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Wait until the temporary file is open, so the signal comes mid-write.
+    const bool writing = WaitUntil([&] { return WritesUnnamedFileIn(pid, work()) || HasEnded(pid); }) && !HasEnded(pid);
     ::kill(pid, SIGINT);
-    // The program stops at its next progress check; should it not, it must
-    // not go on filling the disk.
-    int status = -1;
-    for (int i = 0; i < 1000; ++i) {
-        int raw = 0;
-        if (::waitpid(pid, &raw, WNOHANG) == pid) {
-            status = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (status == -1) {
-        ::kill(pid, SIGKILL);
-        WaitForProcess(pid);
-    }
+    const int status = WaitForProcess(pid);
     EXPECT_TRUE(writing) << "the temporary file never appeared";
     EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(ReadFile(work() / "Dome.INC"), "old");
     EXPECT_EQ(WorkEntries(), std::vector<std::string>{"Dome.INC"});
 }
 
-// A real full disk: a tiny tmpfs in a mount namespace of the test's own,
-// which vanishes with it. Needs the right to mount, as root in CI has.
-TEST_F(CliTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
+// cupolith-cli with its include file on a tmpfs of the given mount options,
+// in a mount namespace of the test's own, which vanishes with it; an old
+// Dome.INC is there first. Needs the right to mount, as root in CI has.
+// Its stderr ends with what the disk holds afterwards and the old file.
+class TinyDiskTest : public CliTest {
+protected:
+    MountRun WriteOnTinyDisk(const std::filesystem::path& disk, const std::string& options) {
+        const std::string script = "mount -t tmpfs -o " + options +
+                                   " tmpfs \"$1\" || exit 99\n"
+                                   "printf old > \"$1/Dome.INC\"\n"
+                                   "\"$2\" --output-dir \"$1\"\n"
+                                   "status=$?\n"
+                                   "ls -A \"$1\" >&2\n"
+                                   "cat \"$1/Dome.INC\" >&2\n"
+                                   "exit $status\n";
+        return RunOnOwnMount(script, disk);
+    }
+};
+
+// A real disk too small: refused before anything is written, with the
+// room the dome may take and the room there is.
+TEST_F(TinyDiskTest, DiskTooSmallIsToldBeforeAnythingIsWritten) {
     const std::filesystem::path disk = work() / "disk";
-    const std::string script =
-        "mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 99\n"
-        "printf old > \"$1/Dome.INC\"\n"
-        "\"$2\" --output-dir \"$1\"\n"
-        "status=$?\n"
-        "ls -A \"$1\" >&2\n"
-        "cat \"$1/Dome.INC\" >&2\n"
-        "exit $status\n";
-    const MountRun run = RunOnOwnMount(script, disk);
+    const MountRun run = WriteOnTinyDisk(disk, "size=128k");
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
-    const ProcessResult& result = run.result;
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() +
-                              "\": No space left on device\nDome.INC\nold");
+    EXPECT_EQ(run.result.status, 1);
+    // 128 KiB less the page of the old file.
+    const std::uint64_t free = 128 * 1024 - 4096;
+    const std::uint64_t bound = DiskSpaceBound(CDomeShape(), "", FaceFormat::Union);
+    EXPECT_EQ(run.result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() +
+                                  "\": it may take up to " + ByteCountText(bound) + " and its file system has " +
+                                  ByteCountText(free) + " free\nDome.INC\nold");
 }
 
-}  // namespace
-
-namespace {
-
-// The options read numbers as the window's fields do (tests/ui has the same
-// table): "+0.5" and " 3" are numbers here too.
-TEST_F(CliTest, OptionsTakeTheFormsTheWindowTakes) {
-    for (const NumberForm& form : kHeightForms) {
-        SCOPED_TRACE(std::string("--height \"") + form.text + "\"");
-        const ProcessResult result = Run({"--height", form.text, "--no-include", "--save", "h.DOM"});
-        if (!form.value) {
-            EXPECT_EQ(result.status, 2);
-            EXPECT_EQ(result.err,
-                      std::string("cupolith-cli: --height accepts a number from -5 to 5, not \"") + form.text + "\"\n");
-            continue;
-        }
-        ASSERT_EQ(result.status, 0) << result.err;
-        CDomeShape shape;
-        shape.m_Height = *form.value;
-        EXPECT_EQ(ReadFile(work() / "h.DOM"), EncodeDomeFile(shape, ""));
-    }
-    for (const CountForm& form : kSidesForms) {
-        SCOPED_TRACE(std::string("--sides \"") + form.text + "\"");
-        const ProcessResult result = Run({"--sides", form.text, "--no-include", "--save", "s.DOM"});
-        EXPECT_EQ(result.status, form.value ? 0 : 2) << result.err;
-        if (!form.value) continue;
-        CDomeShape shape;
-        shape.m_Sides = *form.value;
-        EXPECT_EQ(ReadFile(work() / "s.DOM"), EncodeDomeFile(shape, ""));
-    }
+// A disk that runs out while the file is made: room for the bytes, but no
+// inode left for the new file.
+TEST_F(TinyDiskTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
+    const std::filesystem::path disk = work() / "disk";
+    const MountRun run = WriteOnTinyDisk(disk, "size=8m,nr_inodes=2");
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() +
+                                  "\": No space left on device\nDome.INC\nold");
 }
 
 }  // namespace

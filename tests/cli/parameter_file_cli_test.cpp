@@ -524,7 +524,8 @@ TEST_F(ParameterFileCliTest, FailedSaveEndsWithStatusOne) {
 }
 
 // A save onto a full disk keeps the previous parameter file as it was: a
-// tiny tmpfs, filled up, in a mount namespace of the test's own.
+// tiny tmpfs, filled up, in a mount namespace of the test's own. The save
+// is refused before anything is written, with both figures.
 TEST_F(ParameterFileCliTest, SaveOntoAFullDiskKeepsThePreviousFile) {
     const std::filesystem::path disk = work() / "disk";
     const std::string script =
@@ -541,7 +542,7 @@ TEST_F(ParameterFileCliTest, SaveOntoAFullDiskKeepsThePreviousFile) {
     const ProcessResult& result = run.result;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cupolith-cli: Cannot write \"" + (disk / "x.DOM").string() +
-                              "\": No space left on device\nfill\nx.DOM\nold");
+                              "\": it may take up to 137 bytes and its file system has 0 bytes free\nfill\nx.DOM\nold");
 }
 
 // The window shows a flag as checked only when it is 1 and truncates a

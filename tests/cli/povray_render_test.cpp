@@ -106,7 +106,7 @@ std::vector<int> RunAll(const std::vector<std::vector<std::string>>& commands,
         }
         const auto [pid, index] = running.front();
         running.erase(running.begin());
-        statuses[index] = WaitForProcess(pid);
+        statuses[index] = WaitForProcess(pid, kRenderBound);
     }
     return statuses;
 }

@@ -3,15 +3,24 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -38,21 +47,97 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::files
         if (out < 0 || err < 0 || none < 0 || ::dup2(none, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
             ::chdir(folder.c_str()) != 0)
             ::_exit(126);
+        // A core dump (SIGQUIT's) would land among the files a test looks at.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
     return pid;
 }
 
-// The exit status, or 128 + the signal that ended it.
-inline int WaitForProcess(pid_t pid) {
+// How long a child may take before the test gives up on it: a program
+// that hangs (a deadlock, a signal it ignores) is killed and its test
+// fails within seconds, instead of every such test waiting out its own
+// limit. Far above what any run here needs, sanitizers and all.
+inline constexpr std::chrono::seconds kProcessBound{30};
+// POV-Ray rendering, many at a time on a shared machine, takes longer.
+inline constexpr std::chrono::seconds kRenderBound{120};
+
+// Thrown when a child outlived its bound; it has been killed and reaped.
+class ProcessHung : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True once the child has ended (it is not reaped: WaitForProcess does).
+inline bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Waits up to `bound` for the child to end; false when it is still running.
+inline bool AwaitExit(pid_t pid, std::chrono::milliseconds bound) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        pollfd ready{fd, POLLIN, 0};
+        int got = 0;
+        const auto until = std::chrono::steady_clock::now() + bound;
+        do {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            got = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        } while (got < 0 && errno == EINTR);
+        ::close(fd);
+        return got > 0;
+    }
+    // Without pidfd: look now and then.
+    for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
+        if (HasEnded(pid)) return true;
+        ::usleep(5000);
+    }
+    return HasEnded(pid);
+}
+
+// The exit status, or 128 + the signal that ended it. A child still
+// running after `bound` is killed, and ProcessHung fails the test.
+inline int WaitForProcess(pid_t pid, std::chrono::milliseconds bound = kProcessBound) {
+    const bool ended = AwaitExit(pid, bound);
+    if (!ended) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
+    if (!ended)
+        throw ProcessHung("process " + std::to_string(pid) + " was still running after " +
+                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bound).count()) +
+                          " s and was killed");
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+// True when the child holds open a file in `folder` that has no name there:
+// an unnamed temporary file or scratch list, so it is writing.
+inline bool WritesUnnamedFileIn(pid_t pid, const std::filesystem::path& folder) {
+    const std::string prefix = folder.string() + "/";
+    const std::string_view deleted = " (deleted)";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string to = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && to.starts_with(prefix) && to.ends_with(deleted)) return true;
+    }
+    return false;
+}
+
+// Asks `done` now and then until it says yes or `bound` is over.
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::milliseconds bound = kProcessBound) {
+    for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
+        if (done()) return true;
+        ::usleep(2000);
+    }
+    return done();
 }
 
 struct ProcessResult {
@@ -64,9 +149,9 @@ struct ProcessResult {
 // Runs to the end; the output files go to `logs`, a folder apart from the
 // child's working folder so that they never show among its files.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                                const std::filesystem::path& logs) {
+                                const std::filesystem::path& logs, std::chrono::milliseconds bound = kProcessBound) {
     const ChildOutput output{logs / "stdout", logs / "stderr"};
-    const int status = WaitForProcess(StartProcess(argv, folder, output));
+    const int status = WaitForProcess(StartProcess(argv, folder, output), bound);
     return {status, ReadFile(output.out), ReadFile(output.err)};
 }
 

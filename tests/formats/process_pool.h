@@ -34,7 +34,7 @@ inline std::vector<int> RunJobs(const std::vector<Job>& jobs) {
         }
         const auto [pid, index] = running.front();
         running.erase(running.begin());
-        statuses[index] = WaitForProcess(pid);
+        statuses[index] = WaitForProcess(pid, kRenderBound);
     }
     return statuses;
 }

@@ -3,10 +3,12 @@
 // Every failure here is real for root too: permissions play no part.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 
 #include "include_test_support.h"
 #include "output/atomic_file.h"
+#include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/grid_counts.h"
 
@@ -14,12 +16,20 @@ using namespace cupolith;
 
 namespace {
 
+int FailingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
 constexpr std::string_view kOldContent = "// the previous dome\n";
 
 class WriteFailureTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteFile(folder / "Dome.INC", kOldContent); }
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
+    void TearDown() override {
+        AtomicFile::InjectFailureAfter(-1);
+        AtomicFile::InjectSync(nullptr);
+    }
 
     // The old file is intact and nothing else is in the folder.
     void ExpectUntouched() {
@@ -100,6 +110,20 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(ReadFile(Write(folder.path()).path).size(), size);
 }
 
+// The file is on the disk before it takes the old one's place: a sync
+// that fails keeps the old file, as a crash just after would find it.
+TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
+    AtomicFile::InjectSync(FailingSync);
+    try {
+        Write(folder.path());
+        FAIL() << "the file took its place without being synced";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "Input/output error");
+        EXPECT_EQ(error.path(), folder / "Dome.INC");
+    }
+    ExpectUntouched();
+}
+
 TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
     SetGrid(shape, 5, 20, 4, 40, 3);  // 500 x 160 cells, each way
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
@@ -114,6 +138,31 @@ TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_LT(calls[0].first, calls[1].first);
     EXPECT_EQ(calls[0].second, 2u * 500u * 160u);
+}
+
+// The mesh2's and the OBJ's lists are copied in from their scratch files
+// after the last cell: the progress is asked all along, so that a window
+// stays alive, and a cancel then still keeps the old file.
+TEST_F(WriteFailureTest, CancelWhileTheScratchListsAreCopiedInKeepsTheOldFile) {
+    SetGrid(shape, 5, 40, 4, 40, 3);  // 1000 x 160 cells: megabytes of lists
+    shape.m_Smooth = 1;
+    shape.m_Wire = 0;
+    for (FaceFormat format : {FaceFormat::Mesh2, FaceFormat::Obj}) {
+        SCOPED_TRACE(std::string(FaceFormatName(format)));
+        const std::string file = format == FaceFormat::Obj ? "Dome.obj" : "Dome.INC";
+        WriteFile(folder / file, kOldContent);
+        int atTheEnd = 0;
+        WriteOptions options;
+        options.folder = folder.path();
+        options.progress = [&](std::uint64_t done, std::uint64_t total) {
+            if (done == total) ++atTheEnd;
+            return atTheEnd < 2;
+        };
+        EXPECT_THROW(WriteDome(shape, "", options, format), WriteCancelled);
+        EXPECT_EQ(ReadFile(folder / file), kOldContent);
+        std::filesystem::remove(folder / "Dome.obj");
+        ExpectUntouched();
+    }
 }
 
 TEST_F(WriteFailureTest, ProgressRisesToTheTotal) {

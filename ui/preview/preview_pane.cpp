@@ -144,8 +144,9 @@ std::optional<QString> PreviewPane::SavePicture(const QString& path) const {
         return tr("There is no POV-Ray picture to save.");
     }
     try {
-        AtomicFile file(path.toStdString());
-        file.Write(m_picturePng.constData(), static_cast<std::size_t>(m_picturePng.size()));
+        const auto size = static_cast<std::size_t>(m_picturePng.size());
+        AtomicFile file(path.toStdString(), size);
+        file.Write(m_picturePng.constData(), size);
         file.Commit();
     } catch (const FileError& error) {
         return QString::fromStdString(error.what());
