@@ -1,4 +1,5 @@
 #include "cli/output_checks.h"
+#include "cli/quoted.h"
 
 #include <unistd.h>
 
@@ -21,8 +22,6 @@ namespace {
 
 // The scene text and POV-Ray's log beside the include file and the picture.
 constexpr std::uint64_t kRenderExtras = 256 * 1024;
-
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 // Where a write to the path lands, links followed, as one spelling.
 std::filesystem::path Landing(const std::filesystem::path& path) {

@@ -11,15 +11,11 @@
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/grid_counts.h"
+#include "tests/support/failing_sync.h"
 
 using namespace cupolith;
 
 namespace {
-
-int FailingSync(int) {
-    errno = EIO;
-    return -1;
-}
 
 constexpr std::string_view kOldContent = "// the previous dome\n";
 
