@@ -16,11 +16,6 @@ using namespace cupolith;
 
 namespace {
 
-int FailingSync(int) {
-    errno = EIO;
-    return -1;
-}
-
 constexpr std::string_view kOldContent = "// the previous dome\n";
 
 class WriteFailureTest : public ::testing::Test {
@@ -113,7 +108,10 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
 // The file is on the disk before it takes the old one's place: a sync
 // that fails keeps the old file, as a crash just after would find it.
 TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
-    AtomicFile::InjectSync(FailingSync);
+    AtomicFile::InjectSync([](int) {  // as a disk with an I/O error
+        errno = EIO;
+        return -1;
+    });
     try {
         Write(folder.path());
         FAIL() << "the file took its place without being synced";
