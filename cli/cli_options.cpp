@@ -1,4 +1,5 @@
 #include "cli/cli_options.h"
+#include "cli/quoted.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@
 namespace cupolith {
 
 namespace {
-
-std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
 
 [[noreturn]] void Reject(const OptionSpec& spec, std::string_view value) {
     throw UsageError(std::string(spec.name) + " accepts " + std::string(spec.accepts) + ", not " + Quoted(value));

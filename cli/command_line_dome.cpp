@@ -1,4 +1,5 @@
 #include "cli/command_line_dome.h"
+#include "cli/quoted.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,8 +14,6 @@
 namespace cupolith {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The index stays in the record, so that --save writes it back as it came;
 // the functions stay the default dome's, as SelectFunctions leaves them.

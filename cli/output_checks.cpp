@@ -1,4 +1,5 @@
 #include "cli/output_checks.h"
+#include "cli/quoted.h"
 
 #include <unistd.h>
 
@@ -21,8 +22,6 @@ namespace {
 
 // The scene text and POV-Ray's log beside the include file and the picture.
 constexpr std::uint64_t kRenderExtras = 256 * 1024;
-
-std::string QuotedPath(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 // Where a write to the path lands, links followed, as one spelling.
 std::filesystem::path Landing(const std::filesystem::path& path) {
@@ -54,8 +53,8 @@ std::optional<OutputProblem> CheckApart(const std::vector<Output>& outputs) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             if (!SameFile(outputs[i].path, outputs[j].path)) continue;
-            return OutputProblem{true, outputs[j].option + " " + QuotedPath(outputs[j].path) + " is " +
-                                           outputs[i].option + " of this run: one file cannot hold both"};
+            return OutputProblem{true, outputs[j].option + " " + Quoted(outputs[j].path) + " is " + outputs[i].option +
+                                           " of this run: one file cannot hold both"};
         }
     }
     return std::nullopt;
@@ -85,12 +84,11 @@ std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const 
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     if (error) {
         const char* variable = std::getenv("TMPDIR");
-        return OutputProblem{false, "--render: the temporary folder " +
-                                        QuotedPath(std::filesystem::path(variable ? variable : "/tmp")) +
+        return OutputProblem{false, "--render: the temporary folder " + Quoted(variable ? variable : "/tmp") +
                                         " (TMPDIR) is not a folder"};
     }
     if (::access(temporary.c_str(), W_OK | X_OK) != 0)
-        return OutputProblem{false, "--render: cannot write in the temporary folder " + QuotedPath(temporary) +
+        return OutputProblem{false, "--render: cannot write in the temporary folder " + Quoted(temporary) +
                                         " (TMPDIR): " + std::strerror(errno)};
     std::uint64_t needed = 0;
     try {
@@ -102,7 +100,7 @@ std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const 
     }
     const std::optional<std::uint64_t> available = FreeBytesIn(temporary);
     if (available && needed > *available)
-        return OutputProblem{false, "--render: the temporary folder " + QuotedPath(temporary) + " (TMPDIR) has " +
+        return OutputProblem{false, "--render: the temporary folder " + Quoted(temporary) + " (TMPDIR) has " +
                                         ByteCountText(*available) + " free, and the render may take up to " +
                                         ByteCountText(needed)};
     return std::nullopt;

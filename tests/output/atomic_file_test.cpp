@@ -22,6 +22,7 @@
 
 #include "output/atomic_file.h"
 #include "output/file_error.h"
+#include "tests/support/failing_sync.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_folder.h"
 
@@ -313,12 +314,6 @@ TEST_P(AtomicFileTest, TheTemporaryFileIsThereOnlyWhenItMustHaveAName) {
     }
     EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
-}
-
-// A sync that fails as a disk with an I/O error does.
-int FailingSync(int) {
-    errno = EIO;
-    return -1;
 }
 
 // What the sync saw: the bytes of the file it was asked to sync, and what

@@ -11,6 +11,7 @@
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/grid_counts.h"
+#include "tests/support/failing_sync.h"
 
 using namespace cupolith;
 
@@ -108,10 +109,7 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
 // The file is on the disk before it takes the old one's place: a sync
 // that fails keeps the old file, as a crash just after would find it.
 TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
-    AtomicFile::InjectSync([](int) {  // as a disk with an I/O error
-        errno = EIO;
-        return -1;
-    });
+    AtomicFile::InjectSync(FailingSync);
     try {
         Write(folder.path());
         FAIL() << "the file took its place without being synced";
