@@ -84,8 +84,7 @@ std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const 
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     if (error) {
         const char* variable = std::getenv("TMPDIR");
-        return OutputProblem{false, "--render: the temporary folder " +
-                                        Quoted(std::filesystem::path(variable ? variable : "/tmp")) +
+        return OutputProblem{false, "--render: the temporary folder " + Quoted(variable ? variable : "/tmp") +
                                         " (TMPDIR) is not a folder"};
     }
     if (::access(temporary.c_str(), W_OK | X_OK) != 0)
