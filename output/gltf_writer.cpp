@@ -14,6 +14,7 @@
 #include "output/file_frame.h"
 #include "output/node_mesh.h"
 #include "output/obj_writer.h"
+#include "output/size_bound.h"
 #include "output/spool_file.h"
 
 namespace cupolith {
@@ -299,7 +300,8 @@ WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteO
             }
             model.Write(sink);
             return elements;
-        });
+        },
+        DiskSpaceBound(shape, name, FaceFormat::Gltf));
 }
 
 }  // namespace cupolith

@@ -8,6 +8,7 @@
 #include "output/atomic_file.h"
 #include "output/dome_identifier.h"
 #include "output/file_frame.h"
+#include "output/size_bound.h"
 
 namespace cupolith {
 
@@ -78,7 +79,9 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
     PrintJob job(shape, settings);
     const std::string id = DomeIdentifier(name);
-    AtomicFile file(TargetPath(options.folder, id + std::string(extension)));
+    // The room is asked for before anything is written, as every format does.
+    const FaceFormat format = extension == DomeFileExtension(FaceFormat::Stl) ? FaceFormat::Stl : FaceFormat::ThreeMf;
+    AtomicFile file(TargetPath(options.folder, id + std::string(extension)), DiskSpaceBound(shape, name, format));
     OrderedSink sink(file, options.progress, job.cells());
     job.Count(sink);
     report.elements = contents(job, id, sink, file, report);

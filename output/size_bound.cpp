@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "output/grid_counts.h"
+#include "output/lattice.h"
 
 namespace cupolith {
 
@@ -171,12 +172,85 @@ Bytes ObjBytes(const Grids& grids, bool smooth, std::uint64_t segments, const Nu
     return {lists, lists};
 }
 
+// The binary formats need no widths: every number takes its fixed bytes.
+// Lines and joints of the wire frame, from each node: its segments and a
+// joint, with the rim's and the seam's few more counted as one more segment.
+std::uint64_t WireRods(const Grids& grids, const CDomeShape& shape) {
+    return grids.wire ? Times(Nodes(grids.wireGrid.columns, grids.wireGrid.rows), SegmentsPerCell(shape) + 1) : 0;
+}
+std::uint64_t WireJoints(const Grids& grids) {
+    return grids.wire ? Nodes(grids.wireGrid.columns, grids.wireGrid.rows) : 0;
+}
+std::uint64_t FaceNodes(const Grids& grids) {
+    return grids.face ? Nodes(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
+}
+std::uint64_t FaceCells(const Grids& grids) {
+    return grids.face ? Times(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
+}
+
+// The JSON of a glb or the XML around a 3MF's lists, the dome's name in it.
+constexpr std::uint64_t kFixedStructure = 64 * 1024;
+
+// The glb: positions, normals and texture coordinates of every face node,
+// three 32-bit indices a triangle, the wire's nodes and two indices a
+// segment; the binary chunk goes through scratch lists first.
+Bytes GltfBytes(const Grids& grids, const CDomeShape& shape) {
+    std::uint64_t binary = Times(FaceNodes(grids), 3 * 4 + 3 * 4 + 2 * 4);
+    binary = Add(binary, Times(Times(2, FaceCells(grids)), 3 * 4));
+    binary = Add(binary, Times(WireJoints(grids), 3 * 4));
+    binary = Add(binary, Times(WireRods(grids, shape), 2 * 4));
+    return {binary, binary};
+}
+
+// Triangles of the solid (outer and inner skins, the rim's band, a fan
+// closing each skin's top) and of the lattice (a prism a rod, a sphere a
+// joint).
+std::uint64_t PrintTriangles(const Grids& grids, const CDomeShape& shape) {
+    const std::uint64_t columns = grids.face ? grids.faceGrid.columns : 0;
+    std::uint64_t triangles = Add(Times(4, FaceCells(grids)), Times(4, columns));
+    triangles = Add(triangles, Times(WireRods(grids, shape), kRodTriangles));
+    return Add(triangles, Times(WireJoints(grids), kJointTriangles));
+}
+std::uint64_t PrintVertices(const Grids& grids, const CDomeShape& shape) {
+    std::uint64_t vertices = Add(Times(2, FaceNodes(grids)), 2);
+    vertices = Add(vertices, Times(WireRods(grids, shape), kRodVertices));
+    return Add(vertices, Times(WireJoints(grids), kJointVertices));
+}
+
+// A binary STL: its 84-byte header and 50 bytes a triangle.
+Bytes StlBytes(const Grids& grids, const CDomeShape& shape) {
+    return {Add(84, Times(PrintTriangles(grids, shape), 50)), 0};
+}
+
+// A 3MF: the model's XML (a vertex's three numbers and a triangle's three
+// indices within the bytes below), which its compressed package does not
+// outgrow by more than its framing, and a scratch copy of the package.
+Bytes ThreeMfBytes(const Grids& grids, const CDomeShape& shape) {
+    std::uint64_t model = Add(Times(PrintVertices(grids, shape), 112), Times(PrintTriangles(grids, shape), 80));
+    model = Add(model, Add(kFixedStructure, model / 64));
+    return {model, model};
+}
+
 }  // namespace
 
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format) {
-    if (format != FaceFormat::Union && format != FaceFormat::Mesh2 && format != FaceFormat::Obj) return 0;
     const Grids grids = GridsOf(shape);
     if (!grids.wire && !grids.face) return 0;
+    const std::uint64_t named = kFixedStructure + name.size();
+    switch (format) {
+        case FaceFormat::Gltf: {
+            const Bytes glb = GltfBytes(grids, shape);
+            return Add(Add(named, glb.file), glb.scratch);
+        }
+        case FaceFormat::Stl: return StlBytes(grids, shape).file;
+        case FaceFormat::ThreeMf: {
+            const Bytes package = ThreeMfBytes(grids, shape);
+            return Add(Add(named, package.file), package.scratch);
+        }
+        case FaceFormat::Union:
+        case FaceFormat::Mesh2:
+        case FaceFormat::Obj: break;
+    }
     const NumberWidths widths = WidthsFor(LargestOf(shape, grids));
     const bool smooth = shape.m_Smooth != 0;
     Bytes bytes;

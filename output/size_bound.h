@@ -18,10 +18,8 @@
 namespace cupolith {
 
 // The bytes of the file and of the scratch lists written beside it while
-// it is made, for the include files and the OBJ; throws GridTooLarge as
-// the writers do. Nothing when Face and Wire are both off, and for the
-// formats without an estimate yet (STL, 3MF, glTF), which are then not
-// checked before they are written. Saturates instead of wrapping.
+// it is made, in every format; throws GridTooLarge as the writers do.
+// Nothing when Face and Wire are both off. Saturates instead of wrapping.
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format);
 
 // A PNG picture of the size, 16-bit RGBA stored without compression: no

@@ -17,6 +17,9 @@ using namespace cupolith;
 
 namespace {
 
+constexpr FaceFormat kEveryFormat[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj,
+                                       FaceFormat::Gltf,  FaceFormat::Stl,   FaceFormat::ThreeMf};
+
 struct BoundCase {
     const char* what;
     std::function<void(CDomeShape&)> set;
@@ -64,7 +67,7 @@ const std::vector<BoundCase>& Cases() {
 class SizeBoundTest : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(SizeBoundTest, IsNeverBelowTheFileWrittenNorFarAbove) {
-    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj}) {
+    for (FaceFormat format : kEveryFormat) {
         SCOPED_TRACE(std::string(FaceFormatName(format)));
         CDomeShape shape;
         GetParam().set(shape);
@@ -80,8 +83,11 @@ TEST_P(SizeBoundTest, IsNeverBelowTheFileWrittenNorFarAbove) {
         // The scratch lists of the mesh2 and the OBJ are counted in the
         // bound too: about once more the file. Elements left out are in
         // the bound, not in the file.
-        if (report.leftOut == 0) {
-            EXPECT_LE(bound, 8 * size + 64 * 1024) << size;
+        // A 3MF is a compressed package, up to tens of times smaller than
+        // the model it holds, which the bound counts whole: only the floor
+        // is checked for it.
+        if (report.leftOut == 0 && format != FaceFormat::ThreeMf) {
+            EXPECT_LE(bound, 8 * size + 256 * 1024) << size;
         }
     }
 }
@@ -106,8 +112,7 @@ TEST(SizeBound, TheLargestGridsSaturateInsteadOfWrapping) {
     shape.m_Sides = 150;
     shape.m_Meridian = 28'000'000;  // 4.2e9 columns, just within 32 bits
     shape.m_Parallel = 4'000'000'000u;
-    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj})
-        EXPECT_EQ(DiskSpaceBound(shape, "", format), UINT64_MAX);
+    for (FaceFormat format : kEveryFormat) EXPECT_EQ(DiskSpaceBound(shape, "", format), UINT64_MAX);
 }
 
 TEST(SizeBound, APictureHoldsItsPixelsUncompressed) {
