@@ -9,7 +9,9 @@
 #include <set>
 
 #include "geometry/dome_shape.h"
+#include "output/atomic_file.h"
 #include "output/dome_writer.h"
+#include "output/file_error.h"
 #include "output/grid_counts.h"
 #include "tests/output/include_test_support.h"
 #include "tests/output/solid_check.h"
@@ -281,6 +283,39 @@ TEST(SolidMesh, NodesThatAreNotFiniteLeaveTheirFacesOutCounted) {
     EXPECT_TRUE(report.written);
     EXPECT_GT(report.leftOut, 0u);
     EXPECT_EQ(ReadStl(report.path).stated, report.elements);
+}
+
+// The triangles are encoded and written in batches on helper threads: the
+// same bytes as on the caller's thread alone, across many batches, and a
+// write that fails after some of them still reaches the caller.
+TEST(SolidMesh, HelperThreadsWriteTheSameBytesAndPassAFailureOn) {
+    CDomeShape shape = FaceOnly(40, 160);
+    std::string bytes[2];
+    std::uint64_t triangles = 0;
+    const unsigned threads[2] = {1, 4};
+    for (int k = 0; k < 2; ++k) {
+        TempFolder folder;
+        WriteOptions options;
+        options.folder = folder.path();
+        options.threads = threads[k];
+        const PrintReport report = WriteDome(shape, "", options, FaceFormat::Stl);
+        triangles = report.elements;
+        bytes[k] = ReadFile(report.path);
+    }
+    EXPECT_GT(triangles, 5u * 8192);  // several batches, the last one short
+    EXPECT_EQ(bytes[0].size(), 84 + 50 * triangles);
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+
+    TempFolder folder;
+    WriteFile(folder / "Dome.stl", "old");
+    WriteOptions options;
+    options.folder = folder.path();
+    options.threads = 4;
+    AtomicFile::InjectFailureAfter(3 * 8192 * 50);
+    EXPECT_THROW(WriteDome(shape, "", options, FaceFormat::Stl), FileError);
+    AtomicFile::InjectFailureAfter(-1);
+    EXPECT_EQ(ReadFile(folder / "Dome.stl"), "old");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.stl"});
 }
 
 TEST(SolidMesh, FaceAndWireOffWritesNothing) {
