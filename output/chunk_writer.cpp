@@ -64,6 +64,13 @@ std::size_t FirstBuffer(const ChunkPlan& plan) {
     return static_cast<std::size_t>(plan.cellsPerChunk) * plan.bytesPerCell + TextChunk::kMaxLine;
 }
 
+void CountChunk(OrderedSink& sink, const ChunkPlan& plan, std::uint64_t cells) {
+    if (plan.countCells)
+        sink.CellsDone(cells);
+    else
+        sink.StillWriting();
+}
+
 // Chunk k is formatted into slot k mod N, and its slot is free again once
 // the chunk is written. Chunks are claimed in order by whichever thread is
 // free; the caller's thread writes them in order, and formats the next
@@ -99,7 +106,7 @@ public:
             AwaitOrHelp(slot);
             if (slot.error) std::rethrow_exception(slot.error);
             sink.Write(slot.text);
-            sink.CellsDone(CellsOfChunk(m_plan, k));
+            CountChunk(sink, m_plan, CellsOfChunk(m_plan, k));
             bool wake = false;
             {
                 std::lock_guard lock(m_mutex);
@@ -221,7 +228,7 @@ void WriteChunks(OrderedSink& sink, const ChunkPlan& plan,
             const std::uint64_t cells = CellsOfChunk(plan, k);
             formatter->Format(chunk, k * plan.cellsPerChunk, cells);
             sink.Write(chunk);
-            sink.CellsDone(cells);
+            CountChunk(sink, plan, cells);
         }
         return;
     }

@@ -33,6 +33,10 @@ struct ChunkPlan {
     std::uint64_t cellsPerChunk;  // at least 1
     std::size_t bytesPerCell;     // a guess, to size the chunks' first buffers
     unsigned threads;             // formatting threads, the caller's included
+    // The units are grid cells, counted in the sink after each chunk; else
+    // (vertices of a mesh, counted by their walk) the progress callback is
+    // only asked.
+    bool countCells = true;
 };
 
 // The plan for a section of `cells` cells of about `bytesPerCell` bytes:

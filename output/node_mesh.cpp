@@ -213,7 +213,7 @@ private:
 
     void Line(std::uint64_t a, std::uint64_t b, const Point3& pa, const Point3& pb) {
         if (a == kNoVertex || b == kNoVertex) {
-            m_sink.LeaveOut();
+            if (m_parts.countInSink) m_sink.LeaveOut();
             return;
         }
         if (ApartInSomeCoordinate(pa, pb)) m_visitor.Line(a, b);
@@ -221,7 +221,7 @@ private:
 
     void Triangle(const MeshCorner& a, const MeshCorner& b, const MeshCorner& c) {
         if (a.vertex == kNoVertex || b.vertex == kNoVertex || c.vertex == kNoVertex) {
-            m_sink.LeaveOut();
+            if (m_parts.countInSink) m_sink.LeaveOut();
             return;
         }
         m_visitor.Triangle(MeshTriangle{{a, b, c}});
@@ -250,9 +250,12 @@ private:
                 Triangle(c0, c1, c2);
                 Triangle(c2, c3, c0);
             }
-            m_sink.CellDone();
+            if (m_parts.countInSink) m_sink.CellDone();
         }
-        if (m_rows == 0) m_sink.CellDone();  // a column without rows counts as one
+        if (!m_parts.countInSink)
+            m_sink.StillWriting();
+        else if (m_rows == 0)
+            m_sink.CellDone();  // a column without rows counts as one
     }
 
     NodeGrid m_grid;

@@ -48,6 +48,11 @@ struct MeshParts {
     bool lines = false;  // the wire frame's grid lines
     bool mainDiagonals = false;
     bool secondaryDiagonals = false;
+    // Counts the cells done and the elements left out in the sink. Of the
+    // walks one file makes of a grid (a counting walk before a list, or a
+    // list that follows another's) one counts; the others only keep the
+    // progress callback asked.
+    bool countInSink = true;
 };
 
 inline constexpr std::uint64_t kNoVertex = UINT64_MAX;

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "output/chunk_writer.h"
 #include "output/file_frame.h"
 #include "output/line_text.h"
 #include "output/node_mesh.h"
@@ -22,35 +25,64 @@ constexpr std::size_t kExactMaxChars = 1100;
 
 using ObjLine = LineText<3 * kExactMaxChars + 64, WriteExact>;
 
-// One walk of a grid into the file: vertices straight to the file, normals,
-// faces and lines to scratch lists that follow later. Indices in the file
+// About a "v" line's bytes, to size the chunks.
+constexpr std::size_t kVertexLineBytes = 40;
+// Vertices held before they are formatted: a fixed batch, whatever the grid.
+constexpr std::size_t kVertexBatch = 1 << 16;
+
+class VertexFormatter : public CellFormatter {
+public:
+    explicit VertexFormatter(const std::vector<Point3>& points) : m_points(points) {}
+
+    void Format(TextChunk& out, std::uint64_t first, std::uint64_t count) override {
+        for (std::uint64_t k = first; k < first + count; ++k)
+            out.Append(ObjLine().Text("v ").Numbers(m_points[k], " ").Text("\n").View());
+    }
+
+private:
+    const std::vector<Point3>& m_points;
+};
+
+// The "v" lines of a walk, formatted in batches on several threads and
+// written in order: the shortest exact decimals are most of an OBJ's cost.
+class VertexLines {
+public:
+    VertexLines(OrderedSink& sink, unsigned threads) : m_sink(sink), m_threads(threads) {
+        m_points.reserve(kVertexBatch);
+    }
+
+    void Add(const Point3& position) {
+        m_points.push_back(ToObjFrame(position));
+        if (m_points.size() == kVertexBatch) Flush();
+    }
+
+    // Writes the vertices held; before anything else goes to the sink.
+    void Flush() {
+        if (m_points.empty()) return;
+        ChunkPlan plan = PlanChunks(m_points.size(), kVertexLineBytes, m_threads);
+        plan.countCells = false;
+        WriteChunks(m_sink, plan, [this] { return std::make_unique<VertexFormatter>(m_points); });
+        m_points.clear();
+    }
+
+private:
+    OrderedSink& m_sink;
+    unsigned m_threads;
+    std::vector<Point3> m_points;
+};
+
+// The first walk of a grid into the file: vertices straight to the file,
+// normals and lines to scratch lists that follow later. Indices in the file
 // count from 1 and go on after the vertices of an earlier walk.
 class ObjMesh : public MeshVisitor {
 public:
-    ObjMesh(OrderedSink& sink, std::uint64_t firstIndex, std::optional<SpoolFile>* normals, SpoolFile* faces,
-            SpoolFile& lines, std::uint32_t rows)
-        : m_sink(sink), m_first(firstIndex), m_normals(normals), m_faces(faces), m_lines(lines), m_rows(rows) {}
+    ObjMesh(VertexLines& vertices, std::uint64_t firstIndex, std::optional<SpoolFile>* normals, SpoolFile& lines)
+        : m_vertices(vertices), m_first(firstIndex), m_normals(normals), m_lines(lines) {}
 
     void Vertex(const MeshVertex& vertex) override {
-        m_sink.Text(ObjLine().Text("v ").Numbers(ToObjFrame(vertex.position), " ").Text("\n").View());
+        m_vertices.Add(vertex.position);
         if (m_normals && *m_normals)
             (*m_normals)->Write(ObjLine().Text("vn ").Numbers(ToObjFrame(vertex.normal), " ").Text("\n").View());
-    }
-
-    void Triangle(const MeshTriangle& triangle) override {
-        const MeshCorner* c = triangle.corner;
-        if (IsDegenerate(*c[0].position, *c[1].position, *c[2].position)) return;
-        const bool smooth = m_normals && *m_normals;
-        ObjLine line;
-        line.Text("f");
-        for (const MeshCorner& corner : triangle.corner) {
-            const std::uint64_t v = m_first + corner.vertex;
-            const std::uint64_t vt = 1 + std::uint64_t{corner.column} * (std::uint64_t{m_rows} + 1) + corner.row;
-            line.Text(" ").Index(v).Text("/").Index(vt);
-            if (smooth) line.Text("/").Index(v);
-        }
-        m_faces->Write(line.Text("\n").View());
-        ++m_triangles;
     }
 
     void Line(std::uint64_t a, std::uint64_t b) override {
@@ -58,17 +90,49 @@ public:
         ++m_lineCount;
     }
 
-    std::uint64_t elements() const { return m_triangles + m_lineCount; }
+    std::uint64_t lines() const { return m_lineCount; }
+
+private:
+    VertexLines& m_vertices;
+    std::uint64_t m_first;
+    std::optional<SpoolFile>* m_normals;  // smooth faces only
+    SpoolFile& m_lines;
+    std::uint64_t m_lineCount = 0;
+};
+
+// The second walk of the face grid, positions only: the faces straight to
+// the file after the vertices, texture coordinates and normals, which
+// costs less than a scratch list of every face written and read again.
+class ObjFaces : public MeshVisitor {
+public:
+    ObjFaces(OrderedSink& sink, std::uint64_t firstIndex, bool smooth, std::uint32_t rows)
+        : m_sink(sink), m_first(firstIndex), m_smooth(smooth), m_rows(rows) {}
+
+    void Vertex(const MeshVertex&) override {}
+
+    void Triangle(const MeshTriangle& triangle) override {
+        const MeshCorner* c = triangle.corner;
+        if (IsDegenerate(*c[0].position, *c[1].position, *c[2].position)) return;
+        ObjLine line;
+        line.Text("f");
+        for (const MeshCorner& corner : triangle.corner) {
+            const std::uint64_t v = m_first + corner.vertex;
+            const std::uint64_t vt = 1 + std::uint64_t{corner.column} * (std::uint64_t{m_rows} + 1) + corner.row;
+            line.Text(" ").Index(v).Text("/").Index(vt);
+            if (m_smooth) line.Text("/").Index(v);
+        }
+        m_sink.Text(line.Text("\n").View());
+        ++m_triangles;
+    }
+
+    std::uint64_t triangles() const { return m_triangles; }
 
 private:
     OrderedSink& m_sink;
     std::uint64_t m_first;
-    std::optional<SpoolFile>* m_normals;  // smooth faces only
-    SpoolFile* m_faces;
-    SpoolFile& m_lines;
+    bool m_smooth;
     std::uint32_t m_rows;
     std::uint64_t m_triangles = 0;
-    std::uint64_t m_lineCount = 0;
 };
 
 void WriteTextureCoordinates(OrderedSink& sink, const NodeGrid& grid) {
@@ -110,21 +174,28 @@ WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOp
                 const NodeGrid& grid = walks.faceGrid;
                 std::optional<SpoolFile> normals;
                 if (walks.faceParts.normals) normals.emplace(target);
-                SpoolFile faces(target);
-                ObjMesh mesh(sink, nextIndex, &normals, &faces, lines, grid.rows);
+                VertexLines vertices(sink, options.threads);
+                ObjMesh mesh(vertices, nextIndex, &normals, lines);
                 const MeshCounts counts = WalkNodeMesh(shape, grid, VertexSharing::Nodes, walks.faceParts, mesh, sink);
+                vertices.Flush();
                 WriteTextureCoordinates(sink, grid);
                 if (normals) CopyInto(sink, *normals);
-                CopyInto(sink, faces);
+                MeshParts faceParts;
+                faceParts.normals = false;
+                faceParts.countInSink = false;
+                ObjFaces faces(sink, nextIndex, walks.faceParts.normals, grid.rows);
+                WalkNodeMesh(shape, grid, VertexSharing::Nodes, faceParts, faces, sink);
                 nextIndex += counts.vertices;
-                elements += mesh.elements();
+                elements += mesh.lines() + faces.triangles();
             }
             const bool wire = shape.m_Wire != 0;
             if (wire) sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
             if (walks.wireOwn) {
-                ObjMesh mesh(sink, nextIndex, nullptr, nullptr, lines, walks.wireGrid.rows);
+                VertexLines vertices(sink, options.threads);
+                ObjMesh mesh(vertices, nextIndex, nullptr, lines);
                 WalkNodeMesh(shape, walks.wireGrid, VertexSharing::Nodes, walks.wireParts, mesh, sink);
-                elements += mesh.elements();
+                vertices.Flush();
+                elements += mesh.lines();
             }
             if (wire) CopyInto(sink, lines);
             return elements;
