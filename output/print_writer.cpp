@@ -7,6 +7,7 @@
 
 #include "output/atomic_file.h"
 #include "output/dome_identifier.h"
+#include "output/dome_writer.h"
 #include "output/file_frame.h"
 #include "output/size_bound.h"
 
@@ -74,14 +75,13 @@ void PrintJob::Count(OrderedSink& progress) {
 }
 
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                           const PrintSettings& settings, std::string_view extension, const PrintContents& contents) {
+                           const PrintSettings& settings, FaceFormat format, const PrintContents& contents) {
     PrintReport report;
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
     PrintJob job(shape, settings);
     const std::string id = DomeIdentifier(name);
     // The room is asked for before anything is written, as every format does.
-    const FaceFormat format = extension == DomeFileExtension(FaceFormat::Stl) ? FaceFormat::Stl : FaceFormat::ThreeMf;
-    AtomicFile file(TargetPath(options.folder, id + std::string(extension)), DiskSpaceBound(shape, name, format));
+    AtomicFile file(DomeFilePath(name, options.folder, format), DiskSpaceBound(shape, name, format));
     OrderedSink sink(file, options.progress, job.cells());
     job.Count(sink);
     report.elements = contents(job, id, sink, file, report);

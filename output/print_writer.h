@@ -78,6 +78,7 @@ private:
 };
 
 class AtomicFile;
+enum class FaceFormat;  // output/dome_writer.h
 
 // What a print format writes once the job is counted: its bytes into `file`
 // through `sink`, the job's meshes built; returns the triangles written and
@@ -86,9 +87,9 @@ using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::stri
                                                   AtomicFile& file, PrintReport& report)>;
 
 // The frame of both print files: nothing written with Face and Wire both
-// off, GridTooLarge before any file is touched, ID + extension in the
+// off, GridTooLarge before any file is touched, the format's file in the
 // options' folder replaced only when complete, the report.
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                           const PrintSettings& settings, std::string_view extension, const PrintContents& contents);
+                           const PrintSettings& settings, FaceFormat format, const PrintContents& contents);
 
 }  // namespace cupolith

@@ -16,6 +16,7 @@
 #include "output/atomic_file.h"
 #include "output/chunk_writer.h"
 #include "output/dome_identifier.h"
+#include "output/dome_writer.h"
 #include "output/file_frame.h"
 
 namespace cupolith {
@@ -198,7 +199,7 @@ std::string Header(const std::string& id) {
 PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
     return WritePrintFile(
-        shape, name, options, settings, ".stl",
+        shape, name, options, settings, FaceFormat::Stl,
         [helpers = EncodingHelpers(options.threads)](PrintJob& job, const std::string& id, OrderedSink& sink,
                                                      AtomicFile& file, PrintReport& report) -> std::uint64_t {
             constexpr std::uint64_t kMostTriangles = std::numeric_limits<std::uint32_t>::max();

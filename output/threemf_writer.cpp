@@ -13,6 +13,7 @@
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "output/atomic_file.h"
 #include "output/dome_identifier.h"
+#include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "output/file_frame.h"
 
@@ -171,7 +172,7 @@ std::uint64_t WriteModel(PrintJob& job, const std::string& id, AtomicFile& file,
 
 PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, ".3mf",
+    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf,
                           [](PrintJob& job, const std::string& id, OrderedSink&, AtomicFile& file,
                              PrintReport& report) { return WriteModel(job, id, file, report); });
 }
