@@ -64,8 +64,12 @@ std::size_t FirstBuffer(const ChunkPlan& plan) {
     return static_cast<std::size_t>(plan.cellsPerChunk) * plan.bytesPerCell + TextChunk::kMaxLine;
 }
 
-void CountChunk(OrderedSink& sink, const ChunkPlan& plan, std::uint64_t cells) {
-    if (plan.countCells)
+void CountChunk(OrderedSink& sink, const ChunkPlan& plan, std::uint64_t k) {
+    const std::uint64_t units = CellsOfChunk(plan, k);
+    const std::uint64_t cells = !plan.countCells ? 0
+                                : plan.cellsOf   ? plan.cellsOf(k * plan.cellsPerChunk, units)
+                                                 : units;
+    if (cells > 0)
         sink.CellsDone(cells);
     else
         sink.StillWriting();
@@ -106,7 +110,7 @@ public:
             AwaitOrHelp(slot);
             if (slot.error) std::rethrow_exception(slot.error);
             sink.Write(slot.text);
-            CountChunk(sink, m_plan, CellsOfChunk(m_plan, k));
+            CountChunk(sink, m_plan, k);
             bool wake = false;
             {
                 std::lock_guard lock(m_mutex);
@@ -228,7 +232,7 @@ void WriteChunks(OrderedSink& sink, const ChunkPlan& plan,
             const std::uint64_t cells = CellsOfChunk(plan, k);
             formatter->Format(chunk, k * plan.cellsPerChunk, cells);
             sink.Write(chunk);
-            CountChunk(sink, plan, cells);
+            CountChunk(sink, plan, k);
         }
         return;
     }

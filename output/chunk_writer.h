@@ -37,6 +37,9 @@ struct ChunkPlan {
     // (vertices of a mesh, counted by their walk) the progress callback is
     // only asked.
     bool countCells = true;
+    // When set, the grid cells a chunk of units [first, first + count)
+    // counts for in the progress, units being something else (columns).
+    std::function<std::uint64_t(std::uint64_t first, std::uint64_t count)> cellsOf;
 };
 
 // The plan for a section of `cells` cells of about `bytesPerCell` bytes:

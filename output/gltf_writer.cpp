@@ -6,8 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
-#include <optional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,7 +16,6 @@
 #include "output/node_mesh.h"
 #include "output/obj_writer.h"
 #include "output/size_bound.h"
-#include "output/spool_file.h"
 
 namespace cupolith {
 
@@ -28,94 +28,176 @@ struct Float3 {
     float x, y, z;
 };
 
+// A double rounded to the float the file holds. The empty asm makes the
+// float a value of its own: GCC 12 at -O3 otherwise folds the round trip
+// back to double away for vectorised pairs, and the triangles without area
+// would then be judged in double precision.
+float Narrow(double value) {
+    float rounded = static_cast<float>(value);
+    asm("" : "+x"(rounded));
+    return rounded;
+}
+
 Float3 AsFloats(const Point3& p) {
     const Point3 q = ToObjFrame(p);
-    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)};
+    return {Narrow(q.x), Narrow(q.y), Narrow(q.z)};
 }
 
 Point3 AsPoint(const Float3& f) { return {f.x, f.y, f.z}; }
 
-// A list of little-endian binary values in a scratch file, with its count
-// and, for positions, the bounds glTF wants stated.
-class BinaryList {
-public:
-    explicit BinaryList(const std::filesystem::path& target) : m_file(target) {}
+// About a node's bytes in the largest list (two triangles' indices).
+constexpr std::size_t kNodeBytes = 24;
 
+bool IsDrawable(const MeshTriangle& triangle) {
+    // What the file holds decides: single-precision corners.
+    const MeshCorner* c = triangle.corner;
+    return !IsDegenerate(AsPoint(AsFloats(*c[0].position)), AsPoint(AsFloats(*c[1].position)),
+                         AsPoint(AsFloats(*c[2].position)));
+}
+
+// What the description states of a walk's lists, counted by a first walk:
+// the triangles and lines drawn and the bounds of the positions.
+struct MeshTally {
+    std::uint64_t triangles = 0;
+    std::uint64_t lines = 0;
+    // Kept as the floats the file holds: no conversion for a compiler to
+    // fold away.
+    float min[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max()};
+    float max[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                    std::numeric_limits<float>::lowest()};
+
+    void Bound(const Float3& p) {
+        const float v[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            min[k] = std::min(min[k], v[k]);
+            max[k] = std::max(max[k], v[k]);
+        }
+    }
+    // Sums and bounds: the same whatever the order of the pieces.
+    void Add(const MeshTally& other) {
+        triangles += other.triangles;
+        lines += other.lines;
+        for (int k = 0; k < 3; ++k) {
+            min[k] = std::min(min[k], other.min[k]);
+            max[k] = std::max(max[k], other.max[k]);
+        }
+    }
+};
+
+// The first walk: each piece's tally in its own entry.
+class TallyPiece : public PieceVisitor {
+public:
+    explicit TallyPiece(std::vector<MeshTally>& tallies) : m_tallies(tallies) {}
+    void BeginPiece(std::uint64_t piece, TextChunk&) override { m_tally = &m_tallies[piece]; }
+    void Vertex(const MeshVertex& vertex) override { m_tally->Bound(AsFloats(vertex.position)); }
+    void Triangle(const MeshTriangle& triangle) override {
+        if (IsDrawable(triangle)) ++m_tally->triangles;
+    }
+    void Line(std::uint64_t, std::uint64_t) override { ++m_tally->lines; }
+
+private:
+    std::vector<MeshTally>& m_tallies;
+    MeshTally* m_tally = nullptr;
+};
+
+// A visitor writing little-endian binary values into its piece's chunk.
+class BinaryPiece : public PieceVisitor {
+public:
+    void BeginPiece(std::uint64_t, TextChunk& out) override { m_out = &out; }
+    void Vertex(const MeshVertex&) override {}
+
+protected:
     template <typename T>
     void Add(const T& value) {
         static_assert(std::endian::native == std::endian::little, "glTF's binary data is little-endian");
-        m_file.Write(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
-        ++m_count;
+        m_out->Append(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
     }
-    void AddBounded(const Float3& p) {
-        const float v[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k) {
-            m_min[k] = std::min(m_min[k], static_cast<double>(v[k]));
-            m_max[k] = std::max(m_max[k], static_cast<double>(v[k]));
-        }
-        Add(p);
-    }
-
-    std::uint64_t count() const { return m_count; }
-    std::uint64_t bytes() const { return m_file.size(); }
-    std::vector<double> min() const { return {m_min[0], m_min[1], m_min[2]}; }
-    std::vector<double> max() const { return {m_max[0], m_max[1], m_max[2]}; }
-    SpoolFile& file() { return m_file; }
 
 private:
-    SpoolFile m_file;
-    std::uint64_t m_count = 0;
-    double m_min[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                       std::numeric_limits<double>::max()};
-    double m_max[3] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(),
-                       std::numeric_limits<double>::lowest()};
+    TextChunk* m_out = nullptr;
 };
 
-// One walk's vertices and the triangles and lines on them.
-class GltfMesh : public MeshVisitor {
+class PositionData : public BinaryPiece {
 public:
-    GltfMesh(const std::filesystem::path& target, const NodeGrid& grid, bool normals)
-        : m_positions(target), m_textures(target), m_triangles(target), m_lines(target), m_grid(grid) {
-        if (normals) m_normals.emplace(target);
-    }
+    void Vertex(const MeshVertex& vertex) override { Add(AsFloats(vertex.position)); }
+};
 
+class NormalData : public BinaryPiece {
+public:
+    void Vertex(const MeshVertex& vertex) override { Add(AsFloats(vertex.normal)); }
+};
+
+class TextureData : public BinaryPiece {
+public:
+    explicit TextureData(const NodeGrid& grid) : m_grid(grid) {}
     void Vertex(const MeshVertex& vertex) override {
-        m_positions.AddBounded(AsFloats(vertex.position));
-        if (m_normals) m_normals->Add(AsFloats(vertex.normal));
         // glTF puts v = 0 at the image's top: the apex.
         const float uv[2] = {static_cast<float>(TextureU(vertex.column, m_grid.columns)),
                              static_cast<float>(1.0 - TextureV(vertex.row, m_grid.rows))};
-        m_textures.Add(uv);
+        Add(uv);
     }
-
-    void Triangle(const MeshTriangle& triangle) override {
-        const MeshCorner* c = triangle.corner;
-        // What the file holds decides: single-precision corners.
-        if (IsDegenerate(AsPoint(AsFloats(*c[0].position)), AsPoint(AsFloats(*c[1].position)),
-                         AsPoint(AsFloats(*c[2].position))))
-            return;
-        for (int k = 0; k < 3; ++k) m_triangles.Add(static_cast<std::uint32_t>(c[k].vertex));
-    }
-
-    void Line(std::uint64_t a, std::uint64_t b) override {
-        m_lines.Add(static_cast<std::uint32_t>(a));
-        m_lines.Add(static_cast<std::uint32_t>(b));
-    }
-
-    BinaryList& positions() { return m_positions; }
-    std::optional<BinaryList>& normals() { return m_normals; }
-    BinaryList& textures() { return m_textures; }
-    BinaryList& triangles() { return m_triangles; }
-    BinaryList& lines() { return m_lines; }
 
 private:
-    BinaryList m_positions;
-    std::optional<BinaryList> m_normals;
-    BinaryList m_textures;
-    BinaryList m_triangles;  // three indices a triangle
-    BinaryList m_lines;      // two a line
     NodeGrid m_grid;
 };
+
+class TriangleData : public BinaryPiece {
+public:
+    void Triangle(const MeshTriangle& triangle) override {
+        if (!IsDrawable(triangle)) return;
+        const std::uint32_t corners[3] = {static_cast<std::uint32_t>(triangle.corner[0].vertex),
+                                          static_cast<std::uint32_t>(triangle.corner[1].vertex),
+                                          static_cast<std::uint32_t>(triangle.corner[2].vertex)};
+        Add(corners);
+    }
+};
+
+class LineData : public BinaryPiece {
+public:
+    void Line(std::uint64_t a, std::uint64_t b) override {
+        const std::uint32_t ends[2] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)};
+        Add(ends);
+    }
+};
+
+// One walk's pieces, its tally, and the parts each list's walk takes.
+struct GltfWalk {
+    std::unique_ptr<MeshPieces> pieces;
+    MeshTally tally;
+    MeshParts parts;  // the first walk's
+
+    // Writes a list of the walk, of `bytesPerNode` a node, with `parts`'
+    // triangles, lines and normals only when asked.
+    template <typename Data, typename... Arguments>
+    std::function<void(OrderedSink&)> List(bool triangles, bool lines, bool normals, std::size_t bytesPerNode,
+                                           const Arguments&... arguments) {
+        MeshParts own = parts;
+        own.triangles = triangles && parts.triangles;
+        own.lines = lines && parts.lines;
+        own.normals = normals;
+        own.countInSink = false;  // counted by the first walk
+        MeshPieces* walked = pieces.get();
+        return [walked, own, bytesPerNode, arguments...](OrderedSink& sink) {
+            walked->Walk(sink, own, bytesPerNode, [&] { return std::make_unique<Data>(arguments...); });
+        };
+    }
+};
+
+// The first walk of a grid: the vertices counted, the tally.
+GltfWalk TallyWalk(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& grid, VertexSharing sharing,
+                   const MeshParts& parts, unsigned walks, unsigned threads) {
+    GltfWalk walk;
+    walk.parts = parts;
+    walk.parts.countInSink = true;  // the elements left out
+    walk.pieces = std::make_unique<MeshPieces>(shape, grid, sharing, parts.normals, kNodeBytes, threads, walks);
+    std::vector<MeshTally> tallies(walk.pieces->pieces());
+    MeshParts counting = walk.parts;
+    counting.normals = false;
+    walk.pieces->Walk(sink, counting, 0, [&] { return std::make_unique<TallyPiece>(tallies); });
+    for (const MeshTally& t : tallies) walk.tally.Add(t);
+    return walk;
+}
 
 // The glTF description around the binary lists, which follow one another
 // in one buffer in the order they are added.
@@ -126,17 +208,20 @@ public:
         m_model.asset.generator = "Cupolith " CUPOLITH_VERSION;
     }
 
-    // An accessor of `count` elements from `list`; -1 for an empty list.
-    int Accessor(BinaryList& list, std::uint64_t count, int componentType, int type, int target, bool bounds = false) {
+    // An accessor of `count` elements of `elementBytes` bytes, the list
+    // `write` writes; -1 for an empty list.
+    int Accessor(std::uint64_t count, std::size_t elementBytes, int componentType, int type, int target,
+                 std::function<void(OrderedSink&)> write, const MeshTally* bounds = nullptr) {
         if (count == 0) return -1;
+        const std::uint64_t bytes = count * elementBytes;
         tinygltf::BufferView view;
         view.buffer = 0;
         view.byteOffset = static_cast<std::size_t>(m_bytes);
-        view.byteLength = static_cast<std::size_t>(list.bytes());
+        view.byteLength = static_cast<std::size_t>(bytes);
         view.target = target;
         m_model.bufferViews.push_back(view);
-        m_lists.push_back(&list.file());
-        m_bytes += list.bytes();
+        m_lists.push_back(std::move(write));
+        m_bytes += bytes;
         tinygltf::Accessor accessor;
         accessor.bufferView = static_cast<int>(m_model.bufferViews.size()) - 1;
         accessor.byteOffset = 0;
@@ -144,8 +229,10 @@ public:
         accessor.count = static_cast<std::size_t>(count);
         accessor.type = type;
         if (bounds) {
-            accessor.minValues = list.min();
-            accessor.maxValues = list.max();
+            for (int k = 0; k < 3; ++k) {
+                accessor.minValues.push_back(static_cast<double>(bounds->min[k]));
+                accessor.maxValues.push_back(static_cast<double>(bounds->max[k]));
+            }
         }
         m_model.accessors.push_back(accessor);
         return static_cast<int>(m_model.accessors.size()) - 1;
@@ -203,7 +290,7 @@ public:
         if (m_bytes == 0) return;
         Word(sink, static_cast<std::uint32_t>(m_bytes));
         Word(sink, 0x004E4942);  // "BIN"
-        for (SpoolFile* list : m_lists) list->CopyTo(sink);
+        for (const auto& list : m_lists) list(sink);
     }
 
 private:
@@ -214,7 +301,7 @@ private:
     }
 
     tinygltf::Model m_model;
-    std::vector<SpoolFile*> m_lists;
+    std::vector<std::function<void(OrderedSink&)>> m_lists;
     std::uint64_t m_bytes = 0;
 };
 
@@ -226,14 +313,15 @@ void CheckIndices(const NodeGrid& grid) {
                            " vertices pass what 32-bit indices can name");
 }
 
-int PositionsOf(GltfModel& model, GltfMesh& mesh) {
-    return model.Accessor(mesh.positions(), mesh.positions().count(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
-                          TINYGLTF_TARGET_ARRAY_BUFFER, true);
+int PositionsOf(GltfModel& model, GltfWalk& walk) {
+    return model.Accessor(walk.pieces->vertices(), sizeof(Float3), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
+                          TINYGLTF_TARGET_ARRAY_BUFFER, walk.List<PositionData>(false, false, false, 12), &walk.tally);
 }
 
-int LinesOf(GltfModel& model, GltfMesh& mesh) {
-    return model.Accessor(mesh.lines(), mesh.lines().count(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                          TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+int LinesOf(GltfModel& model, GltfWalk& walk) {
+    return model.Accessor(2 * walk.tally.lines, sizeof(std::uint32_t), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                          TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER,
+                          walk.List<LineData>(false, true, false, kNodeBytes));
 }
 
 tinygltf::Primitive LinePrimitive(int positions, int lines) {
@@ -242,6 +330,57 @@ tinygltf::Primitive LinePrimitive(int positions, int lines) {
     primitive.attributes["POSITION"] = positions;
     primitive.indices = lines;
     return primitive;
+}
+
+// The faces' mesh, and the wire frame's lines when they share its grid.
+// Returns the elements drawn.
+std::uint64_t AddFaces(OrderedSink& sink, GltfModel& model, GltfWalk& walk, const NodeGrid& grid, const std::string& id,
+                       bool smooth) {
+    const MeshTally& tally = walk.tally;
+    MeshPieces& pieces = *walk.pieces;
+    if (tally.triangles == 0 && tally.lines == 0) {
+        for (int k = 0; k < 3 + (smooth ? 1 : 0) + (walk.parts.lines ? 1 : 0); ++k) pieces.SkipWalk(sink);
+        return 0;
+    }
+    const int positions = PositionsOf(model, walk);
+    const int normals =
+        smooth ? model.Accessor(pieces.vertices(), sizeof(Float3), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
+                                TINYGLTF_TARGET_ARRAY_BUFFER, walk.List<NormalData>(false, false, true, 12))
+               : -1;
+    const int textures =
+        model.Accessor(pieces.vertices(), 2 * sizeof(float), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2,
+                       TINYGLTF_TARGET_ARRAY_BUFFER, walk.List<TextureData>(false, false, false, 8, grid));
+    if (tally.triangles > 0) {
+        tinygltf::Primitive primitive;
+        primitive.mode = TINYGLTF_MODE_TRIANGLES;
+        primitive.attributes["POSITION"] = positions;
+        if (normals >= 0) primitive.attributes["NORMAL"] = normals;
+        primitive.attributes["TEXCOORD_0"] = textures;
+        primitive.indices = model.Accessor(
+            3 * tally.triangles, sizeof(std::uint32_t), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+            TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, walk.List<TriangleData>(true, false, false, kNodeBytes));
+        primitive.material = model.FaceMaterial();
+        model.Node(id + "_Face", primitive);
+    } else {
+        pieces.SkipWalk(sink);
+    }
+    if (tally.lines > 0)
+        model.Node(id + "_Wire", LinePrimitive(positions, LinesOf(model, walk)));
+    else if (walk.parts.lines)
+        pieces.SkipWalk(sink);
+    return tally.triangles + tally.lines;
+}
+
+// The wire frame's grid of its own: its positions and lines.
+std::uint64_t AddWire(OrderedSink& sink, GltfModel& model, GltfWalk& walk, const std::string& id) {
+    if (walk.tally.lines == 0) {
+        walk.pieces->SkipWalk(sink);
+        walk.pieces->SkipWalk(sink);
+        return 0;
+    }
+    const int positions = PositionsOf(model, walk);
+    model.Node(id + "_Wire", LinePrimitive(positions, LinesOf(model, walk)));
+    return walk.tally.lines;
 }
 
 }  // namespace
@@ -253,50 +392,23 @@ WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteO
     if (walks.wireOwn) CheckIndices(walks.wireGrid);
     return WriteFileFrame(
         name, ".glb", options, walks.cells,
-        [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) -> std::uint64_t {
+        [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) -> std::uint64_t {
+            // The description states the counts and bounds of every list, so
+            // a first walk of each grid counts them; each list is then a walk
+            // of its own, written in the buffer's order.
             GltfModel model;
-            std::optional<GltfMesh> faces;
-            std::optional<GltfMesh> wireOnly;
             std::uint64_t elements = 0;
+            GltfWalk faces, wire;
+            const bool smooth = walks.faceParts.normals;
             if (walks.faces) {
-                faces.emplace(target, walks.faceGrid, walks.faceParts.normals);
-                WalkNodeMesh(shape, walks.faceGrid, VertexSharing::TextureNodes, walks.faceParts, *faces, sink);
-                const std::uint64_t triangles = faces->triangles().count() / 3;
-                elements += triangles + faces->lines().count() / 2;
-                if (triangles > 0 || faces->lines().count() > 0) {
-                    const int positions = PositionsOf(model, *faces);
-                    const int normals = faces->normals()
-                                            ? model.Accessor(*faces->normals(), faces->normals()->count(),
-                                                             TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
-                                                             TINYGLTF_TARGET_ARRAY_BUFFER)
-                                            : -1;
-                    const int textures =
-                        model.Accessor(faces->textures(), faces->textures().count(), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                       TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
-                    if (triangles > 0) {
-                        tinygltf::Primitive primitive;
-                        primitive.mode = TINYGLTF_MODE_TRIANGLES;
-                        primitive.attributes["POSITION"] = positions;
-                        if (normals >= 0) primitive.attributes["NORMAL"] = normals;
-                        primitive.attributes["TEXCOORD_0"] = textures;
-                        primitive.indices = model.Accessor(faces->triangles(), faces->triangles().count(),
-                                                           TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                                                           TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-                        primitive.material = model.FaceMaterial();
-                        model.Node(id + "_Face", primitive);
-                    }
-                    if (faces->lines().count() > 0)
-                        model.Node(id + "_Wire", LinePrimitive(positions, LinesOf(model, *faces)));
-                }
+                faces = TallyWalk(shape, sink, walks.faceGrid, VertexSharing::TextureNodes, walks.faceParts,
+                                  4 + (smooth ? 1 : 0) + (walks.wireOnFaces ? 1 : 0), options.threads);
+                elements += AddFaces(sink, model, faces, walks.faceGrid, id, smooth);
             }
             if (walks.wireOwn) {
-                wireOnly.emplace(target, walks.wireGrid, false);
-                WalkNodeMesh(shape, walks.wireGrid, VertexSharing::Nodes, walks.wireParts, *wireOnly, sink);
-                elements += wireOnly->lines().count() / 2;
-                if (wireOnly->lines().count() > 0) {
-                    const int positions = PositionsOf(model, *wireOnly);
-                    model.Node(id + "_Wire", LinePrimitive(positions, LinesOf(model, *wireOnly)));
-                }
+                wire =
+                    TallyWalk(shape, sink, walks.wireGrid, VertexSharing::Nodes, walks.wireParts, 3, options.threads);
+                elements += AddWire(sink, model, wire, id);
             }
             model.Write(sink);
             return elements;

@@ -4,9 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "geometry/point_math.h"
 
@@ -16,7 +17,6 @@
 #include "output/node_mesh.h"
 #include "output/number_format.h"
 #include "output/ordered_sink.h"
-#include "output/spool_file.h"
 #include "output/wire_frame.h"
 
 namespace cupolith {
@@ -31,94 +31,146 @@ std::string_view Vector(Entry& entry, const Point3& p) { return entry.Text("<").
 
 Point3 AsWritten(const Point3& p) { return {AsWritten6(p.x), AsWritten6(p.y), AsWritten6(p.z)}; }
 
-// The face mesh's lists while the grid is walked: they are written to the
-// file only at the end, once the counts that head them are known. A vertex
-// per texture coordinate (the seam's column twice, with one position), so
-// that the faces' indices serve the normals and the texture as well and no
-// list of texture indices is needed: the file stays small.
-class Mesh2Lists : public MeshVisitor {
+// About the bytes of a node's share of each list, to size the chunks: a
+// vector of three short numbers, a texture pair, two faces' indices.
+constexpr std::size_t kVectorBytes = 30;
+constexpr std::size_t kTextureBytes = 22;
+constexpr std::size_t kFaceBytes = 48;
+
+// What POV-Ray reads decides: corners apart in the ninth decimal are one
+// point to it.
+bool IsDrawable(const MeshTriangle& triangle) {
+    const MeshCorner* c = triangle.corner;
+    return !IsDegenerate(AsWritten(*c[0].position), AsWritten(*c[1].position), AsWritten(*c[2].position));
+}
+
+// A visitor that writes each of its piece's entries of one list into the
+// piece's chunk.
+class ListPiece : public PieceVisitor {
 public:
-    Mesh2Lists(const std::filesystem::path& target, bool smooth, const NodeGrid& grid)
-        : m_vertices(target), m_faces(target), m_textures(target), m_grid(grid) {
-        if (smooth) m_normals.emplace(target);
-    }
+    void BeginPiece(std::uint64_t, TextChunk& out) override { m_out = &out; }
 
-    void Vertex(const MeshVertex& vertex) override {
-        Entry position;
-        m_vertices.Write(Vector(position.Text(",\n"), vertex.position));
-        if (m_normals) {
-            Entry normal;
-            m_normals->Write(Vector(normal.Text(",\n"), vertex.normal));
-        }
-        Entry texture;
-        texture.Text(",\n<").Number(TextureU(vertex.column, m_grid.columns)).Text(",");
-        m_textures.Write(texture.Number(TextureV(vertex.row, m_grid.rows)).Text(">").View());
-        ++m_vertexCount;
-    }
+protected:
+    TextChunk& out() { return *m_out; }
 
+private:
+    TextChunk* m_out = nullptr;
+};
+
+// The faces each piece can draw, counted before the list that states them.
+class FaceCount : public PieceVisitor {
+public:
+    explicit FaceCount(std::vector<std::uint64_t>& faces) : m_faces(faces) {}
+    void BeginPiece(std::uint64_t piece, TextChunk&) override { m_count = &m_faces[piece]; }
+    void Vertex(const MeshVertex&) override {}
     void Triangle(const MeshTriangle& triangle) override {
-        const MeshCorner* c = triangle.corner;
-        // What POV-Ray reads decides: corners apart in the ninth decimal are
-        // one point to it.
-        if (IsDegenerate(AsWritten(*c[0].position), AsWritten(*c[1].position), AsWritten(*c[2].position))) return;
-        Entry face;
-        face.Text(",\n<").Index(c[0].vertex).Text(",").Index(c[1].vertex).Text(",").Index(c[2].vertex).Text(">");
-        m_faces.Write(face.View());
-        ++m_faceCount;
-    }
-
-    std::uint64_t faceCount() const { return m_faceCount; }
-
-    void WriteMesh(OrderedSink& sink) {
-        sink.Text(Entry().Text("vertex_vectors { ").Index(m_vertexCount).View());
-        m_vertices.CopyTo(sink);
-        sink.Text("\n}\n");
-        if (m_normals) {
-            sink.Text(Entry().Text("normal_vectors { ").Index(m_vertexCount).View());
-            m_normals->CopyTo(sink);
-            sink.Text("\n}\n");
-        }
-        sink.Text(Entry().Text("uv_vectors { ").Index(m_vertexCount).View());
-        m_textures.CopyTo(sink);
-        sink.Text("\n}\n");
-        // The normals' and the texture's indices are the faces'.
-        sink.Text(Entry().Text("face_indices { ").Index(m_faceCount).View());
-        m_faces.CopyTo(sink);
-        sink.Text("\n}\n");
+        if (IsDrawable(triangle)) ++*m_count;
     }
 
 private:
-    SpoolFile m_vertices;
-    std::optional<SpoolFile> m_normals;  // smooth faces only
-    SpoolFile m_faces;
-    SpoolFile m_textures;
-    NodeGrid m_grid;
-    std::uint64_t m_vertexCount = 0;
-    std::uint64_t m_faceCount = 0;
+    std::vector<std::uint64_t>& m_faces;  // per piece
+    std::uint64_t* m_count = nullptr;
 };
+
+class PositionList : public ListPiece {
+public:
+    void Vertex(const MeshVertex& vertex) override {
+        Entry entry;
+        out().Append(Vector(entry.Text(",\n"), vertex.position));
+    }
+};
+
+class NormalList : public ListPiece {
+public:
+    void Vertex(const MeshVertex& vertex) override {
+        Entry entry;
+        out().Append(Vector(entry.Text(",\n"), vertex.normal));
+    }
+};
+
+class TextureList : public ListPiece {
+public:
+    explicit TextureList(const NodeGrid& grid) : m_grid(grid) {}
+    void Vertex(const MeshVertex& vertex) override {
+        Entry entry;
+        entry.Text(",\n<").Number(TextureU(vertex.column, m_grid.columns)).Text(",");
+        out().Append(entry.Number(TextureV(vertex.row, m_grid.rows)).Text(">").View());
+    }
+
+private:
+    NodeGrid m_grid;
+};
+
+class FaceList : public ListPiece {
+public:
+    void Vertex(const MeshVertex&) override {}
+    void Triangle(const MeshTriangle& triangle) override {
+        if (!IsDrawable(triangle)) return;
+        const MeshCorner* c = triangle.corner;
+        Entry face;
+        face.Text(",\n<").Index(c[0].vertex).Text(",").Index(c[1].vertex).Text(",").Index(c[2].vertex).Text(">");
+        out().Append(face.View());
+    }
+};
+
+// A list: "name { count", its entries from a walk of the pieces, "}".
+template <typename List, typename... Arguments>
+void WriteList(OrderedSink& sink, MeshPieces& pieces, std::string_view name, std::uint64_t count,
+               const MeshParts& parts, std::size_t bytesPerNode, const Arguments&... arguments) {
+    sink.Text(Entry().Text(name).Text(" { ").Index(count).View());
+    pieces.Walk(sink, parts, bytesPerNode, [&] { return std::make_unique<List>(arguments...); });
+    sink.Text("\n}\n");
+}
+
+// The face mesh's lists, each one walk of the grid in pieces on several
+// threads, after a walk that counts the vertices and the faces that head
+// them. A vertex per texture coordinate (the seam's column twice, with one
+// position), so that the faces' indices serve the normals and the texture
+// as well and no list of texture indices is needed: the file stays small.
+// Returns the faces written.
+std::uint64_t WriteMesh2Lists(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& grid, unsigned threads) {
+    const bool smooth = shape.m_Smooth != 0;
+    MeshPieces pieces(shape, grid, VertexSharing::TextureNodes, smooth, kFaceBytes, threads, smooth ? 5 : 4);
+    std::vector<std::uint64_t> faces(pieces.pieces(), 0);
+    MeshParts counting;
+    counting.normals = false;  // the triangles left out are counted here
+    pieces.Walk(sink, counting, 0, [&] { return std::make_unique<FaceCount>(faces); });
+    std::uint64_t faceCount = 0;
+    for (std::uint64_t f : faces) faceCount += f;
+    if (faceCount == 0) {
+        for (int walk = 1; walk < (smooth ? 5 : 4); ++walk) pieces.SkipWalk(sink);
+        return 0;
+    }
+    sink.Text("_Face = mesh2 {\n");
+    MeshParts vertices;
+    vertices.triangles = false;
+    vertices.normals = false;
+    vertices.countInSink = false;
+    WriteList<PositionList>(sink, pieces, "vertex_vectors", pieces.vertices(), vertices, kVectorBytes);
+    if (smooth) {
+        MeshParts normals = vertices;
+        normals.normals = true;
+        WriteList<NormalList>(sink, pieces, "normal_vectors", pieces.vertices(), normals, kVectorBytes);
+    }
+    WriteList<TextureList>(sink, pieces, "uv_vectors", pieces.vertices(), vertices, kTextureBytes, grid);
+    // The normals' and the texture's indices are the faces'.
+    MeshParts triangles = vertices;
+    triangles.triangles = true;
+    WriteList<FaceList>(sink, pieces, "face_indices", faceCount, triangles, kFaceBytes);
+    return faceCount;
+}
 
 // The face section; returns the faces written. A grid without a drawable
 // face is declared as the empty union the default format gives it, since
 // POV-Ray refuses a mesh without triangles.
 std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, OrderedSink& sink, std::string_view id, const FaceGrid& face,
-                                    const std::filesystem::path& target) {
+                                    unsigned threads) {
     sink.Text(kFaceMaterialDefault);
     sink.Text("#declare ");
     sink.Text(id);
     std::uint64_t faces = 0;
-    if (face.columns > 0 && face.rows > 0) {
-        const NodeGrid grid{face.columns, face.rows, face.du, face.dv};
-        const bool smooth = shape.m_Smooth != 0;
-        Mesh2Lists lists(target, smooth, grid);
-        MeshParts parts;
-        parts.normals = smooth;
-        WalkNodeMesh(shape, grid, VertexSharing::TextureNodes, parts, lists, sink);
-        faces = lists.faceCount();
-        if (faces > 0) {
-            sink.Text("_Face = mesh2 {\n");
-            lists.WriteMesh(sink);
-        }
-    }
+    if (face.columns > 0 && face.rows > 0)
+        faces = WriteMesh2Lists(shape, sink, NodeGrid{face.columns, face.rows, face.du, face.dv}, threads);
     if (faces == 0) sink.Text("_Face = union {\n");
     sink.Text(kFaceEnd);
     return faces;
@@ -164,10 +216,10 @@ WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, cons
     // The faces are counted here: the mesh2's are not elements of the sink.
     return WriteIncludeWith(shape, name, options, FaceFormat::Mesh2,
                             [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
-                                const std::filesystem::path& target) -> std::uint64_t {
-                                if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire);
+                                const std::filesystem::path&) -> std::uint64_t {
+                                if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);
                                 if (shape.m_Face == 0) return 0;
-                                return WriteMesh2FaceSection(shape, sink, id, grids.face, target);
+                                return WriteMesh2FaceSection(shape, sink, id, grids.face, options.threads);
                             });
 }
 

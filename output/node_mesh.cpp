@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/grid_sampler.h"
+#include "output/chunk_writer.h"
 #include "output/grid_counts.h"
 #include "output/smooth_mesh.h"
 
@@ -34,53 +35,134 @@ struct Pole {
     bool hasNormal = false;
 };
 
+}  // namespace
+
+// What every piece of a walk needs of the whole grid, found once before
+// any: the rows that close to one point, and column 0, whose vertices the
+// seam and those rows reuse.
+struct WalkStart {
+    Pole top;
+    Pole rim;
+    std::vector<std::uint64_t> firstIndex;  // column 0's vertices, numbered from 0
+    std::vector<Point3> firstPosition;
+    std::vector<Point3> firstNormal;  // for the seam's copy, when it has normals
+};
+
+namespace {
+
+double RowStep(const NodeGrid& grid) { return grid.rows == 0 ? 0.0 : grid.dv; }
+
+}  // namespace
+
+// The heights of the rows, evaluated once for the samplers of every thread.
+struct RowTables {
+    RowTables(const CDomeShape& shape, const NodeGrid& grid, bool normals)
+        : corners(shape, grid.rows, RowStep(grid), SampleSet::Corners),
+          stencil(shape, normals ? grid.rows : 0, RowStep(grid), SampleSet::Stencil) {}
+    RowTable corners;
+    RowTable stencil;
+};
+
+namespace {
+
+// Where a walk's counts go: the sink, walking the whole grid on the
+// caller's thread; the piece's chunk, walking a piece on any thread, whose
+// cells the chunk writer counts.
+struct WalkTally {
+    OrderedSink* sink = nullptr;
+    TextChunk* chunk = nullptr;
+};
+
 class MeshWalk {
 public:
+    MeshWalk(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts)
+        : MeshWalk(shape, grid, sharing, parts, nullptr) {}
+
+    // With the heights of the rows from tables the caller shares.
     MeshWalk(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
-             MeshVisitor& visitor, OrderedSink& sink)
+             const RowTables* tables)
         : m_grid(grid),
           m_rows(grid.rows),
-          m_dv(grid.rows == 0 ? 0.0 : grid.dv),
+          m_dv(RowStep(grid)),
           m_sharing(sharing),
           m_parts(parts),
-          m_visitor(visitor),
-          m_sink(sink),
-          m_sampler(shape, grid.rows, grid.du, m_dv, SampleSet::Corners),
-          m_stencil(shape, parts.normals ? grid.rows : 0, grid.du, m_dv, SampleSet::Stencil),
+          m_sampler(tables ? GridSampler(shape, tables->corners, grid.du, m_dv, SampleSet::Corners)
+                           : GridSampler(shape, grid.rows, grid.du, m_dv, SampleSet::Corners)),
+          m_stencil(tables ? GridSampler(shape, tables->stencil, grid.du, m_dv, SampleSet::Stencil)
+                           : GridSampler(shape, parts.normals ? grid.rows : 0, grid.du, m_dv, SampleSet::Stencil)),
           m_left(std::size_t{grid.rows} + 1),
           m_middle(std::size_t{grid.rows} + 1),
           m_previousIndex(std::size_t{grid.rows} + 1),
-          m_index(std::size_t{grid.rows} + 1),
-          m_firstIndex(std::size_t{grid.rows} + 1),
-          m_firstPosition(std::size_t{grid.rows} + 1) {
-        if (sharing == VertexSharing::TextureNodes) m_firstNormal.resize(std::size_t{grid.rows} + 1);
+          m_index(std::size_t{grid.rows} + 1) {}
+
+    // The poles and column 0, with the normals of column 0 when the seam
+    // has a copy of it and this walk has normals.
+    WalkStart FindStart() {
+        WalkStart start;
+        FindPoles(start);
+        m_start = &start;
+        const std::size_t nodes = std::size_t{m_rows} + 1;
+        start.firstPosition.resize(nodes);
+        start.firstIndex.resize(nodes);
+        Evaluate(0, start.firstPosition);
+        std::uint64_t next = 0;
+        IndexColumn(0, start.firstPosition, start.firstIndex, next);
+        if (m_parts.normals && m_sharing == VertexSharing::TextureNodes) {
+            m_stencil.BeginColumn(0);
+            start.firstNormal.resize(nodes);
+            for (std::uint32_t j = 0; j <= m_rows; ++j)
+                if (start.firstIndex[j] != kNoVertex) start.firstNormal[j] = NormalAt(j);
+        }
+        m_start = nullptr;
+        return start;
     }
 
-    MeshCounts Walk() {
-        FindPoles();
+    // Columns [first, end) with their vertices numbered from `firstVertex`,
+    // the cells and lines from each of them to the next column, and at the
+    // end of the grid the seam's. Returns the vertices visited.
+    MeshCounts Walk(const WalkStart& start, std::uint32_t first, std::uint32_t end, std::uint64_t firstVertex,
+                    MeshVisitor& visitor, WalkTally tally) {
+        m_start = &start;
+        m_visitor = &visitor;
+        m_tally = tally;
+        m_counts = MeshCounts{};
+        m_next = firstVertex;
         const std::uint32_t n = m_grid.columns;
-        Evaluate(0, m_middle);
-        for (std::uint32_t c = 0; c < n; ++c) {
+        // A piece without triangles or lines needs no column past its own;
+        // the whole grid walks its cells for the progress.
+        const bool cells = m_parts.triangles || m_parts.lines || tally.sink;
+        Evaluate(first, m_middle);
+        for (std::uint32_t c = first; c < end; ++c) {
             WriteColumn(c);
-            if (c == 0) {
-                m_firstIndex = m_index;
-                for (std::uint32_t j = 0; j <= m_rows; ++j) m_firstPosition[j] = m_middle[j];
-            } else {
-                Cells(c - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
-            }
+            if (c > first && cells) Cells(c - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
             std::swap(m_previousIndex, m_index);
-            if (c + 1 < n) {
+            if (c + 1 < end) {
                 std::swap(m_left, m_middle);
                 Evaluate(c + 1, m_middle);
             }
         }
-        // The seam: the last cells close on column 0, or on its copy.
-        if (m_sharing == VertexSharing::TextureNodes) WriteSeamCopy();
-        const std::vector<std::uint64_t>& seam = m_sharing == VertexSharing::TextureNodes ? m_index : m_firstIndex;
-        Cells(n - 1, m_previousIndex, seam, m_middle.data(), m_firstPosition.data());
-        if (m_parts.lines)
-            for (std::uint32_t j = 0; j < m_rows; ++j)
-                Line(seam[j], seam[j + 1], m_firstPosition[j], m_firstPosition[j + 1]);
+        if (end < n) {
+            if (cells) {
+                // The next piece's first column, numbered as it numbers it.
+                std::swap(m_left, m_middle);
+                Evaluate(end, m_middle);
+                std::uint64_t next = m_next;
+                IndexColumn(end, m_middle, m_index, next);
+                Cells(end - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
+            }
+        } else {
+            // The seam: the last cells close on column 0, or on its copy.
+            if (m_sharing == VertexSharing::TextureNodes) WriteSeamCopy();
+            const std::vector<std::uint64_t>& seam =
+                m_sharing == VertexSharing::TextureNodes ? m_index : start.firstIndex;
+            if (cells) Cells(n - 1, m_previousIndex, seam, m_middle.data(), start.firstPosition.data());
+            if (m_parts.lines)
+                for (std::uint32_t j = 0; j < m_rows; ++j)
+                    Line(seam[j], seam[j + 1], start.firstPosition[j], start.firstPosition[j + 1]);
+        }
+        m_counts.vertices = m_next - firstVertex;
+        m_visitor = nullptr;
+        m_start = nullptr;
         return m_counts;
     }
 
@@ -92,7 +174,7 @@ private:
 
     // The top row and the rim: merged when every column's node there is the
     // same point, with the normal of the fan of cells around it.
-    void FindPoles() {
+    void FindPoles(WalkStart& start) {
         if (m_rows == 0) return;
         Point3 apex{}, rim{}, previousTop{}, previousRim{};
         Point3 topFan{0, 0, 0}, rimFan{0, 0, 0};
@@ -119,13 +201,13 @@ private:
             previousRim = aboveRim;
         }
         const bool merge = m_sharing == VertexSharing::Nodes;
-        if (topSame) m_top = Pole{merge, topFan, Length(topFan) > 0 && IsFinite(topFan)};
-        if (rimSame && m_rows > 0) m_rim = Pole{merge, rimFan, Length(rimFan) > 0 && IsFinite(rimFan)};
+        if (topSame) start.top = Pole{merge, topFan, Length(topFan) > 0 && IsFinite(topFan)};
+        if (rimSame && m_rows > 0) start.rim = Pole{merge, rimFan, Length(rimFan) > 0 && IsFinite(rimFan)};
     }
 
     const Pole* PoleAt(std::uint32_t j) const {
-        if (j == 0) return &m_top;
-        if (j == m_rows) return &m_rim;
+        if (j == 0) return &m_start->top;
+        if (j == m_rows) return &m_start->rim;
         return nullptr;
     }
 
@@ -173,12 +255,25 @@ private:
         return {0, 0, 1};
     }
 
+    // The vertices of column c as a walk numbers them, `next` the first
+    // free number; nothing is visited.
+    void IndexColumn(std::uint32_t c, const std::vector<Point3>& nodes, std::vector<std::uint64_t>& index,
+                     std::uint64_t& next) const {
+        for (std::uint32_t j = 0; j <= m_rows; ++j) {
+            const Pole* pole = PoleAt(j);
+            if (c > 0 && pole && pole->merged)
+                index[j] = m_start->firstIndex[j];
+            else
+                index[j] = IsWritable(nodes[j]) ? next++ : kNoVertex;
+        }
+    }
+
     void WriteColumn(std::uint32_t c) {
         if (m_parts.normals) m_stencil.BeginColumn(c);
         for (std::uint32_t j = 0; j <= m_rows; ++j) {
             const Pole* pole = PoleAt(j);
             if (c > 0 && pole && pole->merged) {
-                m_index[j] = m_firstIndex[j];
+                m_index[j] = m_start->firstIndex[j];
                 continue;
             }
             const Point3& position = m_middle[j];
@@ -188,7 +283,6 @@ private:
                 continue;
             }
             const Point3 normal = m_parts.normals ? NormalAt(j) : Point3{0, 0, 1};
-            if (c == 0 && m_sharing == VertexSharing::TextureNodes) m_firstNormal[j] = normal;
             m_index[j] = Emit(c, j, position, normal);
         }
     }
@@ -196,35 +290,42 @@ private:
     // Column `columns`: column 0's nodes again, with the texture's other edge.
     void WriteSeamCopy() {
         for (std::uint32_t j = 0; j <= m_rows; ++j) {
-            if (m_firstIndex[j] == kNoVertex) {
+            if (m_start->firstIndex[j] == kNoVertex) {
                 m_index[j] = kNoVertex;
                 ++m_counts.nodesLeftOut;
                 continue;
             }
-            m_index[j] = Emit(m_grid.columns, j, m_firstPosition[j], m_firstNormal[j]);
+            const Point3 normal = m_parts.normals ? m_start->firstNormal[j] : Point3{0, 0, 1};
+            m_index[j] = Emit(m_grid.columns, j, m_start->firstPosition[j], normal);
         }
     }
 
     std::uint64_t Emit(std::uint32_t column, std::uint32_t row, const Point3& position, const Point3& normal) {
-        const std::uint64_t index = m_counts.vertices++;
-        m_visitor.Vertex(MeshVertex{index, column, row, position, normal});
+        const std::uint64_t index = m_next++;
+        m_visitor->Vertex(MeshVertex{index, column, row, position, normal});
         return index;
+    }
+
+    void LeaveOut() {
+        if (!m_parts.countInSink) return;
+        if (m_tally.sink) m_tally.sink->LeaveOut();
+        if (m_tally.chunk) m_tally.chunk->LeaveOut();
     }
 
     void Line(std::uint64_t a, std::uint64_t b, const Point3& pa, const Point3& pb) {
         if (a == kNoVertex || b == kNoVertex) {
-            if (m_parts.countInSink) m_sink.LeaveOut();
+            LeaveOut();
             return;
         }
-        if (ApartInSomeCoordinate(pa, pb)) m_visitor.Line(a, b);
+        if (ApartInSomeCoordinate(pa, pb)) m_visitor->Line(a, b);
     }
 
     void Triangle(const MeshCorner& a, const MeshCorner& b, const MeshCorner& c) {
         if (a.vertex == kNoVertex || b.vertex == kNoVertex || c.vertex == kNoVertex) {
-            if (m_parts.countInSink) m_sink.LeaveOut();
+            LeaveOut();
             return;
         }
-        m_visitor.Triangle(MeshTriangle{{a, b, c}});
+        m_visitor->Triangle(MeshTriangle{{a, b, c}});
     }
 
     // The cells between column i and the next, with the wire frame's lines
@@ -250,12 +351,13 @@ private:
                 Triangle(c0, c1, c2);
                 Triangle(c2, c3, c0);
             }
-            if (m_parts.countInSink) m_sink.CellDone();
+            if (m_tally.sink && m_parts.countInSink) m_tally.sink->CellDone();
         }
+        if (!m_tally.sink) return;  // the chunk writer counts a piece's cells
         if (!m_parts.countInSink)
-            m_sink.StillWriting();
+            m_tally.sink->StillWriting();
         else if (m_rows == 0)
-            m_sink.CellDone();  // a column without rows counts as one
+            m_tally.sink->CellDone();  // a column without rows counts as one
     }
 
     NodeGrid m_grid;
@@ -263,19 +365,17 @@ private:
     double m_dv;
     VertexSharing m_sharing;
     MeshParts m_parts;
-    MeshVisitor& m_visitor;
-    OrderedSink& m_sink;
     GridSampler m_sampler;
     GridSampler m_stencil;       // the union's stencils, for the normals
     std::vector<Point3> m_left;  // the nodes of columns c - 1 and c
     std::vector<Point3> m_middle;
     std::vector<std::uint64_t> m_previousIndex;  // the vertices of column c - 1, then c
     std::vector<std::uint64_t> m_index;
-    std::vector<std::uint64_t> m_firstIndex;  // column 0's, for the seam
-    std::vector<Point3> m_firstPosition;
-    std::vector<Point3> m_firstNormal;  // for the seam's copy
-    Pole m_top;
-    Pole m_rim;
+    // During a walk:
+    const WalkStart* m_start = nullptr;
+    MeshVisitor* m_visitor = nullptr;
+    WalkTally m_tally;
+    std::uint64_t m_next = 0;  // the next vertex's number
     MeshCounts m_counts;
 };
 
@@ -283,7 +383,103 @@ private:
 
 MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
                         MeshVisitor& visitor, OrderedSink& sink) {
-    return MeshWalk(shape, grid, sharing, parts, visitor, sink).Walk();
+    MeshWalk walk(shape, grid, sharing, parts);
+    const WalkStart start = walk.FindStart();
+    return walk.Walk(start, 0, grid.columns, 0, visitor, WalkTally{&sink, nullptr});
+}
+
+namespace {
+
+// One thread's walker of pieces, and its visitor.
+class PieceFormatter : public CellFormatter {
+public:
+    PieceFormatter(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
+                   const RowTables& tables, const WalkStart& start, std::unique_ptr<PieceVisitor> visitor,
+                   std::vector<std::uint64_t>& firstVertex, std::uint64_t columnsPerPiece, bool counting)
+        : m_walk(shape, grid, sharing, parts, &tables),
+          m_start(start),
+          m_visitor(std::move(visitor)),
+          m_firstVertex(firstVertex),
+          m_columnsPerPiece(columnsPerPiece),
+          m_counting(counting) {}
+
+    void Format(TextChunk& out, std::uint64_t first, std::uint64_t count) override {
+        const std::uint64_t piece = first / m_columnsPerPiece;
+        m_visitor->BeginPiece(piece, out);
+        // While counting, a piece numbers its vertices from 0 and keeps its
+        // count in its own entry, which only this thread touches.
+        const std::uint64_t firstVertex = m_counting ? 0 : m_firstVertex[piece];
+        const MeshCounts counts =
+            m_walk.Walk(m_start, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(first + count),
+                        firstVertex, *m_visitor, WalkTally{nullptr, &out});
+        if (m_counting) m_firstVertex[piece] = counts.vertices;
+    }
+
+private:
+    MeshWalk m_walk;
+    const WalkStart& m_start;
+    std::unique_ptr<PieceVisitor> m_visitor;
+    std::vector<std::uint64_t>& m_firstVertex;
+    std::uint64_t m_columnsPerPiece;
+    bool m_counting;
+};
+
+}  // namespace
+
+MeshPieces::MeshPieces(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, bool normals,
+                       std::size_t bytesPerNode, unsigned threads, unsigned walks)
+    : m_shape(shape),
+      m_grid(grid),
+      m_sharing(sharing),
+      m_normals(normals),
+      m_plan(PlanChunks(grid.columns, (std::size_t{grid.rows} + 1) * bytesPerNode, threads)),
+      m_tables(std::make_unique<RowTables>(shape, grid, normals)),
+      m_walks(std::max(walks, 1u)) {
+    MeshParts parts;
+    parts.normals = normals;
+    m_start = std::make_unique<WalkStart>(MeshWalk(shape, grid, sharing, parts, m_tables.get()).FindStart());
+    const std::uint64_t pieces =
+        grid.columns / m_plan.cellsPerChunk + (grid.columns % m_plan.cellsPerChunk != 0 ? 1 : 0);
+    m_firstVertex.assign(pieces, 0);
+}
+
+MeshPieces::~MeshPieces() = default;
+
+std::uint64_t MeshPieces::CellsUpTo(unsigned walk, std::uint64_t columns) const {
+    // Walk w of W counts (w T + done) / W of the grid's T cells: the counts
+    // rise with every piece and add up to T over the walks.
+    const unsigned __int128 perColumn = std::max<std::uint32_t>(m_grid.rows, 1);
+    const unsigned __int128 total = perColumn * m_grid.columns;
+    return static_cast<std::uint64_t>((walk * total + columns * perColumn) / m_walks);
+}
+
+void MeshPieces::Walk(OrderedSink& sink, const MeshParts& parts, std::size_t bytesPerNode, const PieceVisitors& make) {
+    ChunkPlan plan = m_plan;
+    plan.bytesPerCell = (std::size_t{m_grid.rows} + 1) * bytesPerNode;
+    const unsigned walk = m_walksDone++;
+    if (walk < m_walks)
+        plan.cellsOf = [this, walk](std::uint64_t first, std::uint64_t count) {
+            return CellsUpTo(walk, first + count) - CellsUpTo(walk, first);
+        };
+    else
+        plan.countCells = false;
+    MeshParts own = parts;
+    own.normals = parts.normals && m_normals;
+    const bool counting = !m_counted;
+    WriteChunks(sink, plan, [&] {
+        return std::make_unique<PieceFormatter>(m_shape, m_grid, m_sharing, own, *m_tables, *m_start, make(),
+                                                m_firstVertex, m_plan.cellsPerChunk, counting);
+    });
+    if (!counting) return;
+    std::uint64_t before = 0;
+    for (std::uint64_t& first : m_firstVertex) before += std::exchange(first, before);
+    m_vertices = before;
+    m_counted = true;
+}
+
+void MeshPieces::SkipWalk(OrderedSink& sink) {
+    const unsigned walk = m_walksDone++;
+    if (walk < m_walks) sink.CellsDone(CellsUpTo(walk, m_grid.columns) - CellsUpTo(walk, 0));
 }
 
 MeshWalks PlanMeshWalks(const CDomeShape& shape) {

@@ -12,11 +12,17 @@
 // callbacks do not call back into the walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "geometry/dome_shape.h"
 #include "geometry/point_math.h"
+#include "output/chunk_writer.h"
 #include "output/ordered_sink.h"
+#include "output/text_chunk.h"
 #include "output/writable.h"
 
 namespace cupolith {
@@ -103,6 +109,75 @@ struct MeshCounts {
 // each cell done (each column, on a grid without rows) is counted there.
 MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
                         MeshVisitor& visitor, OrderedSink& sink);
+
+// --- The same walk in pieces, on several threads ---
+
+// A visitor of the walk in pieces: each thread has its own, told before
+// each piece which piece it is and the chunk of the file its text goes into.
+class PieceVisitor : public MeshVisitor {
+public:
+    virtual void BeginPiece(std::uint64_t piece, TextChunk& out) = 0;
+};
+
+using PieceVisitors = std::function<std::unique_ptr<PieceVisitor>()>;
+
+struct WalkStart;
+struct RowTables;
+
+// The grid cut into pieces of whole columns that several threads walk at
+// once, each piece's text handed to the sink in the order of the file, so
+// that each list a file holds is one walk (WriteChunks, chunk_writer.h).
+// The first walk counts each piece's vertices; every later one numbers
+// them as WalkNodeMesh does, each piece from the count of those before it,
+// so a list may hold indices. Memory is a few columns per thread and a
+// count per piece, whatever the number of columns.
+//
+// Preconditions: as WalkNodeMesh's; a walk visits only the parts the
+// constructor allows (normals only when `normals`); the visitors of one
+// walk share nothing that changes, and one of them sees pieces on one
+// thread at a time.
+class MeshPieces {
+public:
+    // `bytesPerNode`, a guess of the text of a node's share of the largest
+    // list, sizes the pieces; `threads` as WriteOptions::threads; `walks`
+    // the walks the writer makes of the grid, among which the grid's cells
+    // are shared out in the progress.
+    MeshPieces(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, bool normals,
+               std::size_t bytesPerNode, unsigned threads, unsigned walks);
+    ~MeshPieces();
+    MeshPieces(const MeshPieces&) = delete;
+    MeshPieces& operator=(const MeshPieces&) = delete;
+
+    // One walk of every piece, the visitors `make` gives formatting the
+    // parts asked into the pieces' chunks (of about `bytesPerNode` a node);
+    // left-out elements are counted in the chunks when the parts say so.
+    // An exception of a visitor, the sink or the progress stops every
+    // thread and leaves the call.
+    void Walk(OrderedSink& sink, const MeshParts& parts, std::size_t bytesPerNode, const PieceVisitors& make);
+    // A walk the writer finds it need not make: its cells count as done.
+    void SkipWalk(OrderedSink& sink);
+
+    // After the first walk: the vertices of the grid, and those before a piece.
+    std::uint64_t vertices() const { return m_vertices; }
+    std::uint64_t FirstVertex(std::uint64_t piece) const { return m_firstVertex[piece]; }
+    std::uint64_t pieces() const { return m_firstVertex.size(); }
+
+private:
+    std::uint64_t CellsUpTo(unsigned walk, std::uint64_t columns) const;
+
+    const CDomeShape& m_shape;
+    NodeGrid m_grid;
+    VertexSharing m_sharing;
+    bool m_normals;
+    ChunkPlan m_plan;  // its units are columns
+    std::unique_ptr<RowTables> m_tables;
+    std::unique_ptr<WalkStart> m_start;
+    std::vector<std::uint64_t> m_firstVertex;  // per piece; its count until the first walk is done
+    bool m_counted = false;
+    std::uint64_t m_vertices = 0;
+    unsigned m_walks;
+    unsigned m_walksDone = 0;
+};
 
 // The walks a file of shared vertices makes: the face grid with the wire
 // frame's lines on it when both share one grid, as they do whenever the

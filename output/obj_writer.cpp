@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "output/line_text.h"
 #include "output/node_mesh.h"
 #include "output/size_bound.h"
-#include "output/spool_file.h"
 #include "view/pov_space.h"
 
 namespace cupolith {
@@ -25,90 +23,48 @@ constexpr std::size_t kExactMaxChars = 1100;
 
 using ObjLine = LineText<3 * kExactMaxChars + 64, WriteExact>;
 
-// About a "v" line's bytes, to size the chunks.
+// About the bytes of a node's "v" line (the longest a node has), a "vt"
+// line, and a node's two "f" lines, to size the chunks.
 constexpr std::size_t kVertexLineBytes = 40;
-// Vertices held before they are formatted: a fixed batch, whatever the grid.
-constexpr std::size_t kVertexBatch = 1 << 16;
+constexpr std::size_t kTextureLineBytes = 20;
+constexpr std::size_t kFaceLineBytes = 60;
 
-class VertexFormatter : public CellFormatter {
+// A visitor writing lines of one kind into its piece's chunk; indices in
+// the file count from 1 and go on after the vertices of an earlier walk.
+class LinePiece : public PieceVisitor {
 public:
-    explicit VertexFormatter(const std::vector<Point3>& points) : m_points(points) {}
-
-    void Format(TextChunk& out, std::uint64_t first, std::uint64_t count) override {
-        for (std::uint64_t k = first; k < first + count; ++k)
-            out.Append(ObjLine().Text("v ").Numbers(m_points[k], " ").Text("\n").View());
-    }
-
-private:
-    const std::vector<Point3>& m_points;
-};
-
-// The "v" lines of a walk, formatted in batches on several threads and
-// written in order: the shortest exact decimals are most of an OBJ's cost.
-class VertexLines {
-public:
-    VertexLines(OrderedSink& sink, unsigned threads) : m_sink(sink), m_threads(threads) {
-        m_points.reserve(kVertexBatch);
-    }
-
-    void Add(const Point3& position) {
-        m_points.push_back(ToObjFrame(position));
-        if (m_points.size() == kVertexBatch) Flush();
-    }
-
-    // Writes the vertices held; before anything else goes to the sink.
-    void Flush() {
-        if (m_points.empty()) return;
-        ChunkPlan plan = PlanChunks(m_points.size(), kVertexLineBytes, m_threads);
-        plan.countCells = false;
-        WriteChunks(m_sink, plan, [this] { return std::make_unique<VertexFormatter>(m_points); });
-        m_points.clear();
-    }
-
-private:
-    OrderedSink& m_sink;
-    unsigned m_threads;
-    std::vector<Point3> m_points;
-};
-
-// The first walk of a grid into the file: vertices straight to the file,
-// normals and lines to scratch lists that follow later. Indices in the file
-// count from 1 and go on after the vertices of an earlier walk.
-class ObjMesh : public MeshVisitor {
-public:
-    ObjMesh(VertexLines& vertices, std::uint64_t firstIndex, std::optional<SpoolFile>* normals, SpoolFile& lines)
-        : m_vertices(vertices), m_first(firstIndex), m_normals(normals), m_lines(lines) {}
-
-    void Vertex(const MeshVertex& vertex) override {
-        m_vertices.Add(vertex.position);
-        if (m_normals && *m_normals)
-            (*m_normals)->Write(ObjLine().Text("vn ").Numbers(ToObjFrame(vertex.normal), " ").Text("\n").View());
-    }
-
-    void Line(std::uint64_t a, std::uint64_t b) override {
-        m_lines.Write(ObjLine().Text("l ").Index(m_first + a).Text(" ").Index(m_first + b).Text("\n").View());
-        ++m_lineCount;
-    }
-
-    std::uint64_t lines() const { return m_lineCount; }
-
-private:
-    VertexLines& m_vertices;
-    std::uint64_t m_first;
-    std::optional<SpoolFile>* m_normals;  // smooth faces only
-    SpoolFile& m_lines;
-    std::uint64_t m_lineCount = 0;
-};
-
-// The second walk of the face grid, positions only: the faces straight to
-// the file after the vertices, texture coordinates and normals, which
-// costs less than a scratch list of every face written and read again.
-class ObjFaces : public MeshVisitor {
-public:
-    ObjFaces(OrderedSink& sink, std::uint64_t firstIndex, bool smooth, std::uint32_t rows)
-        : m_sink(sink), m_first(firstIndex), m_smooth(smooth), m_rows(rows) {}
-
+    explicit LinePiece(std::uint64_t firstIndex = 1) : m_first(firstIndex) {}
+    void BeginPiece(std::uint64_t, TextChunk& out) override { m_out = &out; }
     void Vertex(const MeshVertex&) override {}
+
+protected:
+    TextChunk& out() { return *m_out; }
+    std::uint64_t first() const { return m_first; }
+
+private:
+    std::uint64_t m_first;
+    TextChunk* m_out = nullptr;
+};
+
+// "v": the shortest exact decimals, most of an OBJ's cost.
+class VertexLines : public LinePiece {
+public:
+    void Vertex(const MeshVertex& vertex) override {
+        out().Append(ObjLine().Text("v ").Numbers(ToObjFrame(vertex.position), " ").Text("\n").View());
+    }
+};
+
+class NormalLines : public LinePiece {
+public:
+    void Vertex(const MeshVertex& vertex) override {
+        out().Append(ObjLine().Text("vn ").Numbers(ToObjFrame(vertex.normal), " ").Text("\n").View());
+    }
+};
+
+class FaceLines : public LinePiece {
+public:
+    FaceLines(std::uint64_t firstIndex, bool smooth, std::uint32_t rows)
+        : LinePiece(firstIndex), m_smooth(smooth), m_rows(rows) {}
 
     void Triangle(const MeshTriangle& triangle) override {
         const MeshCorner* c = triangle.corner;
@@ -116,34 +72,101 @@ public:
         ObjLine line;
         line.Text("f");
         for (const MeshCorner& corner : triangle.corner) {
-            const std::uint64_t v = m_first + corner.vertex;
+            const std::uint64_t v = first() + corner.vertex;
             const std::uint64_t vt = 1 + std::uint64_t{corner.column} * (std::uint64_t{m_rows} + 1) + corner.row;
             line.Text(" ").Index(v).Text("/").Index(vt);
             if (m_smooth) line.Text("/").Index(v);
         }
-        m_sink.Text(line.Text("\n").View());
-        ++m_triangles;
+        out().Append(line.Text("\n").View());
+        out().CountElements(1);
     }
-
-    std::uint64_t triangles() const { return m_triangles; }
 
 private:
-    OrderedSink& m_sink;
-    std::uint64_t m_first;
     bool m_smooth;
     std::uint32_t m_rows;
-    std::uint64_t m_triangles = 0;
 };
 
-void WriteTextureCoordinates(OrderedSink& sink, const NodeGrid& grid) {
-    for (std::uint32_t i = 0; i <= grid.columns; ++i) {
-        const double u = TextureU(i, grid.columns);
-        for (std::uint32_t j = 0; j <= grid.rows; ++j)
-            sink.Text(ObjLine().Text("vt ").Number(u).Text(" ").Number(TextureV(j, grid.rows)).Text("\n").View());
+class LineLines : public LinePiece {
+public:
+    using LinePiece::LinePiece;
+    void Line(std::uint64_t a, std::uint64_t b) override {
+        out().Append(ObjLine().Text("l ").Index(first() + a).Text(" ").Index(first() + b).Text("\n").View());
+        out().CountElements(1);
     }
+};
+
+// "vt" per grid node, column by column: the grid alone decides them.
+class TextureLines : public CellFormatter {
+public:
+    explicit TextureLines(const NodeGrid& grid) : m_grid(grid) {}
+    void Format(TextChunk& out, std::uint64_t first, std::uint64_t count) override {
+        for (std::uint64_t i = first; i < first + count; ++i) {
+            const double u = TextureU(static_cast<std::uint32_t>(i), m_grid.columns);
+            for (std::uint32_t j = 0; j <= m_grid.rows; ++j)
+                out.Append(
+                    ObjLine().Text("vt ").Number(u).Text(" ").Number(TextureV(j, m_grid.rows)).Text("\n").View());
+        }
+    }
+
+private:
+    NodeGrid m_grid;
+};
+
+void WriteTextureCoordinates(OrderedSink& sink, const NodeGrid& grid, unsigned threads) {
+    const std::size_t bytesPerColumn = (std::size_t{grid.rows} + 1) * kTextureLineBytes;
+    ChunkPlan plan = PlanChunks(std::uint64_t{grid.columns} + 1, bytesPerColumn, threads);
+    plan.countCells = false;
+    WriteChunks(sink, plan, [&] { return std::make_unique<TextureLines>(grid); });
 }
 
-void CopyInto(OrderedSink& sink, SpoolFile& list) { list.CopyTo(sink); }
+MeshParts VerticesAlone() {
+    MeshParts parts;
+    parts.triangles = false;
+    parts.normals = false;
+    parts.countInSink = false;
+    return parts;
+}
+
+// The faces' object: "v", "vt", "vn" and "f", each list one walk of the
+// face grid in pieces; then, when the wire frame is drawn on that grid,
+// its "l" after the "o" line of the wire. Returns the vertices written.
+std::uint64_t WriteFaceObject(const CDomeShape& shape, OrderedSink& sink, const std::string& id, const MeshWalks& walks,
+                              unsigned threads) {
+    sink.Text(ObjLine().Text("o ").Text(id).Text("_Face\n").View());
+    const NodeGrid& grid = walks.faceGrid;
+    const bool smooth = walks.faceParts.normals;
+    const unsigned count = 2 + (smooth ? 1 : 0) + (walks.wireOnFaces ? 1 : 0);
+    MeshPieces pieces(shape, grid, VertexSharing::Nodes, smooth, kFaceLineBytes, threads, count);
+    const MeshParts vertices = VerticesAlone();
+    pieces.Walk(sink, vertices, kVertexLineBytes, [] { return std::make_unique<VertexLines>(); });
+    WriteTextureCoordinates(sink, grid, threads);
+    if (smooth) {
+        MeshParts normals = vertices;
+        normals.normals = true;
+        pieces.Walk(sink, normals, kVertexLineBytes, [] { return std::make_unique<NormalLines>(); });
+    }
+    MeshParts triangles = vertices;
+    triangles.triangles = true;
+    triangles.countInSink = true;
+    pieces.Walk(sink, triangles, kFaceLineBytes, [&] { return std::make_unique<FaceLines>(1, smooth, grid.rows); });
+    if (walks.wireOnFaces) {
+        sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
+        MeshParts lines = walks.faceParts;
+        lines.triangles = false;
+        lines.normals = false;
+        pieces.Walk(sink, lines, kFaceLineBytes, [] { return std::make_unique<LineLines>(1); });
+    }
+    return pieces.vertices();
+}
+
+// The wire frame's grid of its own: its "v", then its "l".
+void WriteWireObject(const CDomeShape& shape, OrderedSink& sink, const MeshWalks& walks, std::uint64_t firstIndex,
+                     unsigned threads) {
+    MeshPieces pieces(shape, walks.wireGrid, VertexSharing::Nodes, false, kVertexLineBytes, threads, 2);
+    pieces.Walk(sink, VerticesAlone(), kVertexLineBytes, [] { return std::make_unique<VertexLines>(); });
+    pieces.Walk(sink, walks.wireParts, kVertexLineBytes,
+                [firstIndex] { return std::make_unique<LineLines>(firstIndex); });
+}
 
 }  // namespace
 
@@ -164,41 +187,14 @@ WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOp
     const MeshWalks walks = PlanMeshWalks(shape);
     return WriteFileFrame(
         name, DomeFileExtension(FaceFormat::Obj), options, walks.cells,
-        [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) -> std::uint64_t {
+        [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) -> std::uint64_t {
             sink.Text(ObjLine().Text("# Cupolith : ").Text(id).Text("\n").View());
-            SpoolFile lines(target);
-            std::uint64_t elements = 0;
-            std::uint64_t nextIndex = 1;
-            if (walks.faces) {
-                sink.Text(ObjLine().Text("o ").Text(id).Text("_Face\n").View());
-                const NodeGrid& grid = walks.faceGrid;
-                std::optional<SpoolFile> normals;
-                if (walks.faceParts.normals) normals.emplace(target);
-                VertexLines vertices(sink, options.threads);
-                ObjMesh mesh(vertices, nextIndex, &normals, lines);
-                const MeshCounts counts = WalkNodeMesh(shape, grid, VertexSharing::Nodes, walks.faceParts, mesh, sink);
-                vertices.Flush();
-                WriteTextureCoordinates(sink, grid);
-                if (normals) CopyInto(sink, *normals);
-                MeshParts faceParts;
-                faceParts.normals = false;
-                faceParts.countInSink = false;
-                ObjFaces faces(sink, nextIndex, walks.faceParts.normals, grid.rows);
-                WalkNodeMesh(shape, grid, VertexSharing::Nodes, faceParts, faces, sink);
-                nextIndex += counts.vertices;
-                elements += mesh.lines() + faces.triangles();
-            }
-            const bool wire = shape.m_Wire != 0;
-            if (wire) sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
-            if (walks.wireOwn) {
-                VertexLines vertices(sink, options.threads);
-                ObjMesh mesh(vertices, nextIndex, nullptr, lines);
-                WalkNodeMesh(shape, walks.wireGrid, VertexSharing::Nodes, walks.wireParts, mesh, sink);
-                vertices.Flush();
-                elements += mesh.lines();
-            }
-            if (wire) CopyInto(sink, lines);
-            return elements;
+            std::uint64_t vertices = 0;
+            if (walks.faces) vertices = WriteFaceObject(shape, sink, id, walks, options.threads);
+            if (shape.m_Wire != 0 && !walks.wireOnFaces)
+                sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
+            if (walks.wireOwn) WriteWireObject(shape, sink, walks, 1 + vertices, options.threads);
+            return 0;  // the lines' chunks count the elements
         },
         DiskSpaceBound(shape, name, FaceFormat::Obj));
 }

@@ -46,6 +46,8 @@ public:
         ++m_elements;
     }
     void LeaveOut() { ++m_leftOut; }
+    // Elements whose text is appended, or written elsewhere in the file.
+    void CountElements(std::uint64_t elements) { m_elements += elements; }
 
     std::string_view View() const { return {m_data.get(), m_size}; }
     std::uint64_t elements() const { return m_elements; }
