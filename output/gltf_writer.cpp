@@ -48,11 +48,13 @@ Point3 AsPoint(const Float3& f) { return {f.x, f.y, f.z}; }
 // About a node's bytes in the largest list (two triangles' indices).
 constexpr std::size_t kNodeBytes = 24;
 
+// What the file holds decides: single-precision corners.
+Point3 AsHeld(const Point3& p) { return AsPoint(AsFloats(p)); }
+
+// The corners come judged by AsHeld.
 bool IsDrawable(const MeshTriangle& triangle) {
-    // What the file holds decides: single-precision corners.
     const MeshCorner* c = triangle.corner;
-    return !IsDegenerate(AsPoint(AsFloats(*c[0].position)), AsPoint(AsFloats(*c[1].position)),
-                         AsPoint(AsFloats(*c[2].position)));
+    return !IsDegenerate(*c[0].judged, *c[1].judged, *c[2].judged);
 }
 
 // What the description states of a walk's lists, counted by a first walk:
@@ -190,6 +192,7 @@ GltfWalk TallyWalk(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& g
     GltfWalk walk;
     walk.parts = parts;
     walk.parts.countInSink = true;  // the elements left out
+    walk.parts.judge = AsHeld;
     walk.pieces = std::make_unique<MeshPieces>(shape, grid, sharing, parts.normals, kNodeBytes, threads, walks);
     std::vector<MeshTally> tallies(walk.pieces->pieces());
     MeshParts counting = walk.parts;

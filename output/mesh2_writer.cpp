@@ -38,10 +38,10 @@ constexpr std::size_t kTextureBytes = 22;
 constexpr std::size_t kFaceBytes = 48;
 
 // What POV-Ray reads decides: corners apart in the ninth decimal are one
-// point to it.
+// point to it. The corners come judged by AsWritten (kJudged).
 bool IsDrawable(const MeshTriangle& triangle) {
     const MeshCorner* c = triangle.corner;
-    return !IsDegenerate(AsWritten(*c[0].position), AsWritten(*c[1].position), AsWritten(*c[2].position));
+    return !IsDegenerate(*c[0].judged, *c[1].judged, *c[2].judged);
 }
 
 // A visitor that writes each of its piece's entries of one list into the
@@ -90,15 +90,24 @@ public:
 
 class TextureList : public ListPiece {
 public:
-    explicit TextureList(const NodeGrid& grid) : m_grid(grid) {}
+    explicit TextureList(const NodeGrid& grid) : m_grid(grid) {
+        for (std::uint32_t j = 0; j <= grid.rows; ++j)
+            m_rowEnds.Add(Entry().Text(",").Number(TextureV(j, grid.rows)).Text(">").View());
+    }
     void Vertex(const MeshVertex& vertex) override {
-        Entry entry;
-        entry.Text(",\n<").Number(TextureU(vertex.column, m_grid.columns)).Text(",");
-        out().Append(entry.Number(TextureV(vertex.row, m_grid.rows)).Text(">").View());
+        if (vertex.column != m_column) {
+            m_column = vertex.column;
+            m_start = Entry().Text(",\n<").Number(TextureU(vertex.column, m_grid.columns)).View();
+        }
+        out().Append(m_start);
+        out().Append(m_rowEnds[vertex.row]);
     }
 
 private:
     NodeGrid m_grid;
+    TextTable m_rowEnds;  // ",v>" of each row
+    std::uint32_t m_column = UINT32_MAX;
+    std::string m_start;  // ",\n<u" of that column
 };
 
 class FaceList : public ListPiece {
@@ -134,6 +143,7 @@ std::uint64_t WriteMesh2Lists(const CDomeShape& shape, OrderedSink& sink, const 
     std::vector<std::uint64_t> faces(pieces.pieces(), 0);
     MeshParts counting;
     counting.normals = false;  // the triangles left out are counted here
+    counting.judge = AsWritten;
     pieces.Walk(sink, counting, 0, [&] { return std::make_unique<FaceCount>(faces); });
     std::uint64_t faceCount = 0;
     for (std::uint64_t f : faces) faceCount += f;
@@ -156,6 +166,7 @@ std::uint64_t WriteMesh2Lists(const CDomeShape& shape, OrderedSink& sink, const 
     // The normals' and the texture's indices are the faces'.
     MeshParts triangles = vertices;
     triangles.triangles = true;
+    triangles.judge = AsWritten;
     WriteList<FaceList>(sink, pieces, "face_indices", faceCount, triangles, kFaceBytes);
     return faceCount;
 }

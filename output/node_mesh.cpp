@@ -90,8 +90,11 @@ public:
                            : GridSampler(shape, grid.rows, grid.du, m_dv, SampleSet::Corners)),
           m_stencil(tables ? GridSampler(shape, tables->stencil, grid.du, m_dv, SampleSet::Stencil)
                            : GridSampler(shape, parts.normals ? grid.rows : 0, grid.du, m_dv, SampleSet::Stencil)),
+          m_judging(parts.triangles && parts.judge),
           m_left(std::size_t{grid.rows} + 1),
           m_middle(std::size_t{grid.rows} + 1),
+          m_leftJudged(m_judging ? std::size_t{grid.rows} + 1 : 0),
+          m_middleJudged(m_judging ? std::size_t{grid.rows} + 1 : 0),
           m_previousIndex(std::size_t{grid.rows} + 1),
           m_index(std::size_t{grid.rows} + 1) {}
 
@@ -131,31 +134,40 @@ public:
         // A piece without triangles or lines needs no column past its own;
         // the whole grid walks its cells for the progress.
         const bool cells = m_parts.triangles || m_parts.lines || tally.sink;
-        Evaluate(first, m_middle);
+        Evaluate(first, m_middle, m_middleJudged);
         for (std::uint32_t c = first; c < end; ++c) {
             WriteColumn(c);
-            if (c > first && cells) Cells(c - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
+            if (c > first && cells) Cells(c - 1, Left(m_previousIndex), Middle(m_index));
             std::swap(m_previousIndex, m_index);
             if (c + 1 < end) {
                 std::swap(m_left, m_middle);
-                Evaluate(c + 1, m_middle);
+                std::swap(m_leftJudged, m_middleJudged);
+                Evaluate(c + 1, m_middle, m_middleJudged);
             }
         }
         if (end < n) {
             if (cells) {
                 // The next piece's first column, numbered as it numbers it.
                 std::swap(m_left, m_middle);
-                Evaluate(end, m_middle);
+                std::swap(m_leftJudged, m_middleJudged);
+                Evaluate(end, m_middle, m_middleJudged);
                 std::uint64_t next = m_next;
                 IndexColumn(end, m_middle, m_index, next);
-                Cells(end - 1, m_previousIndex, m_index, m_left.data(), m_middle.data());
+                Cells(end - 1, Left(m_previousIndex), Middle(m_index));
             }
         } else {
             // The seam: the last cells close on column 0, or on its copy.
             if (m_sharing == VertexSharing::TextureNodes) WriteSeamCopy();
             const std::vector<std::uint64_t>& seam =
                 m_sharing == VertexSharing::TextureNodes ? m_index : start.firstIndex;
-            if (cells) Cells(n - 1, m_previousIndex, seam, m_middle.data(), start.firstPosition.data());
+            if (cells) {
+                // Column 0's nodes to the right, in the middle's place.
+                std::swap(m_left, m_middle);
+                std::swap(m_leftJudged, m_middleJudged);
+                Judge(start.firstPosition, m_middleJudged);
+                Cells(n - 1, Left(m_previousIndex),
+                      Column{seam.data(), start.firstPosition.data(), JudgedOf(start.firstPosition, m_middleJudged)});
+            }
             if (m_parts.lines)
                 for (std::uint32_t j = 0; j < m_rows; ++j)
                     Line(seam[j], seam[j + 1], start.firstPosition[j], start.firstPosition[j + 1]);
@@ -170,6 +182,34 @@ private:
     void Evaluate(std::uint32_t column, std::vector<Point3>& out) {
         m_sampler.BeginColumn(column);
         for (std::uint32_t j = 0; j <= m_rows; ++j) out[j] = m_sampler.Node(j);
+    }
+
+    // A column's nodes, and as the format judges them when it does.
+    void Evaluate(std::uint32_t column, std::vector<Point3>& out, std::vector<Point3>& judged) {
+        Evaluate(column, out);
+        Judge(out, judged);
+    }
+
+    void Judge(const std::vector<Point3>& nodes, std::vector<Point3>& judged) const {
+        if (!m_judging) return;
+        for (std::uint32_t j = 0; j <= m_rows; ++j) judged[j] = m_parts.judge(nodes[j]);
+    }
+
+    const Point3* JudgedOf(const std::vector<Point3>& nodes, const std::vector<Point3>& judged) const {
+        return m_judging ? judged.data() : nodes.data();
+    }
+
+    // A column's vertices, positions and judged positions, for its cells.
+    struct Column {
+        const std::uint64_t* index;
+        const Point3* position;
+        const Point3* judged;
+    };
+    Column Left(const std::vector<std::uint64_t>& index) const {
+        return {index.data(), m_left.data(), JudgedOf(m_left, m_leftJudged)};
+    }
+    Column Middle(const std::vector<std::uint64_t>& index) const {
+        return {index.data(), m_middle.data(), JudgedOf(m_middle, m_middleJudged)};
     }
 
     // The top row and the rim: merged when every column's node there is the
@@ -331,8 +371,11 @@ private:
     // The cells between column i and the next, with the wire frame's lines
     // from column i's nodes, in the union's order for each node: parallel,
     // main diagonal, meridian, secondary diagonal.
-    void Cells(std::uint32_t i, const std::vector<std::uint64_t>& left, const std::vector<std::uint64_t>& right,
-               const Point3* leftPosition, const Point3* rightPosition) {
+    void Cells(std::uint32_t i, const Column& leftColumn, const Column& rightColumn) {
+        const std::uint64_t* left = leftColumn.index;
+        const std::uint64_t* right = rightColumn.index;
+        const Point3* leftPosition = leftColumn.position;
+        const Point3* rightPosition = rightColumn.position;
         for (std::uint32_t j = 0; j <= m_rows; ++j) {
             const bool cell = j < m_rows;
             if (m_parts.lines) {
@@ -344,10 +387,12 @@ private:
             }
             if (!cell) continue;
             if (m_parts.triangles) {
-                const MeshCorner c0{left[j], i, j, &leftPosition[j]};
-                const MeshCorner c1{right[j], i + 1, j, &rightPosition[j]};
-                const MeshCorner c2{right[j + 1], i + 1, j + 1, &rightPosition[j + 1]};
-                const MeshCorner c3{left[j + 1], i, j + 1, &leftPosition[j + 1]};
+                const Point3* lj = leftColumn.judged;
+                const Point3* rj = rightColumn.judged;
+                const MeshCorner c0{left[j], i, j, &leftPosition[j], &lj[j]};
+                const MeshCorner c1{right[j], i + 1, j, &rightPosition[j], &rj[j]};
+                const MeshCorner c2{right[j + 1], i + 1, j + 1, &rightPosition[j + 1], &rj[j + 1]};
+                const MeshCorner c3{left[j + 1], i, j + 1, &leftPosition[j + 1], &lj[j + 1]};
                 Triangle(c0, c1, c2);
                 Triangle(c2, c3, c0);
             }
@@ -367,8 +412,11 @@ private:
     MeshParts m_parts;
     GridSampler m_sampler;
     GridSampler m_stencil;       // the union's stencils, for the normals
+    bool m_judging;              // the format judges triangles by its own positions
     std::vector<Point3> m_left;  // the nodes of columns c - 1 and c
     std::vector<Point3> m_middle;
+    std::vector<Point3> m_leftJudged;  // as the format judges them
+    std::vector<Point3> m_middleJudged;
     std::vector<std::uint64_t> m_previousIndex;  // the vertices of column c - 1, then c
     std::vector<std::uint64_t> m_index;
     // During a walk:

@@ -59,6 +59,10 @@ struct MeshParts {
     // list that follows another's) one counts; the others only keep the
     // progress callback asked.
     bool countInSink = true;
+    // The position as the file holds it (rounded to its precision), by
+    // which the format judges a triangle: evaluated once per node and given
+    // with the triangles' corners. Unset: the position itself.
+    Point3 (*judge)(const Point3&) = nullptr;
 };
 
 inline constexpr std::uint64_t kNoVertex = UINT64_MAX;
@@ -79,6 +83,7 @@ struct MeshCorner {
     std::uint32_t column;
     std::uint32_t row;
     const Point3* position;
+    const Point3* judged;  // MeshParts::judge of the position
 };
 
 // In the union's order: corners 0 1 2 and 2 3 0 of the cell, corner 0 at

@@ -95,21 +95,28 @@ public:
     }
 };
 
-// "vt" per grid node, column by column: the grid alone decides them.
+// "vt" per grid node, column by column: the grid alone decides them, each
+// row's v once for all columns.
 class TextureLines : public CellFormatter {
 public:
-    explicit TextureLines(const NodeGrid& grid) : m_grid(grid) {}
+    explicit TextureLines(const NodeGrid& grid) : m_grid(grid) {
+        for (std::uint32_t j = 0; j <= grid.rows; ++j)
+            m_rowEnds.Add(ObjLine().Text(" ").Number(TextureV(j, grid.rows)).Text("\n").View());
+    }
     void Format(TextChunk& out, std::uint64_t first, std::uint64_t count) override {
         for (std::uint64_t i = first; i < first + count; ++i) {
-            const double u = TextureU(static_cast<std::uint32_t>(i), m_grid.columns);
-            for (std::uint32_t j = 0; j <= m_grid.rows; ++j)
-                out.Append(
-                    ObjLine().Text("vt ").Number(u).Text(" ").Number(TextureV(j, m_grid.rows)).Text("\n").View());
+            ObjLine start;
+            start.Text("vt ").Number(TextureU(static_cast<std::uint32_t>(i), m_grid.columns));
+            for (std::uint32_t j = 0; j <= m_grid.rows; ++j) {
+                out.Append(start.View());
+                out.Append(m_rowEnds[j]);
+            }
         }
     }
 
 private:
     NodeGrid m_grid;
+    TextTable m_rowEnds;  // " v\n" of each row
 };
 
 void WriteTextureCoordinates(OrderedSink& sink, const NodeGrid& grid, unsigned threads) {

@@ -18,10 +18,4 @@ void TextChunk::Grow(std::size_t bytes) {
     m_capacity = capacity;
 }
 
-void TextChunk::Append(std::string_view text) {
-    Grow(text.size());
-    if (!text.empty()) std::memcpy(m_data.get() + m_size, text.data(), text.size());
-    m_size += text.size();
-}
-
 }  // namespace cupolith

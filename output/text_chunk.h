@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/dome_shape.h"
 #include "output/number_format.h"
@@ -33,7 +35,11 @@ public:
         m_elements = 0;
         m_leftOut = 0;
     }
-    void Append(std::string_view text);
+    void Append(std::string_view text) {
+        if (m_capacity - m_size < text.size()) Grow(text.size());
+        CopyShort(m_data.get() + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
 
     // Room for one element line at the end: at least kMaxLine bytes.
     char* LineRoom() {
@@ -56,11 +62,49 @@ public:
 private:
     void Grow(std::size_t bytes);
 
+    // Most appends are an entry of a list, a few dozen bytes: copied inline
+    // in overlapping words rather than through a call to memcpy.
+    static void CopyShort(char* to, const char* from, std::size_t n) {
+        if (n > 32 && n <= 64) {
+            std::memcpy(to, from, 32);
+            std::memcpy(to + n - 32, from + n - 32, 32);
+        } else if (n >= 16 && n <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8 && n < 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            std::memcpy(to, from, n);
+        }
+    }
+
     std::unique_ptr<char[]> m_data;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
     std::uint64_t m_elements = 0;
     std::uint64_t m_leftOut = 0;
+};
+
+// Short texts that recur through a list (the texture coordinate of each
+// row), formatted once and then only copied.
+class TextTable {
+public:
+    void Add(std::string_view text) {
+        m_ends.push_back(m_text.size() + text.size());
+        m_text.append(text);
+    }
+    std::string_view operator[](std::size_t k) const {
+        const std::size_t start = k == 0 ? 0 : m_ends[k - 1];
+        return std::string_view(m_text).substr(start, m_ends[k] - start);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_ends;
 };
 
 // One element line written straight into a chunk: literal words and points
