@@ -19,8 +19,6 @@ constexpr std::uint64_t kBytesPerChunk = 256 * 1024;
 // Small sections are still cut into a few chunks, so that every thread
 // gets some and the hand-over is exercised on any grid.
 constexpr std::uint64_t kMinCellsPerChunk = 16;
-// Past this many the disk is the limit, not the formatting.
-constexpr unsigned kMaxThreads = 4;
 // Below this many cells a thread costs more than it saves.
 constexpr std::uint64_t kBytesWorthAThread = 4 * kBytesPerChunk;
 
@@ -33,14 +31,14 @@ unsigned UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads) {
+ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads, unsigned most) {
     ChunkPlan plan{};
     plan.cells = cells;
     plan.bytesPerCell = bytesPerCell;
     if (threads == 0) {
         static const unsigned cores = UsableCores();
         const bool worthIt = cells >= kBytesWorthAThread / std::max<std::size_t>(bytesPerCell, 1);
-        threads = worthIt ? std::min(cores, kMaxThreads) : 1;
+        threads = worthIt ? std::min(cores, std::max(most, 1u)) : 1;
     }
     plan.threads = threads;
     // A few chunks per thread at least, so that none waits for the last.

@@ -39,13 +39,18 @@ struct ChunkPlan {
     bool countCells = true;
     // When set, the grid cells a chunk of units [first, first + count)
     // counts for in the progress, units being something else (columns).
-    std::function<std::uint64_t(std::uint64_t first, std::uint64_t count)> cellsOf;
+    std::function<std::uint64_t(std::uint64_t first, std::uint64_t count)> cellsOf = nullptr;
 };
+
+// Past this many formatting threads the disk is the limit for the union's
+// cells, the default of PlanChunks.
+inline constexpr unsigned kMostChunkThreads = 4;
 
 // The plan for a section of `cells` cells of about `bytesPerCell` bytes:
 // `threads` as asked, 1 being the caller's alone (0: as many as pay on this
-// machine, up to a few).
-ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads);
+// machine, up to `most`).
+ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads,
+                     unsigned most = kMostChunkThreads);
 
 // The cores this process may run on: fewer than the machine's under
 // taskset or in a container limited to some of them.

@@ -146,7 +146,7 @@ struct Bytes {
 };
 
 // The mesh2's lists: vertices, normals, texture coordinates and faces,
-// each of which may go through a scratch file first.
+// each written straight into the file.
 Bytes FaceMesh2Bytes(const FaceGrid& grid, bool smooth, const NumberWidths& w) {
     const std::uint64_t nodes = Nodes(grid.columns, grid.rows);
     const std::uint64_t index = Digits(nodes);
@@ -154,11 +154,11 @@ Bytes FaceMesh2Bytes(const FaceGrid& grid, bool smooth, const NumberWidths& w) {
     if (smooth) lists = Add(lists, Times(nodes, 3 * w.normal + 8));
     lists = Add(lists, Times(nodes, 2 * 8 + 8));
     lists = Add(lists, Times(Times(2, Times(grid.columns, grid.rows)), 3 * index + 8));
-    return {lists, lists};
+    return {lists, 0};
 }
 
 // The OBJ: vertices, texture coordinates, normals, faces and the wire's
-// segments, each of which may go through a scratch file first.
+// segments, each written straight into the file.
 Bytes ObjBytes(const Grids& grids, bool smooth, std::uint64_t segments, const NumberWidths& w) {
     const std::uint64_t faceNodes = grids.face ? Nodes(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
     const std::uint64_t wireNodes = grids.wire ? Nodes(grids.wireGrid.columns, grids.wireGrid.rows) : 0;
@@ -169,7 +169,7 @@ Bytes ObjBytes(const Grids& grids, bool smooth, std::uint64_t segments, const Nu
     lists = Add(lists, Times(Times(2, cells), 9 * index + 12));
     if (smooth) lists = Add(lists, Times(faceNodes, 3 * w.objNormal + 5));
     if (grids.wire) lists = Add(lists, Times(Times(segments, Add(faceNodes, wireNodes)), 2 * index + 4));
-    return {lists, lists};
+    return {lists, 0};
 }
 
 // The binary formats need no widths: every number takes its fixed bytes.
@@ -193,13 +193,13 @@ constexpr std::uint64_t kFixedStructure = 64 * 1024;
 
 // The glb: positions, normals and texture coordinates of every face node,
 // three 32-bit indices a triangle, the wire's nodes and two indices a
-// segment; the binary chunk goes through scratch lists first.
+// segment, each list written straight into the file.
 Bytes GltfBytes(const Grids& grids, const CDomeShape& shape) {
     std::uint64_t binary = Times(FaceNodes(grids), 3 * 4 + 3 * 4 + 2 * 4);
     binary = Add(binary, Times(Times(2, FaceCells(grids)), 3 * 4));
     binary = Add(binary, Times(WireJoints(grids), 3 * 4));
     binary = Add(binary, Times(WireRods(grids, shape), 2 * 4));
-    return {binary, binary};
+    return {binary, 0};
 }
 
 // Triangles of the solid (outer and inner skins, the rim's band, a fan

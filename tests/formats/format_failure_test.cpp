@@ -1,12 +1,15 @@
-// Nothing is lost when writing a mesh2 or an OBJ fails: the previous file
-// stays as it was, neither the temporary file nor the scratch lists are
-// left, and the error names the file and the reason.
+// Nothing is lost when writing a mesh2, an OBJ or a glTF fails: the
+// previous file stays as it was, no temporary file is left, and the error
+// names the file and the reason.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "format_test_support.h"
 #include "output/atomic_file.h"
 #include "output/file_error.h"
-#include "output/spool_file.h"
 
 using namespace cupolith;
 
@@ -17,14 +20,11 @@ constexpr std::string_view kOldContent = "// the previous dome\n";
 class FormatFailure : public ::testing::TestWithParam<FaceFormat> {
 protected:
     void SetUp() override {
-        // Wire and smooth faces: every list and every scratch file in use.
+        // Wire and smooth faces: every list in use.
         shape.m_Smooth = 1;
         WriteFile(folder / TargetName(), kOldContent);
     }
-    void TearDown() override {
-        AtomicFile::InjectFailureAfter(-1);
-        SpoolFile::InjectFailureAfter(-1);
-    }
+    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
 
     std::string TargetName() const { return "Dome" + ExtensionOf(GetParam()); }
 
@@ -33,16 +33,17 @@ protected:
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{TargetName()});
     }
 
-    WriteReport Write(std::function<bool(std::uint64_t, std::uint64_t)> progress = {}) {
+    WriteReport Write(std::function<bool(std::uint64_t, std::uint64_t)> progress = {}, unsigned threads = 0) {
         WriteOptions options;
         options.folder = folder.path();
         options.progress = std::move(progress);
+        options.threads = threads;
         return WriteDome(shape, "", options, GetParam());
     }
 
-    void ExpectFullDisk(const char* where, long long budget) {
+    void ExpectFullDisk(const char* where, long long budget, unsigned threads = 0) {
         try {
-            Write();
+            Write({}, threads);
             ADD_FAILURE() << "no error with " << budget << " bytes of room in the " << where;
         } catch (const FileError& error) {
             EXPECT_EQ(error.reason(), "No space left on device") << where << " " << budget;
@@ -55,13 +56,60 @@ protected:
     CDomeShape shape;
 };
 
-// The scratch lists fill up at their first byte, at the edge of their
-// buffer, or later.
-TEST_P(FormatFailure, FullDiskInTheScratchListsKeepsTheOldFile) {
-    for (long long budget : {0LL, 1LL, (1LL << 18) - 1, (1LL << 18), (1LL << 18) + 3}) {
-        SpoolFile::InjectFailureAfter(budget);
-        ExpectFullDisk("scratch lists", budget);
+// Where each list of the file starts: the mesh2's and the wire union's,
+// the OBJ's kinds of lines, the glTF's binary lists (its description is
+// the file test's).
+std::vector<std::size_t> ListStarts(const std::string& file, FaceFormat format) {
+    std::vector<std::size_t> starts;
+    auto add = [&](std::string_view text) {
+        const std::size_t at = file.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos) starts.push_back(at);
+    };
+    switch (format) {
+        case FaceFormat::Mesh2:
+            for (std::string_view list :
+                 {"_Wire = union", "vertex_vectors", "normal_vectors", "uv_vectors", "face_indices"})
+                add(list);
+            break;
+        case FaceFormat::Obj:
+            for (std::string_view lines : {"\nv ", "\nvt ", "\nvn ", "\nf ", "\nl "}) add(lines);
+            break;
+        default: {
+            std::uint32_t json = 0;
+            std::memcpy(&json, file.data() + 12, 4);
+            const std::size_t binary = 20 + json + 8;
+            // The buffer views' offsets, in order, as the description states them.
+            const std::string description = file.substr(20, json);
+            for (std::size_t at = description.find("\"byteOffset\":"); at != std::string::npos;
+                 at = description.find("\"byteOffset\":", at + 1)) {
+                const std::size_t offset = std::stoull(description.substr(at + 13));
+                if (starts.empty() || offset > 0) starts.push_back(binary + offset);
+            }
+        }
     }
+    return starts;
+}
+
+// The disk fills up in each list the file holds, each written by its own
+// walk of the grid, on one thread and on several.
+TEST_P(FormatFailure, FullDiskInEachListKeepsTheOldFile) {
+    // Each list past the file's buffer of a megabyte, so that the disk
+    // fills while that list is written.
+    SetGrid(shape, 5, 40, 1, 100, 1);  // 400 x 200 cells
+    if (GetParam() == FaceFormat::Gltf) SetGrid(shape, 5, 60, 1, 200, 1);
+    std::filesystem::create_directory(folder / "probe");
+    WriteOptions probe;
+    probe.folder = folder / "probe";
+    const std::string file = ReadWhole(WriteDome(shape, "", probe, GetParam()).path);
+    std::filesystem::remove_all(folder / "probe");
+    const std::vector<std::size_t> starts = ListStarts(file, GetParam());
+    ASSERT_GE(starts.size(), 5u);
+    std::vector<std::size_t> ends(starts.begin() + 1, starts.end());
+    ends.push_back(file.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) ASSERT_GT(ends[k] - starts[k], std::size_t{1} << 20) << k;
+    for (unsigned threads : {1u, 4u})
+        for (std::size_t start : starts) ExpectFullDisk("list", static_cast<long long>(start) + 1, threads);
 }
 
 TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {

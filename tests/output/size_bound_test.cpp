@@ -80,9 +80,7 @@ TEST_P(SizeBoundTest, IsNeverBelowTheFileWrittenNorFarAbove) {
         ASSERT_TRUE(report.written);
         const std::uint64_t size = std::filesystem::file_size(report.path);
         EXPECT_GE(bound, size);
-        // The scratch lists of the mesh2 and the OBJ are counted in the
-        // bound too: about once more the file. Elements left out are in
-        // the bound, not in the file.
+        // Elements left out are in the bound, not in the file.
         // A 3MF is a compressed package, up to tens of times smaller than
         // the model it holds, which the bound counts whole: only the floor
         // is checked for it.

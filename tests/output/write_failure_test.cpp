@@ -136,10 +136,10 @@ TEST_F(WriteFailureTest, CancelFromTheProgressCallbackKeepsTheOldFile) {
     EXPECT_EQ(calls[0].second, 2u * 500u * 160u);
 }
 
-// The mesh2's and the OBJ's lists are copied in from their scratch files
-// after the last cell: the progress is asked all along, so that a window
-// stays alive, and a cancel then still keeps the old file.
-TEST_F(WriteFailureTest, CancelWhileTheScratchListsAreCopiedInKeepsTheOldFile) {
+// The mesh2's and the OBJ's lists are each a walk of the grid: the progress
+// rises through all of them to the total only once the last list is
+// written, and a cancel then still keeps the old file.
+TEST_F(WriteFailureTest, CancelOnceTheLastListIsWrittenKeepsTheOldFile) {
     SetGrid(shape, 5, 40, 4, 40, 3);  // 1000 x 160 cells: megabytes of lists
     shape.m_Smooth = 1;
     shape.m_Wire = 0;
@@ -148,13 +148,17 @@ TEST_F(WriteFailureTest, CancelWhileTheScratchListsAreCopiedInKeepsTheOldFile) {
         const std::string file = format == FaceFormat::Obj ? "Dome.obj" : "Dome.INC";
         WriteFile(folder / file, kOldContent);
         int atTheEnd = 0;
+        std::uint64_t before = 0;
         WriteOptions options;
         options.folder = folder.path();
         options.progress = [&](std::uint64_t done, std::uint64_t total) {
             if (done == total) ++atTheEnd;
-            return atTheEnd < 2;
+            if (done < total) before = done;
+            return atTheEnd < 1;
         };
         EXPECT_THROW(WriteDome(shape, "", options, format), WriteCancelled);
+        EXPECT_EQ(atTheEnd, 1);
+        EXPECT_GT(before, 0u);
         EXPECT_EQ(ReadFile(folder / file), kOldContent);
         std::filesystem::remove(folder / "Dome.obj");
         ExpectUntouched();
