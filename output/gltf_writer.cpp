@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -87,11 +88,11 @@ struct MeshTally {
     }
 };
 
-// The first walk: each piece's tally in its own entry.
+// The first walk: each thread's tally of its pieces in its own entry.
 class TallyPiece : public PieceVisitor {
 public:
-    explicit TallyPiece(std::vector<MeshTally>& tallies) : m_tallies(tallies) {}
-    void BeginPiece(std::uint64_t piece, TextChunk&) override { m_tally = &m_tallies[piece]; }
+    explicit TallyPiece(MeshTally& tally) : m_tally(&tally) {}
+    void BeginPiece(std::uint64_t, TextChunk&) override {}
     void Vertex(const MeshVertex& vertex) override { m_tally->Bound(AsFloats(vertex.position)); }
     void Triangle(const MeshTriangle& triangle) override {
         if (IsDrawable(triangle)) ++m_tally->triangles;
@@ -99,8 +100,7 @@ public:
     void Line(std::uint64_t, std::uint64_t) override { ++m_tally->lines; }
 
 private:
-    std::vector<MeshTally>& m_tallies;
-    MeshTally* m_tally = nullptr;
+    MeshTally* m_tally;
 };
 
 // A visitor writing little-endian binary values into its piece's chunk.
@@ -194,10 +194,10 @@ GltfWalk TallyWalk(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& g
     walk.parts.countInSink = true;  // the elements left out
     walk.parts.judge = AsHeld;
     walk.pieces = std::make_unique<MeshPieces>(shape, grid, sharing, parts.normals, kNodeBytes, threads, walks);
-    std::vector<MeshTally> tallies(walk.pieces->pieces());
+    std::deque<MeshTally> tallies;  // one a thread; made on this one
     MeshParts counting = walk.parts;
     counting.normals = false;
-    walk.pieces->Walk(sink, counting, 0, [&] { return std::make_unique<TallyPiece>(tallies); });
+    walk.pieces->Walk(sink, counting, 0, [&] { return std::make_unique<TallyPiece>(tallies.emplace_back()); });
     for (const MeshTally& t : tallies) walk.tally.Add(t);
     return walk;
 }

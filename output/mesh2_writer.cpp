@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "geometry/point_math.h"
 
@@ -57,19 +57,19 @@ private:
     TextChunk* m_out = nullptr;
 };
 
-// The faces each piece can draw, counted before the list that states them.
+// The faces a thread's pieces can draw, counted before the list that
+// states them.
 class FaceCount : public PieceVisitor {
 public:
-    explicit FaceCount(std::vector<std::uint64_t>& faces) : m_faces(faces) {}
-    void BeginPiece(std::uint64_t piece, TextChunk&) override { m_count = &m_faces[piece]; }
+    explicit FaceCount(std::uint64_t& count) : m_count(&count) {}
+    void BeginPiece(std::uint64_t, TextChunk&) override {}
     void Vertex(const MeshVertex&) override {}
     void Triangle(const MeshTriangle& triangle) override {
         if (IsDrawable(triangle)) ++*m_count;
     }
 
 private:
-    std::vector<std::uint64_t>& m_faces;  // per piece
-    std::uint64_t* m_count = nullptr;
+    std::uint64_t* m_count;
 };
 
 class PositionList : public ListPiece {
@@ -140,11 +140,11 @@ void WriteList(OrderedSink& sink, MeshPieces& pieces, std::string_view name, std
 std::uint64_t WriteMesh2Lists(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& grid, unsigned threads) {
     const bool smooth = shape.m_Smooth != 0;
     MeshPieces pieces(shape, grid, VertexSharing::TextureNodes, smooth, kFaceBytes, threads, smooth ? 5 : 4);
-    std::vector<std::uint64_t> faces(pieces.pieces(), 0);
+    std::deque<std::uint64_t> faces;  // one a thread; made on this one
     MeshParts counting;
     counting.normals = false;  // the triangles left out are counted here
     counting.judge = AsWritten;
-    pieces.Walk(sink, counting, 0, [&] { return std::make_unique<FaceCount>(faces); });
+    pieces.Walk(sink, counting, 0, [&] { return std::make_unique<FaceCount>(faces.emplace_back(0)); });
     std::uint64_t faceCount = 0;
     for (std::uint64_t f : faces) faceCount += f;
     if (faceCount == 0) {

@@ -23,11 +23,12 @@ constexpr std::size_t kExactMaxChars = 1100;
 
 using ObjLine = LineText<3 * kExactMaxChars + 64, WriteExact>;
 
-// About the bytes of a node's "v" line (the longest a node has), a "vt"
-// line, and a node's two "f" lines, to size the chunks.
-constexpr std::size_t kVertexLineBytes = 40;
-constexpr std::size_t kTextureLineBytes = 20;
-constexpr std::size_t kFaceLineBytes = 60;
+// About the bytes of a node's "v" (or "vn") line, a "vt" line, a node's
+// two "f" lines (the most a node has) and its "l" lines, to size the chunks.
+constexpr std::size_t kVertexLineBytes = 64;
+constexpr std::size_t kTextureLineBytes = 30;
+constexpr std::size_t kFaceLineBytes = 120;
+constexpr std::size_t kLineLineBytes = 64;
 
 // A visitor writing lines of one kind into its piece's chunk; indices in
 // the file count from 1 and go on after the vertices of an earlier walk.
@@ -161,7 +162,7 @@ std::uint64_t WriteFaceObject(const CDomeShape& shape, OrderedSink& sink, const 
         MeshParts lines = walks.faceParts;
         lines.triangles = false;
         lines.normals = false;
-        pieces.Walk(sink, lines, kFaceLineBytes, [] { return std::make_unique<LineLines>(1); });
+        pieces.Walk(sink, lines, kLineLineBytes, [] { return std::make_unique<LineLines>(1); });
     }
     return pieces.vertices();
 }
@@ -171,7 +172,7 @@ void WriteWireObject(const CDomeShape& shape, OrderedSink& sink, const MeshWalks
                      unsigned threads) {
     MeshPieces pieces(shape, walks.wireGrid, VertexSharing::Nodes, false, kVertexLineBytes, threads, 2);
     pieces.Walk(sink, VerticesAlone(), kVertexLineBytes, [] { return std::make_unique<VertexLines>(); });
-    pieces.Walk(sink, walks.wireParts, kVertexLineBytes,
+    pieces.Walk(sink, walks.wireParts, kLineLineBytes,
                 [firstIndex] { return std::make_unique<LineLines>(firstIndex); });
 }
 

@@ -79,12 +79,13 @@ std::vector<std::size_t> ListStarts(const std::string& file, FaceFormat format) 
             std::uint32_t json = 0;
             std::memcpy(&json, file.data() + 12, 4);
             const std::size_t binary = 20 + json + 8;
+            starts.push_back(binary);
             // The buffer views' offsets, in order, as the description states them.
             const std::string description = file.substr(20, json);
             for (std::size_t at = description.find("\"byteOffset\":"); at != std::string::npos;
                  at = description.find("\"byteOffset\":", at + 1)) {
                 const std::size_t offset = std::stoull(description.substr(at + 13));
-                if (starts.empty() || offset > 0) starts.push_back(binary + offset);
+                if (offset > 0) starts.push_back(binary + offset);
             }
         }
     }
@@ -96,7 +97,7 @@ std::vector<std::size_t> ListStarts(const std::string& file, FaceFormat format) 
 TEST_P(FormatFailure, FullDiskInEachListKeepsTheOldFile) {
     // Each list past the file's buffer of a megabyte, so that the disk
     // fills while that list is written.
-    SetGrid(shape, 5, 40, 1, 100, 1);  // 400 x 200 cells
+    SetGrid(shape, 5, 40, 1, 120, 1);  // 400 x 240 cells
     if (GetParam() == FaceFormat::Gltf) SetGrid(shape, 5, 60, 1, 200, 1);
     std::filesystem::create_directory(folder / "probe");
     WriteOptions probe;
@@ -109,7 +110,11 @@ TEST_P(FormatFailure, FullDiskInEachListKeepsTheOldFile) {
     ends.push_back(file.size());
     for (std::size_t k = 0; k < starts.size(); ++k) ASSERT_GT(ends[k] - starts[k], std::size_t{1} << 20) << k;
     for (unsigned threads : {1u, 4u})
-        for (std::size_t start : starts) ExpectFullDisk("list", static_cast<long long>(start) + 1, threads);
+        for (std::size_t start : starts) {
+            const long long budget = static_cast<long long>(start) + 1;
+            AtomicFile::InjectFailureAfter(budget);
+            ExpectFullDisk("list", budget, threads);
+        }
 }
 
 TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {
