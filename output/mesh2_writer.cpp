@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -203,6 +204,13 @@ char* WriteShort6(char* out, double value) {
     }
     if (negative) *out++ = '-';
     if (digits[0] == '0' && point == digits + 1) ++digits;
+    // Nearly every coordinate is a few digits: copied as one block of 16
+    // (within `text`, and within the room the caller gives a number).
+    const std::size_t length = static_cast<std::size_t>(end - digits);
+    if (length <= 16) {
+        std::memcpy(out, digits, 16);
+        return out + length;
+    }
     return std::copy(digits, end, out);
 }
 

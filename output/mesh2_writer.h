@@ -20,6 +20,8 @@ WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, cons
 // A number as "%lf" rounds it, without the characters that add nothing
 // (trailing zeros, a bare point, the zero before the point): POV-Ray reads
 // the same value from fewer bytes. Returns the end; no terminating zero.
+// Needs room for kFixed6MaxChars at `out`, and may write past the end it
+// returns within that room (at most 17 bytes from `out` in all).
 char* WriteShort6(char* out, double value);
 
 // The value POV-Ray reads back from the six decimals written for `value`.

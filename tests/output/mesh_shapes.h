@@ -13,6 +13,7 @@
 
 #include "geometry/catalogue.h"
 #include "geometry/dome_shape.h"
+#include "tests/output/include_test_support.h"
 
 namespace cupolith {
 
@@ -22,18 +23,6 @@ struct NamedShape {
 };
 
 namespace mesh_shapes {
-
-// Sets the grid as the window does, the wire frame's totals on the face's.
-inline void Grid(CDomeShape& shape, std::uint32_t sides, std::uint32_t mainMeridian, std::uint32_t secondaryMeridian,
-                 std::uint32_t mainParallel, std::uint32_t secondaryParallel) {
-    shape.m_Sides = sides;
-    shape.m_MainMeridian = mainMeridian;
-    shape.m_SecondaryMeridian = secondaryMeridian;
-    shape.m_MainParallel = mainParallel;
-    shape.m_SecondaryParallel = secondaryParallel;
-    shape.m_Meridian = mainMeridian * (secondaryMeridian + 1);
-    shape.m_Parallel = mainParallel * (secondaryParallel + 1);
-}
 
 // Row 32 of 64 lies at v = 0.5 exactly.
 inline double NoValueAtHalf(double v) { return v == 0.5 ? std::nan("") : 1.0; }
@@ -53,7 +42,7 @@ inline std::vector<NamedShape> NodeMeshShapes() {
     std::vector<NamedShape> shapes;
     auto add = [&](const std::string& name, auto&& change) {
         CDomeShape shape;
-        Grid(shape, 5, 6, 1, 5, 1);
+        SetGrid(shape, 5, 6, 1, 5, 1);
         shape.m_Smooth = 1;
         shape.m_Height = 0.3;
         shape.m_Twist = 30;
@@ -63,25 +52,25 @@ inline std::vector<NamedShape> NodeMeshShapes() {
     add("default", [](CDomeShape&) {});
     add("flat", [](CDomeShape& s) { s.m_Smooth = 0; });
     add("etoile with diagonals", [](CDomeShape& s) {
-        Grid(s, 5, 20, 1, 30, 1);
+        SetGrid(s, 5, 20, 1, 30, 1);
         s.m_BaseIndex = BaseNamed("Etoile");
         s.m_MainDiagonal = 1.0;
         s.m_SecondaryDiagonal = 1.0;
         s.SelectFunctions();
     });
     add("no value at the waist", [](CDomeShape& s) {
-        Grid(s, 5, 15, 1, 32, 1);
+        SetGrid(s, 5, 15, 1, 32, 1);
         s.SelectFunctions();
         s.m_pSlopeRadius = NoValueAtHalf;
     });
     add("pinched waist, flat", [](CDomeShape& s) {
-        Grid(s, 5, 15, 1, 32, 1);
+        SetGrid(s, 5, 15, 1, 32, 1);
         s.m_Smooth = 0;
         s.SelectFunctions();
         s.m_pSlopeRadius = PinchedAtHalf;
     });
     add("rim closes", [](CDomeShape& s) {
-        Grid(s, 4, 5, 1, 8, 1);
+        SetGrid(s, 4, 5, 1, 8, 1);
         s.SelectFunctions();
         s.m_pSlopeRadius = ClosingAtRim;
     });
@@ -92,13 +81,13 @@ inline std::vector<NamedShape> NodeMeshShapes() {
     });
     for (const char* window : {"Scie", "Carree", "Etage", "Carree decalee"})
         add(std::string("window ") + window, [window](CDomeShape& s) {
-            Grid(s, 5, 12, 1, 6, 1);
+            SetGrid(s, 5, 12, 1, 6, 1);
             s.m_WindowIndex = WindowNamed(window);
             s.m_PerSide = 2;
             s.SelectFunctions();
         });
     add("pan coupe", [](CDomeShape& s) {
-        Grid(s, 6, 10, 1, 6, 1);
+        SetGrid(s, 6, 10, 1, 6, 1);
         s.m_BaseIndex = BaseNamed("Pan Coupe");
         s.m_Parameter = 0.5;
         s.SelectFunctions();
@@ -117,11 +106,11 @@ inline std::vector<NamedShape> NodeMeshShapes() {
         s.m_MainParallel = 0;
     });
     add("faces alone", [](CDomeShape& s) { s.m_Wire = 0; });
-    add("one column", [](CDomeShape& s) { Grid(s, 1, 1, 0, 6, 0); });
-    add("one row", [](CDomeShape& s) { Grid(s, 5, 4, 1, 1, 0); });
-    add("one cell", [](CDomeShape& s) { Grid(s, 1, 1, 0, 1, 0); });
-    add("wide", [](CDomeShape& s) { Grid(s, 5, 200, 1, 2, 0); });
-    add("tall", [](CDomeShape& s) { Grid(s, 3, 2, 0, 1500, 1); });
+    add("one column", [](CDomeShape& s) { SetGrid(s, 1, 1, 0, 6, 0); });
+    add("one row", [](CDomeShape& s) { SetGrid(s, 5, 4, 1, 1, 0); });
+    add("one cell", [](CDomeShape& s) { SetGrid(s, 1, 1, 0, 1, 0); });
+    add("wide", [](CDomeShape& s) { SetGrid(s, 5, 200, 1, 2, 0); });
+    add("tall", [](CDomeShape& s) { SetGrid(s, 3, 2, 0, 1500, 1); });
     return shapes;
 }
 
