@@ -54,10 +54,10 @@ struct MeshParts {
     bool lines = false;  // the wire frame's grid lines
     bool mainDiagonals = false;
     bool secondaryDiagonals = false;
-    // Counts the cells done and the elements left out in the sink. Of the
-    // walks one file makes of a grid (a counting walk before a list, or a
-    // list that follows another's) one counts; the others only keep the
-    // progress callback asked.
+    // Counts the elements left out (in the sink, or in a piece's chunk)
+    // and, walking the whole grid, the cells done. Of the walks one file
+    // makes of a grid one counts; the others only keep the progress
+    // callback asked (MeshPieces shares the cells out among its walks).
     bool countInSink = true;
     // The position as the file holds it (rounded to its precision), by
     // which the format judges a triangle: evaluated once per node and given
