@@ -35,7 +35,14 @@ struct Float3 {
 // would then be judged in double precision.
 float Narrow(double value) {
     float rounded = static_cast<float>(value);
-    asm("" : "+x"(rounded));
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(rounded));  // the value stays in its vector register
+#elif defined(__GNUC__) && defined(__aarch64__)
+    asm("" : "+w"(rounded));
+#else
+    volatile float held = rounded;
+    rounded = held;
+#endif
     return rounded;
 }
 
