@@ -3,7 +3,7 @@
 // entries back, with the ZIP64 records forced by a small threshold as well
 // as without them. And the pipeline that deflates runs on helper threads:
 // the same runs in the same order whatever the number of helpers, and a
-// failure reaches the caller.
+// failure reaches the caller. lib3mf reads a package of ZIP64 records.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Model/COM/NMR_DLLInterfaces.h"
 #include "output/zip_runs.h"
 #include "output/zip_stream.h"
 #include "tests/support/temp_folder.h"
@@ -228,6 +229,65 @@ TEST(ZipStream, DeflatedBoundSaturates) {
     EXPECT_EQ(DeflatedBound(UINT64_MAX - 10, 1), UINT64_MAX);
     EXPECT_EQ(DeflatedBound(10, UINT64_MAX), UINT64_MAX);
     EXPECT_EQ(ZipFramingBound(UINT64_MAX, 1), UINT64_MAX);
+}
+
+// lib3mf's reader (libzip underneath) takes a package whose every record
+// is a ZIP64 one: a tetrahedron, its model in runs, one written directly.
+TEST(ZipStream, Lib3mfReadsAPackageOfZip64Records) {
+    const std::string model =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<model unit=\"millimeter\" xml:lang=\"en-US\" "
+        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+        "<resources>\n<object id=\"1\" name=\"T\" type=\"model\">\n<mesh>\n<vertices>\n"
+        "<vertex x=\"0\" y=\"0\" z=\"0\"/>\n<vertex x=\"1\" y=\"0\" z=\"0\"/>\n"
+        "<vertex x=\"0\" y=\"1\" z=\"0\"/>\n<vertex x=\"0\" y=\"0\" z=\"1\"/>\n"
+        "</vertices>\n<triangles>\n"
+        "<triangle v1=\"0\" v2=\"2\" v3=\"1\"/>\n<triangle v1=\"0\" v2=\"1\" v3=\"3\"/>\n"
+        "<triangle v1=\"0\" v2=\"3\" v3=\"2\"/>\n<triangle v1=\"1\" v2=\"2\" v3=\"3\"/>\n"
+        "</triangles>\n</mesh>\n</object>\n</resources>\n<build>\n<item objectid=\"1\"/>\n</build>\n</model>\n";
+    const std::vector<Entry> entries = {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
+         "</Types>\n",
+         {}},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+         "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>\n",
+         {}},
+        {"3D/3dmodel.model", model, {100, 400, 401}, true},
+    };
+    const std::string archive = Archive(entries, 100);
+    ASSERT_TRUE(HasZip64End(archive));
+    TempFolder folder;
+    WriteFile(folder / "zip64.3mf", archive);
+
+    using namespace NMR;
+    PLib3MFModel* package = nullptr;
+    ASSERT_EQ(lib3mf_createmodel(&package), LIB3MF_OK);
+    PLib3MFModelReader* reader = nullptr;
+    ASSERT_EQ(lib3mf_model_queryreader(package, "3mf", &reader), LIB3MF_OK);
+    EXPECT_EQ(lib3mf_reader_readfromfileutf8(reader, (folder / "zip64.3mf").c_str()), LIB3MF_OK);
+    PLib3MFModelResourceIterator* meshes = nullptr;
+    lib3mf_model_getmeshobjects(package, &meshes);
+    BOOL more = false;
+    DWORD vertices = 0, triangles = 0;
+    ASSERT_EQ(lib3mf_resourceiterator_movenext(meshes, &more), LIB3MF_OK);
+    ASSERT_TRUE(more);
+    PLib3MFModelResource* mesh = nullptr;
+    lib3mf_resourceiterator_getcurrent(meshes, &mesh);
+    lib3mf_meshobject_getvertexcount(mesh, &vertices);
+    lib3mf_meshobject_gettrianglecount(mesh, &triangles);
+    EXPECT_EQ(vertices, 4u);
+    EXPECT_EQ(triangles, 4u);
+    lib3mf_release(mesh);
+    lib3mf_release(meshes);
+    lib3mf_release(reader);
+    lib3mf_release(package);
 }
 
 // --- the pipeline ---
