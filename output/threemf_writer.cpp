@@ -117,12 +117,6 @@ void AppendElements(std::string& text, const ElementParts& parts, std::span<cons
     text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
-using Wide = unsigned __int128;
-std::uint64_t Saturated(Wide value) {
-    return value > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                             : static_cast<std::uint64_t>(value);
-}
-
 // Runs of the model's lists: its elements' full runs, and the runs each
 // object and the package begin and end with, partial ones among them.
 std::uint64_t RunsFor(std::uint64_t vertices, std::uint64_t triangles) {
@@ -131,10 +125,11 @@ std::uint64_t RunsFor(std::uint64_t vertices, std::uint64_t triangles) {
 
 // The model's text is at most this long.
 std::uint64_t ModelTextBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
-    const Wide lists = Wide{vertices} * kMostVertexBytes + Wide{triangles} * kMostTriangleBytes;
-    const Wide around = kModelHead.size() + kBuildHead.size() + kModelEnd.size() +
-                        kMostObjects * (kMostObjectText + kVerticesEnd.size() + kObjectEnd.size() + idBytes + 8);
-    return Saturated(lists + around);
+    const WideBytes lists = WideBytes{vertices} * kMostVertexBytes + WideBytes{triangles} * kMostTriangleBytes;
+    const WideBytes around =
+        kModelHead.size() + kBuildHead.size() + kModelEnd.size() +
+        kMostObjects * (WideBytes{idBytes} + kMostObjectText + kVerticesEnd.size() + kObjectEnd.size() + 8);
+    return Clamped(lists + around);
 }
 
 // Deflated or not, the model part takes at most this.
@@ -284,12 +279,12 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
 ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
     ThreeMfRoom room;
     const std::uint64_t names = kContentTypesPart.size() + kRelationshipsPart.size() + kModelPart.size();
-    const Wide package = Wide{ZipFramingBound(3, names)} + DeflatedBound(kContentTypes.size(), 1) +
-                         DeflatedBound(kRelationships.size(), 1) + ModelPartBound(vertices, triangles, idBytes);
-    room.package = Saturated(package);
-    const Wide triangleText =
-        Wide{triangles} * kMostTriangleBytes + kMostObjects * (kVerticesEnd.size() + kObjectEnd.size());
-    room.scratch = DeflatedBound(Saturated(triangleText), triangles / kElementsPerRun + kMostObjects * 3);
+    const WideBytes package = WideBytes{ZipFramingBound(3, names)} + DeflatedBound(kContentTypes.size(), 1) +
+                              DeflatedBound(kRelationships.size(), 1) + ModelPartBound(vertices, triangles, idBytes);
+    room.package = Clamped(package);
+    const WideBytes triangleText =
+        WideBytes{triangles} * kMostTriangleBytes + kMostObjects * (kVerticesEnd.size() + kObjectEnd.size());
+    room.scratch = DeflatedBound(Clamped(triangleText), triangles / kElementsPerRun + kMostObjects * 3);
     return room;
 }
 

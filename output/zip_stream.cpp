@@ -62,16 +62,6 @@ private:
     std::string m_bytes;
 };
 
-std::uint64_t SaturatedAdd(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
-}
-
-std::uint64_t SaturatedTimes(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
-}
-
 }  // namespace
 
 void DeflatedRun::Append(const DeflatedRun& next) {
@@ -85,12 +75,12 @@ std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs) {
     // padding, a stored block's lengths), and holds 16383 or more bytes
     // unless it ends a run; each run adds the empty stored block of its
     // flush. rawBytes / 2048 covers the first, 32 a run the rest.
-    return SaturatedAdd(SaturatedAdd(rawBytes, rawBytes / 2048), SaturatedTimes(runs, 32));
+    return Clamped(WideBytes{rawBytes} + rawBytes / 2048 + WideBytes{runs} * 32);
 }
 
 std::uint64_t ZipFramingBound(std::uint64_t entries, std::uint64_t nameBytes) {
     const std::uint64_t perEntry = kLocalBytes + sizeof kFinalBlock + kDescriptorBytes + kCentralBytes;
-    return SaturatedAdd(SaturatedAdd(SaturatedTimes(entries, perEntry), SaturatedTimes(2, nameBytes)), kEndBytes);
+    return Clamped(WideBytes{entries} * perEntry + WideBytes{nameBytes} * 2 + kEndBytes);
 }
 
 struct RunDeflater::Stream {

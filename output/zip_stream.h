@@ -27,6 +27,13 @@
 
 namespace cupolith {
 
+// Bounds are summed in 128 bits and clamped: one that passes 64 bits is the
+// largest 64-bit count, never a wrapped small one.
+using WideBytes = unsigned __int128;
+inline std::uint64_t Clamped(WideBytes bytes) {
+    return bytes > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
+}
+
 // A run of an entry's content once deflated.
 struct DeflatedRun {
     std::uint64_t rawBytes = 0;

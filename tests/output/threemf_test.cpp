@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "output/print_writer.h"
 #include "output/size_bound.h"
 #include "output/spool_file.h"
+#include "tests/output/command_run.h"
 #include "tests/output/include_test_support.h"
 #include "tests/output/solid_check.h"
 
@@ -93,24 +93,6 @@ PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format
     return WriteDome(shape, "", options, format);
 }
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-RunResult RunCommand(const std::string& command) {
-    RunResult result{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 class ThreeMfCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ThreeMfCase, SameBytesForEveryThreadCount) {
@@ -171,16 +153,17 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
     const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf);
     const Counts counts = CountsOf(shape, folder);
 
-    const RunResult tested = RunCommand("unzip -tq " + Quoted(report.path) + " 2>&1");
+    const CommandResult tested = RunCommand("unzip -tq " + ShellQuoted(report.path) + " 2>&1");
     EXPECT_EQ(tested.status, 0) << tested.out;
     for (const char* part : {"3D/3dmodel.model", "[[]Content_Types].xml", "_rels/.rels"}) {
-        const RunResult lint =
-            RunCommand("unzip -p " + Quoted(report.path) + " '" + part + "' | xmllint --noout - 2>&1; echo $?");
+        const CommandResult lint =
+            RunCommand("unzip -p " + ShellQuoted(report.path) + " '" + part + "' | xmllint --noout - 2>&1; echo $?");
         EXPECT_EQ(lint.out, "0\n") << part;
     }
 
     WriteFile(folder / "read.py", kPythonReader);
-    const RunResult read = RunCommand("python3 " + Quoted(folder / "read.py") + " " + Quoted(report.path) + " 2>&1");
+    const CommandResult read =
+        RunCommand("python3 " + ShellQuoted(folder / "read.py") + " " + ShellQuoted(report.path) + " 2>&1");
     ASSERT_EQ(read.status, 0) << read.out;
     std::string expected =
         "bad None\n"
@@ -236,7 +219,7 @@ TEST(ThreeMf, VerticesAreTheStlFilesFloatsExactly) {
     TempFolder folder;
     const StlFile stl = ReadStl(Write(shape, folder, FaceFormat::Stl).path);
     const PrintReport package = Write(shape, folder, FaceFormat::ThreeMf);
-    const RunResult model = RunCommand("unzip -p " + Quoted(package.path) + " 3D/3dmodel.model");
+    const CommandResult model = RunCommand("unzip -p " + ShellQuoted(package.path) + " 3D/3dmodel.model");
     ASSERT_EQ(model.status, 0);
     const std::vector<float> xyz = NumbersOf<float>(model.out, "vertex");
     const std::vector<std::uint32_t> corners = NumbersOf<std::uint32_t>(model.out, "triangle");

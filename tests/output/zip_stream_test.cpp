@@ -5,7 +5,6 @@
 // the same runs in the same order whatever the number of helpers, and a
 // failure reaches the caller. lib3mf reads a package of ZIP64 records.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <memory>
@@ -17,29 +16,12 @@
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "output/zip_runs.h"
 #include "output/zip_stream.h"
+#include "tests/output/command_run.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
 
 namespace {
-
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-RunResult RunCommand(const std::string& command) {
-    RunResult result{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // An entry and where its content is cut into runs deflated apart; `direct`
 // runs go into the output by the caller, as a scratch copy does.
@@ -121,11 +103,11 @@ void ExpectReadBack(const std::vector<Entry>& entries, const std::string& archiv
     const std::filesystem::path path = folder / "test.zip";
     WriteFile(path, archive);
 
-    const RunResult tested = RunCommand("unzip -tq " + Quoted(path) + " 2>&1");
+    const CommandResult tested = RunCommand("unzip -tq " + ShellQuoted(path) + " 2>&1");
     EXPECT_EQ(tested.status, 0) << tested.out;
     EXPECT_NE(tested.out.find("No errors detected"), std::string::npos) << tested.out;
     for (const Entry& entry : entries) {
-        const RunResult piped = RunCommand("unzip -p " + Quoted(path) + " " + Quoted(entry.name));
+        const CommandResult piped = RunCommand("unzip -p " + ShellQuoted(path) + " " + ShellQuoted(entry.name));
         EXPECT_EQ(piped.status, 0) << entry.name;
         EXPECT_TRUE(piped.out == entry.content) << entry.name << ": unzip gives " << piped.out.size() << " bytes";
     }
@@ -133,8 +115,8 @@ void ExpectReadBack(const std::vector<Entry>& entries, const std::string& archiv
     const std::filesystem::path script = folder / "read.py";
     WriteFile(script, kPythonReader);
     std::filesystem::create_directory(folder / "out");
-    const RunResult read =
-        RunCommand("python3 " + Quoted(script) + " " + Quoted(path) + " " + Quoted(folder / "out") + " 2>&1");
+    const CommandResult read = RunCommand("python3 " + ShellQuoted(script) + " " + ShellQuoted(path) + " " +
+                                          ShellQuoted(folder / "out") + " 2>&1");
     ASSERT_EQ(read.status, 0) << read.out;
     std::string expected = "bad None\n";
     for (const Entry& entry : entries) expected += entry.name + " " + std::to_string(entry.content.size()) + "\n";
