@@ -2,9 +2,9 @@
 
 namespace cupolith {
 
-RunPipeline::RunPipeline(unsigned helpers, int level, Deliver deliver) : m_deliver(std::move(deliver)) {
+RunPipeline::RunPipeline(unsigned helpers, int level, Deliver deliver)
+    : m_deliver(std::move(deliver)), m_own(std::make_unique<Helper>(level)) {
     if (helpers == 0) {
-        m_own = std::make_unique<Helper>(level);
         m_ring.resize(1);
         return;
     }
@@ -36,7 +36,7 @@ void RunPipeline::ThrowIfFailed() {
 }
 
 void RunPipeline::Queue(int lane, Make make) {
-    if (m_own) {
+    if (m_helpers.empty()) {
         Slot& slot = m_ring.front();
         slot.make = std::move(make);
         Produce(*m_own, slot);
@@ -44,8 +44,13 @@ void RunPipeline::Queue(int lane, Make make) {
         return;
     }
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_failure || m_queued - m_delivered < m_ring.size(); });
-    ThrowIfFailed();
+    // While the ring is full the caller makes a run too, rather than wait.
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_failure || m_queued - m_delivered < m_ring.size() || m_taken < m_queued; });
+        ThrowIfFailed();
+        if (m_queued - m_delivered < m_ring.size()) break;
+        TakeAndDeliver(*m_own, lock);
+    }
     Slot& slot = m_ring[m_queued % m_ring.size()];
     slot.lane = lane;
     slot.make = std::move(make);
@@ -55,46 +60,49 @@ void RunPipeline::Queue(int lane, Make make) {
 }
 
 void RunPipeline::Drain() {
-    if (m_own) return;
+    if (m_helpers.empty()) return;
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_failure || m_delivered == m_queued; });
     ThrowIfFailed();
 }
 
 void RunPipeline::Work(Helper& helper) {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_stop || (!m_failure && m_taken < m_queued); });
         if (m_stop) return;
-        const std::uint64_t index = m_taken++;
-        Slot& slot = m_ring[index % m_ring.size()];
-        lock.unlock();
+        TakeAndDeliver(helper, lock);
+    }
+}
 
-        std::exception_ptr failure;
+void RunPipeline::TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t index = m_taken++;
+    Slot& slot = m_ring[index % m_ring.size()];
+    lock.unlock();
+
+    std::exception_ptr failure;
+    try {
+        Produce(helper, slot);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // Its turn: every run before it delivered.
+    lock.lock();
+    m_changed.wait(lock, [&] { return m_stop || m_failure || m_delivered == index; });
+    if (m_stop) return;
+    if (!failure && !m_failure) {
+        lock.unlock();
         try {
-            Produce(helper, slot);
+            m_deliver(slot.lane, slot.deflated, slot.run);
         } catch (...) {
             failure = std::current_exception();
         }
-
-        // Its turn: every run before it delivered.
         lock.lock();
-        m_changed.wait(lock, [&] { return m_stop || m_failure || m_delivered == index; });
-        if (m_stop) return;
-        if (!failure && !m_failure) {
-            lock.unlock();
-            try {
-                m_deliver(slot.lane, slot.deflated, slot.run);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            lock.lock();
-        }
-        if (failure && !m_failure) m_failure = failure;
-        if (!m_failure) ++m_delivered;
-        lock.unlock();
-        m_changed.notify_all();
     }
+    if (failure && !m_failure) m_failure = failure;
+    if (!m_failure) ++m_delivered;
+    m_changed.notify_all();
 }
 
 }  // namespace cupolith

@@ -2,17 +2,18 @@
 // does, so that compression keeps up with the disk: each run is formatted
 // and deflated on its own by whichever helper takes it, then handed on in
 // the order the runs were queued. A bounded ring of runs sits between the
-// caller and the helpers, so the memory used does not grow with the entry.
+// caller and the helpers, so the memory used does not grow with the entry;
+// while it is full, the caller makes runs too.
 //
 // Each run names a lane (where its bytes go: the file, a scratch list); the
 // deliveries of every lane come in one order, that of the queue.
 //
 // Preconditions: one thread (the caller's) queues and drains; a run's Make
 // reads only what nobody changes until the run is delivered; Deliver is
-// called for one run at a time, on the thread that finished it (a helper,
-// or the caller's without helpers), and what it writes to is not touched by
-// the caller until Drain() returns. The bytes delivered never depend on the
-// number of helpers.
+// called for one run at a time, on the thread that finished the run (a
+// helper, or the caller's inside Queue), and what it writes to is left
+// alone by the caller's own code until Drain() returns. The bytes
+// delivered never depend on the number of helpers.
 #pragma once
 
 #include <condition_variable>
@@ -65,13 +66,16 @@ private:
     };
 
     void Work(Helper& helper);
+    // Makes the next run not begun and delivers it in its turn; called and
+    // left with the lock held.
+    void TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& lock);
     void Produce(Helper& helper, Slot& slot);
     void ThrowIfFailed();
 
     Deliver m_deliver;
     std::vector<Slot> m_ring;
     std::vector<std::unique_ptr<Helper>> m_helpers;
-    std::unique_ptr<Helper> m_own;  // the caller's, without helpers
+    std::unique_ptr<Helper> m_own;  // the caller's
     std::vector<std::thread> m_threads;
 
     std::mutex m_mutex;
