@@ -47,7 +47,8 @@ std::uint32_t TrianglesOf(std::uint32_t chunk) { return (chunk * 7) % 23; }
 
 // Submits `chunks` chunks whose works number their triangles on from the
 // chunk's first; `throwAt` makes that chunk's work throw.
-void Run(PiecePipeline& pipeline, std::uint32_t chunks, std::vector<std::uint32_t>& retired, long throwAt = -1) {
+void SubmitChunks(PiecePipeline& pipeline, std::uint32_t chunks, std::vector<std::uint32_t>& retired,
+                  long throwAt = -1) {
     std::uint32_t first = 0;
     for (std::uint32_t k = 0; k < chunks; ++k) {
         const std::uint32_t count = TrianglesOf(k);
@@ -83,7 +84,7 @@ TEST(PiecePipeline, PiecesAndRetiresComeInOrderForEveryThreadCount) {
         Recording consumer;
         std::vector<std::uint32_t> retired;
         PiecePipeline pipeline(threads, &consumer);
-        Run(pipeline, kChunks, retired);
+        SubmitChunks(pipeline, kChunks, retired);
         ASSERT_EQ(consumer.taken.size(), TotalOf(kChunks));
         for (std::uint32_t t = 0; t < consumer.taken.size(); ++t) ASSERT_EQ(consumer.taken[t], t);
         ASSERT_EQ(retired.size(), kChunks);
@@ -95,7 +96,7 @@ TEST(PiecePipeline, WithoutAConsumerTheWorksOnlyCount) {
     for (unsigned threads : {1u, 4u}) {
         std::vector<std::uint32_t> retired;
         PiecePipeline pipeline(threads, nullptr);
-        Run(pipeline, 50, retired);
+        SubmitChunks(pipeline, 50, retired);
         EXPECT_EQ(retired.size(), 50u);
     }
 }
@@ -108,7 +109,7 @@ TEST(PiecePipeline, AFailedChunkReachesTheCaller) {
         Recording consumer;
         std::vector<std::uint32_t> retired;
         PiecePipeline pipeline(threads, &consumer);
-        EXPECT_THROW(Run(pipeline, 200, retired, 37), std::logic_error);
+        EXPECT_THROW(SubmitChunks(pipeline, 200, retired, 37), std::logic_error);
         ASSERT_EQ(retired.size(), 37u);
         for (std::uint32_t k = 0; k < 37; ++k) EXPECT_EQ(retired[k], k);
     }
@@ -123,7 +124,7 @@ TEST(PiecePipeline, AFailedTakeReachesTheCaller) {
         consumer.failAt = 10;
         std::vector<std::uint32_t> retired;
         PiecePipeline pipeline(threads, &consumer);
-        EXPECT_THROW(Run(pipeline, 400, retired), std::runtime_error);
+        EXPECT_THROW(SubmitChunks(pipeline, 400, retired), std::runtime_error);
         EXPECT_EQ(consumer.pieces, 10u);
     }
 }

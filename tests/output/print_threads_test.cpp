@@ -6,6 +6,8 @@
 // disk on the way keeps the old file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -88,11 +90,20 @@ PrintReport WriteWith(CDomeShape& shape, const TempFolder& folder, unsigned thre
     return WriteDome(shape, "", options, FaceFormat::Stl);
 }
 
+// The whole file in one read: megabytes, which a character at a time would
+// take long to read in a test build.
+std::string Contents(const std::filesystem::path& path) {
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
 std::string BytesWith(CDomeShape& shape, unsigned threads, PrintReport* report = nullptr) {
     TempFolder folder;
     const PrintReport written = WriteWith(shape, folder, threads);
     if (report) *report = written;
-    return ReadFile(written.path);
+    return Contents(written.path);
 }
 
 TEST(PrintThreads, EveryThreadCountWritesTheSameBytes) {
