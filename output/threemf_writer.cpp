@@ -137,56 +137,93 @@ std::uint64_t ModelPartBound(std::uint64_t vertices, std::uint64_t triangles, st
     return DeflatedBound(ModelTextBound(vertices, triangles, idBytes), RunsFor(vertices, triangles));
 }
 
-// Takes a mesh from its builder: each vertex's floats, each triangle's
-// indices, queued a run at a time, the vertices into the package and the
-// triangles into the scratch list.
-class ModelMeshSink : public MeshSink {
+// The model's lists a run at a time, whatever the pieces they come in: the
+// vertices queued into the package, the triangles into the scratch list.
+// Runs cut at fixed counts give the same bytes for every thread count.
+class ModelBatches {
 public:
-    explicit ModelMeshSink(RunPipeline& pipeline) : m_pipeline(pipeline) {
-        m_xyz.reserve(3 * kElementsPerRun);
-        m_corners.reserve(3 * kElementsPerRun);
-    }
+    explicit ModelBatches(RunPipeline& pipeline) : m_pipeline(pipeline) { Renew(); }
 
-    PrintVertex Vertex(const Point3& p) override {
-        // Floats, as 3MF readers store them: their shortest exact text.
-        m_xyz.insert(m_xyz.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-        if (m_xyz.size() == 3 * kElementsPerRun) QueueVertices();
-        return {m_vertices++, p};
+    void AddVertices(std::span<const float> xyz) { Add(xyz, m_xyz, kPackage, kVertexParts, kMostVertexBytes); }
+    void AddTriangles(std::span<const std::uint32_t> corners) {
+        Add(corners, m_corners, kScratch, kTriangleParts, kMostTriangleBytes);
+        m_triangles += corners.size() / 3;
     }
-    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
-        m_corners.insert(m_corners.end(), {a.index, b.index, c.index});
-        ++m_triangles;
-        if (m_corners.size() == 3 * kElementsPerRun) QueueTriangles();
-    }
-
     // Queues what is left.
     void Flush() {
-        if (!m_xyz.empty()) QueueVertices();
-        if (!m_corners.empty()) QueueTriangles();
+        if (!m_xyz.empty()) Queue(m_xyz, kPackage, kVertexParts, kMostVertexBytes);
+        if (!m_corners.empty()) Queue(m_corners, kScratch, kTriangleParts, kMostTriangleBytes);
     }
     std::uint64_t triangles() const { return m_triangles; }
 
 private:
-    void QueueVertices() {
-        m_pipeline.Queue(kPackage, [xyz = std::move(m_xyz)](std::string& text) {
-            AppendElements<float>(text, kVertexParts, xyz, kMostVertexBytes);
-        });
-        m_xyz = {};
+    void Renew() {
         m_xyz.reserve(3 * kElementsPerRun);
-    }
-    void QueueTriangles() {
-        m_pipeline.Queue(kScratch, [corners = std::move(m_corners)](std::string& text) {
-            AppendElements<std::uint32_t>(text, kTriangleParts, corners, kMostTriangleBytes);
-        });
-        m_corners = {};
         m_corners.reserve(3 * kElementsPerRun);
+    }
+    template <typename Number>
+    void Add(std::span<const Number> numbers, std::vector<Number>& batch, Lane lane, const ElementParts& parts,
+             std::uint64_t mostBytes) {
+        while (!numbers.empty()) {
+            const std::size_t take = std::min(numbers.size(), 3 * kElementsPerRun - batch.size());
+            batch.insert(batch.end(), numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(take));
+            numbers = numbers.subspan(take);
+            if (batch.size() == 3 * kElementsPerRun) Queue(batch, lane, parts, mostBytes);
+        }
+    }
+    template <typename Number>
+    void Queue(std::vector<Number>& batch, Lane lane, const ElementParts& parts, std::uint64_t mostBytes) {
+        m_pipeline.Queue(lane, [numbers = std::move(batch), &parts, mostBytes](std::string& text) {
+            AppendElements<Number>(text, parts, numbers, mostBytes);
+        });
+        batch = {};
+        Renew();
     }
 
     RunPipeline& m_pipeline;
     std::vector<float> m_xyz;
     std::vector<std::uint32_t> m_corners;
-    std::uint32_t m_vertices = 0;
     std::uint64_t m_triangles = 0;
+};
+
+// A stretch of a mesh as its builder fills it: the vertices as floats, as
+// 3MF readers store them (each written as its shortest exact text), and
+// the triangles' indices.
+class ModelPiece : public MeshPiece {
+public:
+    void Vertex(const PrintVertex& v) override {
+        m_xyz.insert(m_xyz.end(), {static_cast<float>(v.position.x), static_cast<float>(v.position.y),
+                                   static_cast<float>(v.position.z)});
+    }
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
+        m_corners.insert(m_corners.end(), {a.index, b.index, c.index});
+    }
+    bool Full() const override {
+        return m_xyz.size() >= 3 * kElementsPerRun || m_corners.size() >= 3 * kElementsPerRun;
+    }
+
+    // Hands the piece's lists on and leaves it empty.
+    void MoveTo(ModelBatches& batches) {
+        batches.AddVertices(m_xyz);
+        batches.AddTriangles(m_corners);
+        m_xyz.clear();
+        m_corners.clear();
+    }
+
+private:
+    std::vector<float> m_xyz;
+    std::vector<std::uint32_t> m_corners;
+};
+
+// The pieces of a build, in the mesh's order, into the batches.
+class ModelPieces : public PieceConsumer {
+public:
+    explicit ModelPieces(ModelBatches& batches) : m_batches(batches) {}
+    std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<ModelPiece>(); }
+    void Take(MeshPiece& piece) override { static_cast<ModelPiece&>(piece).MoveTo(m_batches); }
+
+private:
+    ModelBatches& m_batches;
 };
 
 // 3MF's vertex indices are 32-bit: a larger mesh is refused before any
@@ -249,24 +286,25 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         scratchRun = {};
         queueText(kPackage, ObjectHead(number, name));
         queueText(kScratch, std::string(kVerticesEnd));
-        ModelMeshSink mesh(pipeline);
-        build(mesh);
-        mesh.Flush();
+        ModelBatches batches(pipeline);
+        ModelPieces pieces(batches);
+        build(pieces);
+        batches.Flush();
         queueText(kScratch, std::string(kObjectEnd));
         pipeline.Drain();
         scratch->CopyTo(sink);
         zip.WroteDirectly(scratchRun);
         scratch.reset();
-        triangles += mesh.triangles();
+        triangles += batches.triangles();
         items += BuildItem(number);
     };
     if (face)
-        writeObject(id + "_Face", [&](MeshSink& mesh) {
-            const SolidResult solid = job.BuildFace(mesh);
+        writeObject(id + "_Face", [&](PieceConsumer& pieces) {
+            const SolidResult solid = job.BuildFace(pieces);
             report.innerFaces = solid.innerFaces;
             report.folded = solid.folded;
         });
-    if (wire) writeObject(id + "_Wire", [&](MeshSink& mesh) { job.BuildWire(mesh); });
+    if (wire) writeObject(id + "_Wire", [&](PieceConsumer& pieces) { job.BuildWire(pieces); });
     queueText(kPackage, std::string(kBuildHead) + items + std::string(kModelEnd));
     pipeline.Drain();
     zip.End();

@@ -8,7 +8,8 @@
 // Each run names a lane (where its bytes go: the file, a scratch list); the
 // deliveries of every lane come in one order, that of the queue.
 //
-// Preconditions: one thread (the caller's) queues and drains; a run's Make
+// Preconditions: one thread at a time queues and drains (the caller's, or
+// one it hands the queue to and whose end it waits for); a run's Make
 // reads only what nobody changes until the run is delivered; Deliver is
 // called for one run at a time, on the thread that finished the run (a
 // helper, or the caller's inside Queue), and what it writes to is left
