@@ -40,7 +40,9 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 // Poles, the seam, jumps, nodes that are not finite, the wire on a grid of
-// its own, tiny grids, and a grid of many runs.
+// its own, tiny grids, a grid of many runs, and what falls at the edges of
+// the build's chunks of columns (a ring at the top, many chunks, columns
+// taller than a chunk).
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"default", [](CDomeShape&) {}},
@@ -67,6 +69,25 @@ const std::vector<Case>& Cases() {
              s.m_Meridian = 7;
              s.m_Parallel = 11;
              s.m_MainDiagonal = 1.0;
+         }},
+        {"a top that is a ring", [](CDomeShape& s) { s.m_SlopeIndex = 6; }},
+        {"many chunks of columns, diagonals",
+         [](CDomeShape& s) {
+             SetGrid(s, 4, 5, 2, 10, 1);
+             s.m_Meridian = 60;
+             s.m_Parallel = 20;
+             s.m_MainDiagonal = 1;
+             s.m_SecondaryDiagonal = 1;
+         }},
+        {"the solid's columns taller than a chunk",
+         [](CDomeShape& s) {
+             s.m_Wire = 0;
+             SetGrid(s, 3, 1, 0, 9000, 0);
+         }},
+        {"the lattice's columns taller than a chunk",
+         [](CDomeShape& s) {
+             s.m_Face = 0;
+             SetGrid(s, 3, 1, 0, 600, 0);
          }},
         {"one column", [](CDomeShape& s) { SetGrid(s, 1, 1, 0, 5, 0); }},
         {"one row", [](CDomeShape& s) { SetGrid(s, 5, 3, 0, 1, 0); }},
@@ -188,7 +209,7 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
 INSTANTIATE_TEST_SUITE_P(Shapes, ThreeMfCase, ::testing::ValuesIn(Cases()), [](const auto& info) {
     std::string name = info.param.what;
     for (char& c : name)
-        if (c == ' ' || c == ',') c = '_';
+        if (c == ' ' || c == ',' || c == '\'') c = '_';
     return name;
 });
 
