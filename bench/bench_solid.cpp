@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     Register("lattice/stl/1e4", Mesh::Lattice, FaceFormat::Stl, 20, 100);
     Register("lattice/stl/1e5", Mesh::Lattice, FaceFormat::Stl, 100, 200);
     Register("lattice/stl/1e6", Mesh::Lattice, FaceFormat::Stl, 200, 1000);
+    Register("lattice/3mf/1e6", Mesh::Lattice, FaceFormat::ThreeMf, 200, 1000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -85,12 +85,12 @@ void AddRod(MeshSink& sink, const Point3& a, const Point3& b, double radius) {
     }
 }
 
-LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally) {
+LatticeResult LatticeMesh::Build(const ColumnChunk& chunk, MeshSink* sink, MeshTally* tally) const {
     LatticeResult result;
-    const std::uint32_t rows = m_nodes.rows();
+    const std::uint32_t rows = chunk.rows;
     const std::uint64_t columnPeriod = m_layout.meridianPeriod;
     const std::uint64_t rowPeriod = m_layout.parallelPeriod;
-    std::vector<std::uint64_t> firstIds;
+    const NodeColumn zero = chunk.Zero();
     auto rod = [&](const PrintNode& from, const PrintNode& to, double radius) {
         const Point3& a = from.position;
         const Point3& b = to.position;
@@ -104,11 +104,9 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally) {
     };
     auto column = [&](std::uint32_t i, NodeColumn nodes) {
         const int secondaryMeridian = i % columnPeriod != 0 ? 1 : 0;
-        if (i == 0)
-            for (const PrintNode& node : nodes) firstIds.push_back(node.id);
         for (std::uint32_t j = 0; j < nodes.size(); ++j) {
             const Point3& p = nodes[j].position;
-            if (i > 0 && nodes[j].id != kNoVertex && nodes[j].id == firstIds[j]) continue;  // the apex: one joint
+            if (i > 0 && nodes[j].id != kNoVertex && nodes[j].id == zero[j].id) continue;  // the apex: one joint
             if (nodes[j].id == kNoVertex) {
                 ++result.leftOut;
                 continue;
@@ -120,7 +118,7 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally) {
         }
         for (std::uint32_t j = 0; j < rows; ++j) rod(nodes[j], nodes[j + 1], kLatticeRadii.meridian[secondaryMeridian]);
     };
-    auto pair = [&](std::uint32_t, NodeColumn left, NodeColumn right) {
+    auto pair = [&](NodeColumn left, NodeColumn right) {
         for (std::uint32_t j = 0; j <= rows; ++j) {
             rod(left[j], right[j], kLatticeRadii.parallel[j % rowPeriod != 0 ? 1 : 0]);
             if (j == rows) break;
@@ -128,20 +126,13 @@ LatticeResult LatticeMesh::Run(MeshSink* sink, MeshTally* tally) {
             if (m_layout.secondaryDiagonal) rod(right[j], left[j + 1], kLatticeRadii.secondaryDiagonal);
         }
     };
-    if (m_nodes.columns() > 0) WalkColumnPairs(m_nodes, false, column, pair);
+    for (std::uint32_t i = chunk.first; i < chunk.first + chunk.count; ++i) {
+        column(i, chunk.Column(i));
+        if (i > 0) pair(chunk.Column(i - 1), chunk.Column(i));
+    }
+    if (chunk.Last()) pair(chunk.Column(chunk.columns - 1), zero);
     result.triangles = result.rods * kRodTriangles + result.joints * kJointTriangles;
     return result;
 }
-
-MeshTally LatticeMesh::Count() {
-    MeshTally tally;
-    const LatticeResult result = Run(nullptr, &tally);
-    tally.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
-    tally.triangles = result.triangles;
-    tally.leftOut = result.leftOut;
-    return tally;
-}
-
-LatticeResult LatticeMesh::Build(MeshSink& sink) { return Run(&sink, nullptr); }
 
 }  // namespace cupolith

@@ -47,17 +47,18 @@ struct LatticeResult {
     std::uint64_t leftOut = 0;  // rods and joints with a node that is not finite
 };
 
+// Built a chunk of columns at a time, as the solid is.
 class LatticeMesh {
 public:
-    LatticeMesh(PrintNodeSource& nodes, const LatticeLayout& layout) : m_nodes(nodes), m_layout(layout) {}
+    explicit LatticeMesh(const LatticeLayout& layout) : m_layout(layout) {}
 
-    MeshTally Count();
-    LatticeResult Build(MeshSink& sink);
+    // The chunk's share of the lattice, in the order of the whole: each of
+    // its columns' joints and meridian rods, then the rods between it and
+    // the column before; after the last column, the seam's rods. Without a
+    // sink it only counts; with a tally it takes the joints' heights.
+    LatticeResult Build(const ColumnChunk& chunk, MeshSink* sink, MeshTally* tally) const;
 
 private:
-    LatticeResult Run(MeshSink* sink, MeshTally* tally);
-
-    PrintNodeSource& m_nodes;
     LatticeLayout m_layout;
 };
 

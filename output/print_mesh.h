@@ -1,17 +1,18 @@
 // Where the printable meshes go: vertices and triangles, each triangle
 // turning counter-clockwise seen from outside its shell. The builders work
-// in dome space; PrintFrame puts the result in the frame slicers read.
+// in dome space; PrintSpace puts the result in the frame slicers read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "geometry/dome_shape.h"
 
 namespace cupolith {
 
 struct PrintVertex {
-    std::uint32_t index;  // in the order the sink took the vertices
-    Point3 position;      // in the sink's own frame
+    std::uint32_t index;  // in the mesh's order, from 0
+    Point3 position;      // in the print frame
 };
 
 class MeshSink {
@@ -21,37 +22,40 @@ public:
     virtual void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) = 0;
 };
 
-// Counts what a builder would give, and forgets it.
-class CountingSink : public MeshSink {
-public:
-    PrintVertex Vertex(const Point3& position) override { return {static_cast<std::uint32_t>(m_vertices++), position}; }
-    void Triangle(const PrintVertex&, const PrintVertex&, const PrintVertex&) override { ++m_triangles; }
-    std::uint64_t vertices() const { return m_vertices; }
-    std::uint64_t triangles() const { return m_triangles; }
-
-private:
-    std::uint64_t m_vertices = 0;
-    std::uint64_t m_triangles = 0;
-};
-
 // Millimetres, z up, the lowest node on z = 0, and the dome as the POV-Ray
 // picture shows it: POV-Ray's space is left-handed and slicers' right-handed,
 // so dome y is turned round (a mirror, which turns every triangle round too).
-class PrintFrame : public MeshSink {
+struct PrintSpace {
+    double scale = 1;  // millimetres per dome unit
+    double floor = 0;  // the dome z put on z = 0
+
+    Point3 ToFrame(const Point3& p) const { return {p.x * scale, -(p.y * scale), (p.z - floor) * scale}; }
+};
+
+// A stretch of a mesh, in the mesh's order: a builder fills it on a worker
+// thread, then the caller's thread takes it. The vertices come numbered
+// from 0 in the order of the whole mesh, in the print frame; a triangle may
+// use vertices of earlier pieces.
+class MeshPiece {
 public:
-    // `scale` millimetres per dome unit; `floor` the dome z put on z = 0.
-    PrintFrame(MeshSink& target, double scale, double floor) : m_target(target), m_scale(scale), m_floor(floor) {}
+    virtual ~MeshPiece() = default;
+    virtual void Vertex(const PrintVertex& vertex) = 0;
+    virtual void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) = 0;
+    // True once the piece holds as much as it should: the builder hands it
+    // on and goes on in another.
+    virtual bool Full() const = 0;
+};
 
-    PrintVertex Vertex(const Point3& p) override { return m_target.Vertex(ToFrame(p)); }
-    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
-        m_target.Triangle(a, c, b);
-    }
-    Point3 ToFrame(const Point3& p) const { return {p.x * m_scale, -(p.y * m_scale), (p.z - m_floor) * m_scale}; }
-
-private:
-    MeshSink& m_target;
-    double m_scale;
-    double m_floor;
+// What a format gives a parallel build: pieces to fill, and what it does
+// with each full one. Both are called on the caller's thread only.
+class PieceConsumer {
+public:
+    virtual ~PieceConsumer() = default;
+    // A new empty piece; asked for a few per thread, before the build.
+    virtual std::unique_ptr<MeshPiece> MakePiece() = 0;
+    // Every piece of the mesh, in the mesh's order; Take leaves the piece
+    // empty, to be filled again.
+    virtual void Take(MeshPiece& piece) = 0;
 };
 
 }  // namespace cupolith

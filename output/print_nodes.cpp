@@ -1,5 +1,6 @@
 #include "output/print_nodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,20 +63,41 @@ void NodeMeshSource::Walk(bool normals, const ColumnVisit& visit) {
     gatherer.Finish();
 }
 
-void WalkColumnPairs(PrintNodeSource& source, bool normals, const ColumnVisit& column, const ColumnPairVisit& pair) {
-    std::vector<PrintNode> first;
+std::uint32_t ColumnsPerChunk(std::uint32_t rows, std::uint32_t cells) {
+    return std::max<std::uint32_t>(1, cells / std::max<std::uint32_t>(rows, 1));
+}
+
+void WalkColumnChunks(PrintNodeSource& source, bool normals, std::uint32_t cellsPerChunk, const ChunkVisit& visit) {
+    const std::uint32_t columns = source.columns();
+    const std::uint32_t rows = source.rows();
+    const std::uint32_t perChunk = ColumnsPerChunk(rows, cellsPerChunk);
+    std::shared_ptr<std::vector<PrintNode>> zero;
+    std::shared_ptr<ColumnChunk> chunk;
     std::vector<PrintNode> previous;
-    std::uint32_t last = 0;
+    std::uint32_t index = 0;
     source.Walk(normals, [&](std::uint32_t i, NodeColumn nodes) {
-        column(i, nodes);
-        if (i == 0)
-            first.assign(nodes.begin(), nodes.end());
-        else
-            pair(i - 1, previous, nodes);
-        previous.assign(nodes.begin(), nodes.end());
-        last = i;
+        if (i == 0) zero = std::make_shared<std::vector<PrintNode>>(nodes.begin(), nodes.end());
+        if (!chunk) {
+            chunk = std::make_shared<ColumnChunk>();
+            chunk->index = index++;
+            chunk->first = i;
+            chunk->count = 0;
+            chunk->columns = columns;
+            chunk->rows = rows;
+            chunk->zero = zero;
+            chunk->nodes.reserve((std::size_t{std::min(perChunk, columns - i)} + (i > 0)) * nodes.size());
+            if (i > 0) chunk->nodes.insert(chunk->nodes.end(), previous.begin(), previous.end());
+        }
+        chunk->nodes.insert(chunk->nodes.end(), nodes.begin(), nodes.end());
+        ++chunk->count;
+        if (chunk->count == perChunk || chunk->Last()) {
+            // The last column stays, for the next chunk's cells before it.
+            const NodeColumn last = chunk->Column(i);
+            previous.assign(last.begin(), last.end());
+            visit(std::move(chunk));
+            chunk.reset();
+        }
     });
-    if (!first.empty()) pair(last, previous, first);
 }
 
 }  // namespace cupolith

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -55,10 +56,36 @@ private:
     OrderedSink& m_sink;
 };
 
-// Every pair of neighbouring columns, the seam's pair (last, 0) included,
-// while holding only the first and the previous column: `column` sees each
-// column as it comes, then `pair` the pair that ends there.
-using ColumnPairVisit = std::function<void(std::uint32_t left, NodeColumn leftNodes, NodeColumn rightNodes)>;
-void WalkColumnPairs(PrintNodeSource& source, bool normals, const ColumnVisit& column, const ColumnPairVisit& pair);
+// A run of neighbouring columns cut from a walk, to be built apart from the
+// others: its own columns, the one before them (for the cells between), and
+// column 0 (for the seam and the nodes every column shares).
+struct ColumnChunk {
+    std::uint32_t index;    // chunks numbered from 0 in the order of the columns
+    std::uint32_t first;    // its first column
+    std::uint32_t count;    // its columns
+    std::uint32_t columns;  // of the whole grid
+    std::uint32_t rows;
+    std::vector<PrintNode> nodes;                        // column first - 1 if first > 0, then its own
+    std::shared_ptr<const std::vector<PrintNode>> zero;  // column 0
+
+    // Column i, from first - 1 (when first > 0) to first + count - 1.
+    NodeColumn Column(std::uint32_t i) const {
+        const std::size_t height = std::size_t{rows} + 1;
+        const std::size_t at = first > 0 ? i - (first - 1) : i;
+        return NodeColumn(nodes).subspan(at * height, height);
+    }
+    NodeColumn Zero() const { return *zero; }
+    bool Last() const { return first + count == columns; }
+};
+
+// Columns per chunk: about `cells` cells, at least one column. The chunks
+// should keep several threads busy, their copies of the nodes stay small,
+// and each chunk's mesh fill only a few pieces.
+std::uint32_t ColumnsPerChunk(std::uint32_t rows, std::uint32_t cells);
+
+// Hands over the source's columns in chunks of ColumnsPerChunk(rows,
+// cellsPerChunk) columns, in order, each ready for another thread.
+using ChunkVisit = std::function<void(std::shared_ptr<const ColumnChunk> chunk)>;
+void WalkColumnChunks(PrintNodeSource& source, bool normals, std::uint32_t cellsPerChunk, const ChunkVisit& visit);
 
 }  // namespace cupolith

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "output/atomic_file.h"
@@ -22,6 +23,102 @@ void CheckSameCount(std::uint64_t counted, std::uint64_t built, const char* what
         throw std::logic_error(std::string("the ") + what + " gave another number of triangles than counted");
 }
 
+// Cells per chunk, by what a cell gives: some four triangles of the solid,
+// sixty of the lattice (a joint and two rods): about 32000 triangles a
+// chunk, two pieces of the STL's.
+constexpr std::uint32_t kSolidCellsPerChunk = 8192;
+constexpr std::uint32_t kLatticeCellsPerChunk = 512;
+
+// What one chunk gives when counted.
+struct ChunkCount {
+    MeshTally tally;
+    std::uint64_t vertices = 0;
+};
+
+void Add(MeshTally& to, const ChunkCount& chunk) {
+    to.vertices += chunk.vertices;
+    to.triangles += chunk.tally.triangles;
+    to.leftOut += chunk.tally.leftOut;
+    to.zMin = std::min(to.zMin, chunk.tally.zMin);
+    to.zMax = std::max(to.zMax, chunk.tally.zMax);
+}
+
+void Add(SolidResult& to, const SolidResult& chunk) {
+    to.triangles += chunk.triangles;
+    to.leftOut += chunk.leftOut;
+    to.innerFaces += chunk.innerFaces;
+    to.folded += chunk.folded;
+}
+
+void Add(LatticeResult& to, const LatticeResult& chunk) {
+    to.triangles += chunk.triangles;
+    to.rods += chunk.rods;
+    to.joints += chunk.joints;
+    to.leftOut += chunk.leftOut;
+}
+
+// Every chunk of the nodes' walk: `build` on the pipeline's threads, its
+// result then to `retire` on the caller's thread, in the order of the
+// chunks. `start` gives each chunk's first vertex, on the caller's thread
+// and in order too.
+template <class Result>
+void EachChunk(PrintNodeSource& nodes, bool normals, std::uint32_t cellsPerChunk, unsigned threads,
+               PieceConsumer* consumer, const std::function<std::uint64_t(const ColumnChunk&)>& start,
+               const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
+               const std::function<void(const ColumnChunk&, const Result&)>& retire) {
+    PiecePipeline pipeline(threads, consumer);
+    WalkColumnChunks(nodes, normals, cellsPerChunk, [&](std::shared_ptr<const ColumnChunk> chunk) {
+        auto result = std::make_shared<Result>();
+        pipeline.Submit([chunk, result, first = start(*chunk),
+                         &build](PieceStream& stream) { *result = build(*chunk, first, stream); },
+                        [chunk, result, &retire] { retire(*chunk, *result); });
+    });
+    pipeline.Finish();
+}
+
+// The solid's first vertex in each chunk, from the nodes: a running count,
+// kept on the caller's thread.
+class SolidStarts {
+public:
+    std::uint64_t operator()(const ColumnChunk& chunk) {
+        const std::uint64_t first = m_next;
+        for (std::uint32_t i = chunk.first; i < chunk.first + chunk.count; ++i)
+            m_next += SolidColumnVertices(i, chunk.Column(i), chunk.Zero());
+        return first;
+    }
+
+private:
+    std::uint64_t m_next = 0;
+};
+
+// A parallel build's pieces, straight to a sink on the caller's thread:
+// the build then runs there alone, so the sink sees the mesh in order.
+class ForwardingPiece : public MeshPiece {
+public:
+    explicit ForwardingPiece(MeshSink& target) : m_target(target) {}
+    void Vertex(const PrintVertex& vertex) override {
+        if (m_target.Vertex(vertex.position).index != vertex.index)
+            throw std::logic_error("a print mesh's sink numbered its vertices otherwise than in order from 0");
+    }
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
+        m_target.Triangle(a, b, c);
+    }
+    bool Full() const override { return false; }
+
+private:
+    MeshSink& m_target;
+};
+
+class Forwarding : public PieceConsumer {
+public:
+    explicit Forwarding(MeshSink& target) : m_target(target) {}
+    std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<ForwardingPiece>(m_target); }
+    void Take(MeshPiece&) override {}
+
+private:
+    MeshSink& m_target;
+};
+
 }  // namespace
 
 std::string FoldWarning(const PrintReport& report, double thickness) {
@@ -33,7 +130,8 @@ std::string FoldWarning(const PrintReport& report, double thickness) {
            "the solid is closed, but its wall crosses itself there; a thinner wall or a finer grid may help";
 }
 
-PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings) : m_shape(shape), m_settings(settings) {
+PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads)
+    : m_shape(shape), m_settings(settings), m_threads(BuildThreads(threads)) {
     if (shape.m_Face != 0) {
         const FaceGrid grid = FaceGridOf(shape);
         if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
@@ -55,30 +153,58 @@ void PrintJob::Count(OrderedSink& progress) {
     if (m_faceGrid) {
         const FaceGrid& g = *m_faceGrid;
         m_faceNodes = std::make_unique<NodeMeshSource>(m_shape, NodeGrid{g.columns, g.rows, g.du, g.dv}, progress);
-        m_solid = std::make_unique<SolidMesh>(*m_faceNodes, m_settings.thickness);
-        m_faceTally = m_solid->Count();
+        m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
+        m_faceTally = MeshTally{};
+        EachChunk<ChunkCount>(
+            *m_faceNodes, false, kSolidCellsPerChunk, m_threads, nullptr, SolidStarts(),
+            [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
+                ChunkCount count;
+                ChunkSink sink(m_space, start, stream);
+                const SolidResult result = m_solid->Build(chunk, sink, false, &count.tally);
+                count.vertices = sink.next() - start;
+                count.tally.triangles = result.triangles;
+                count.tally.leftOut = result.leftOut;
+                return count;
+            },
+            [this](const ColumnChunk&, const ChunkCount& count) { Add(m_faceTally, count); });
     }
     if (m_wireGrid) {
         const WireGrid& g = *m_wireGrid;
         m_wireNodes = std::make_unique<NodeMeshSource>(m_shape, NodeGrid{g.columns, g.rows, g.du, g.dv}, progress);
         const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
                                    m_shape.m_SecondaryDiagonal != 0.0};
-        m_lattice = std::make_unique<LatticeMesh>(*m_wireNodes, layout);
-        m_wireTally = m_lattice->Count();
+        m_lattice = std::make_unique<LatticeMesh>(layout);
+        m_wireTally = MeshTally{};
+        m_wireStarts.clear();
+        EachChunk<ChunkCount>(
+            *m_wireNodes, false, kLatticeCellsPerChunk, m_threads, nullptr,
+            [](const ColumnChunk&) { return std::uint64_t{0}; },
+            [this](const ColumnChunk& chunk, std::uint64_t, PieceStream&) {
+                ChunkCount count;
+                const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
+                count.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
+                count.tally.triangles = result.triangles;
+                count.tally.leftOut = result.leftOut;
+                return count;
+            },
+            [this](const ColumnChunk&, const ChunkCount& count) {
+                m_wireStarts.push_back(m_wireTally.vertices);
+                Add(m_wireTally, count);
+            });
     }
     const double low = std::min(m_faceTally.zMin, m_wireTally.zMin);
     const double high = std::max(m_faceTally.zMax, m_wireTally.zMax);
     // A dome without height, or without a writable node, is scaled at
     // heightMm per dome unit.
-    m_scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
-    m_floor = std::isfinite(low) ? low : 0;
+    m_space.scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
+    m_space.floor = std::isfinite(low) ? low : 0;
 }
 
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
                            const PrintSettings& settings, FaceFormat format, const PrintContents& contents) {
     PrintReport report;
     if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
-    PrintJob job(shape, settings);
+    PrintJob job(shape, settings, options.threads);
     const std::string id = DomeIdentifier(name);
     // The room is asked for before anything is written, as every format does.
     AtomicFile file(DomeFilePath(name, options.folder, format), DiskSpaceBound(shape, name, format));
@@ -94,18 +220,47 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
     return report;
 }
 
-SolidResult PrintJob::BuildFace(MeshSink& target) {
-    PrintFrame frame(target, m_scale, m_floor);
-    const SolidResult result = m_solid->Build(frame);
+SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
+    SolidResult result;
+    EachChunk<SolidResult>(
+        *m_faceNodes, true, kSolidCellsPerChunk, threads, &consumer, SolidStarts(),
+        [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
+            ChunkSink sink(m_space, start, stream);
+            return m_solid->Build(chunk, sink, true, nullptr);
+        },
+        [&](const ColumnChunk&, const SolidResult& chunk) { Add(result, chunk); });
     CheckSameCount(m_faceTally.triangles, result.triangles, "solid");
     return result;
 }
 
-LatticeResult PrintJob::BuildWire(MeshSink& target) {
-    PrintFrame frame(target, m_scale, m_floor);
-    const LatticeResult result = m_lattice->Build(frame);
+LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
+    LatticeResult result;
+    EachChunk<LatticeResult>(
+        *m_wireNodes, false, kLatticeCellsPerChunk, threads, &consumer,
+        [this](const ColumnChunk& chunk) {
+            if (chunk.index >= m_wireStarts.size()) throw std::logic_error("the lattice has more chunks than counted");
+            return m_wireStarts[chunk.index];
+        },
+        [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
+            ChunkSink sink(m_space, start, stream);
+            return m_lattice->Build(chunk, &sink, nullptr);
+        },
+        [&](const ColumnChunk&, const LatticeResult& chunk) { Add(result, chunk); });
     CheckSameCount(m_wireTally.triangles, result.triangles, "lattice");
     return result;
+}
+
+SolidResult PrintJob::BuildFace(PieceConsumer& consumer) { return BuildFaceOn(m_threads, consumer); }
+LatticeResult PrintJob::BuildWire(PieceConsumer& consumer) { return BuildWireOn(m_threads, consumer); }
+
+SolidResult PrintJob::BuildFace(MeshSink& target) {
+    Forwarding forwarding(target);
+    return BuildFaceOn(1, forwarding);
+}
+
+LatticeResult PrintJob::BuildWire(MeshSink& target) {
+    Forwarding forwarding(target);
+    return BuildWireOn(1, forwarding);
 }
 
 }  // namespace cupolith

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/dome_shape.h"
 #include "output/grid_counts.h"
 #include "output/lattice.h"
 #include "output/ordered_sink.h"
+#include "output/piece_pipeline.h"
 #include "output/print_mesh.h"
 #include "output/print_nodes.h"
 #include "output/solid_mesh.h"
@@ -40,10 +42,19 @@ std::string FoldWarning(const PrintReport& report, double thickness);
 // Face is on, the lattice when Wire is on, both in the print frame (scaled
 // so that the nodes span the height asked for, the lowest on z = 0).
 // Each mesh takes two walks over its nodes: one to count, one to build.
+// Both cut the columns into chunks that the job's threads build apart.
+//
+// A format with a parallel build: after Count, BuildFace(consumer) and
+// BuildWire(consumer) fill the consumer's pieces (print_mesh.h) on worker
+// threads, a chunk of columns each, and hand them to its Take on the
+// caller's thread in the mesh's order; each mesh numbers its vertices from
+// 0, as one pass over the mesh would. A triangle may use vertices of
+// earlier pieces, never of later ones.
 class PrintJob {
 public:
     // Settles the grids: throws GridTooLarge before any file is touched.
-    PrintJob(const CDomeShape& shape, const PrintSettings& settings);
+    // `threads` as WriteOptions::threads.
+    PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads = 1);
 
     // The cells of both walks, for the progress.
     std::uint64_t cells() const;
@@ -57,14 +68,22 @@ public:
     std::uint64_t triangles() const { return m_faceTally.triangles + m_wireTally.triangles; }
     std::uint64_t leftOut() const { return m_faceTally.leftOut + m_wireTally.leftOut; }
 
-    // The second walk: each gives its mesh to `target` in the print frame
-    // and checks that it matches the count.
+    // The second walk: each gives its mesh, in the print frame, to the
+    // consumer's pieces, and checks that it matches the count.
+    SolidResult BuildFace(PieceConsumer& consumer);
+    LatticeResult BuildWire(PieceConsumer& consumer);
+    // The same on the caller's thread alone, into a sink that numbers the
+    // vertices from 0 in the order it takes them.
     SolidResult BuildFace(MeshSink& target);
     LatticeResult BuildWire(MeshSink& target);
 
 private:
+    SolidResult BuildFaceOn(unsigned threads, PieceConsumer& consumer);
+    LatticeResult BuildWireOn(unsigned threads, PieceConsumer& consumer);
+
     const CDomeShape& m_shape;
     PrintSettings m_settings;
+    unsigned m_threads;
     std::optional<FaceGrid> m_faceGrid;
     std::optional<WireGrid> m_wireGrid;
     std::unique_ptr<NodeMeshSource> m_faceNodes;
@@ -73,8 +92,10 @@ private:
     std::unique_ptr<LatticeMesh> m_lattice;
     MeshTally m_faceTally;
     MeshTally m_wireTally;
-    double m_scale = 1;
-    double m_floor = 0;
+    // The lattice's first vertex in each chunk, from the count: a rod's
+    // vertices depend on whether its ends are apart, known only then.
+    std::vector<std::uint64_t> m_wireStarts;
+    PrintSpace m_space;
 };
 
 class AtomicFile;

@@ -5,6 +5,7 @@
 
 #include "output/grid_counts.h"
 #include "output/lattice.h"
+#include "output/threemf_writer.h"
 
 namespace cupolith {
 
@@ -188,7 +189,7 @@ std::uint64_t FaceCells(const Grids& grids) {
     return grids.face ? Times(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
 }
 
-// The JSON of a glb or the XML around a 3MF's lists, the dome's name in it.
+// The JSON of a glb, the dome's name in it.
 constexpr std::uint64_t kFixedStructure = 64 * 1024;
 
 // The glb: positions, normals and texture coordinates of every face node,
@@ -222,13 +223,12 @@ Bytes StlBytes(const Grids& grids, const CDomeShape& shape) {
     return {Add(84, Times(PrintTriangles(grids, shape), 50)), 0};
 }
 
-// A 3MF: the model's XML (a vertex's three numbers and a triangle's three
-// indices within the bytes below), which its compressed package does not
-// outgrow by more than its framing, and a scratch copy of the package.
-Bytes ThreeMfBytes(const Grids& grids, const CDomeShape& shape) {
-    std::uint64_t model = Add(Times(PrintVertices(grids, shape), 112), Times(PrintTriangles(grids, shape), 80));
-    model = Add(model, Add(kFixedStructure, model / 64));
-    return {model, model};
+// A 3MF: the package and the scratch list of triangles beside it, for an
+// identifier at most one longer than the name (or "Dome").
+Bytes ThreeMfBytes(const Grids& grids, const CDomeShape& shape, std::string_view name) {
+    const ThreeMfRoom room = ThreeMfRoomBound(PrintVertices(grids, shape), PrintTriangles(grids, shape),
+                                              std::max<std::uint64_t>(name.size() + 1, 4));
+    return {room.package, room.scratch};
 }
 
 }  // namespace
@@ -244,8 +244,8 @@ std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, Fac
         }
         case FaceFormat::Stl: return StlBytes(grids, shape).file;
         case FaceFormat::ThreeMf: {
-            const Bytes package = ThreeMfBytes(grids, shape);
-            return Add(Add(named, package.file), package.scratch);
+            const Bytes package = ThreeMfBytes(grids, shape, name);
+            return Add(package.file, package.scratch);
         }
         case FaceFormat::Union:
         case FaceFormat::Mesh2:

@@ -105,52 +105,73 @@ Point3 SolidMesh::Inner(const PrintNode& node) const {
     return {p.x - m_thickness * n.x, p.y - m_thickness * n.y, p.z - m_thickness * n.z};
 }
 
-void SolidMesh::TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn nodes, Skins& skins) const {
+namespace {
+
+// The node has a vertex of its own: it is writable, and not one of a row
+// whose nodes are one point (the apex), whose vertex column 0 has.
+bool OwnsVertex(std::uint32_t column, const PrintNode& node, const PrintNode& zero) {
+    return node.id != kNoVertex && (column == 0 || node.id != zero.id);
+}
+
+}  // namespace
+
+std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero) {
+    std::uint64_t vertices = 0;
+    for (std::size_t j = 0; j < nodes.size(); ++j)
+        if (OwnsVertex(column, nodes[j], zero[j])) vertices += 2;  // outer and inner
+    return vertices;
+}
+
+void SolidMesh::TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
+                           const std::uint64_t* firstVertex) const {
     const std::size_t count = nodes.size();
     skins.outer.resize(count);
     skins.inner.resize(count);
     skins.present.assign(count, false);
     skins.ids.resize(count);
     skins.innerAt.resize(count);
+    std::uint64_t listed = firstVertex ? *firstVertex : 0;
     for (std::size_t j = 0; j < count; ++j) {
         skins.ids[j] = nodes[j].id;
         skins.innerAt[j] = Inner(nodes[j]);
         if (nodes[j].id == kNoVertex) continue;
-        if (column > 0 && nodes[j].id == m_first.ids[j]) {  // one node for the whole row: the apex
-            skins.outer[j] = m_first.outer[j];
-            skins.inner[j] = m_first.inner[j];
-            skins.present[j] = true;
-            continue;
-        }
         skins.present[j] = true;
-        skins.outer[j] = sink.Vertex(nodes[j].position);
-        skins.inner[j] = sink.Vertex(skins.innerAt[j]);
+        if (column > 0 && nodes[j].id == first->ids[j]) {  // one node for the whole row: the apex
+            skins.outer[j] = first->outer[j];
+            skins.inner[j] = first->inner[j];
+        } else if (firstVertex) {
+            skins.outer[j] = sink.Listed(listed++, nodes[j].position);
+            skins.inner[j] = sink.Listed(listed++, skins.innerAt[j]);
+        } else {
+            skins.outer[j] = sink.Vertex(nodes[j].position);
+            skins.inner[j] = sink.Vertex(skins.innerAt[j]);
+        }
     }
 }
 
-SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally) {
+SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool checkFolds, MeshTally* tally) const {
     SolidResult result;
-    const std::uint32_t rows = m_nodes.rows();
-    if (m_nodes.columns() == 0 || rows == 0) return result;
-    CellWriter cells(sink, result, normals);
+    const std::uint32_t rows = chunk.rows;
+    if (rows == 0) return result;
+    CellWriter cells(sink, result, checkFolds);
+    Skins first;
     Skins previous;
     Skins current;
-    m_first = Skins{};
-    auto column = [&](std::uint32_t i, NodeColumn nodes) {
-        std::swap(previous, current);
-        TakeColumn(sink, i, nodes, current);
-        if (i == 0) m_first = current;
-        if (tally)
-            for (const PrintNode& node : nodes)
-                if (node.id != kNoVertex) tally->TakeHeight(node.position);
+    const NodeColumn zero = chunk.Zero();
+    if (chunk.first > 0) {
+        // Column 0 and the column before the chunk, as their chunks number them.
+        const std::uint64_t start = 0;
+        TakeColumn(sink, 0, zero, nullptr, first, &start);
+        const std::uint32_t before = chunk.first - 1;
+        const NodeColumn nodes = chunk.Column(before);
+        const std::uint64_t from = sink.next() - SolidColumnVertices(before, nodes, zero);
+        TakeColumn(sink, before, nodes, &first, current, &from);
+    }
+    auto corner = [](const Skins& s, NodeColumn nodes, std::uint32_t j) {
+        return Corner{&s.outer[j], &s.inner[j], s.present[j], &nodes[j].position, &s.innerAt[j]};
     };
-    auto pair = [&](std::uint32_t left, NodeColumn leftNodes, NodeColumn rightNodes) {
-        const bool seam = left + 1 == m_nodes.columns();
-        const Skins& l = seam ? current : previous;
-        const Skins& r = seam ? m_first : current;
-        auto corner = [&](const Skins& s, NodeColumn nodes, std::uint32_t j) {
-            return Corner{&s.outer[j], &s.inner[j], s.present[j], &nodes[j].position, &s.innerAt[j]};
-        };
+    // The cells between two neighbouring columns.
+    auto pair = [&](const Skins& l, NodeColumn leftNodes, const Skins& r, NodeColumn rightNodes) {
         for (std::uint32_t j = 0; j < rows; ++j)
             cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
                         corner(l, leftNodes, j + 1)},
@@ -158,22 +179,20 @@ SolidResult SolidMesh::Run(MeshSink& sink, bool normals, MeshTally* tally) {
         // A top that is a ring, not one point, is closed by a fan from
         // column 0's node.
         if (l.ids[0] != r.ids[0])
-            cells.Cap(corner(m_first, leftNodes, 0), corner(l, leftNodes, 0), corner(r, rightNodes, 0));
+            cells.Cap(corner(first, leftNodes, 0), corner(l, leftNodes, 0), corner(r, rightNodes, 0));
     };
-    WalkColumnPairs(m_nodes, normals, column, pair);
+    for (std::uint32_t i = chunk.first; i < chunk.first + chunk.count; ++i) {
+        const NodeColumn nodes = chunk.Column(i);
+        std::swap(previous, current);
+        TakeColumn(sink, i, nodes, &first, current);
+        if (i == 0) first = current;
+        if (tally)
+            for (const PrintNode& node : nodes)
+                if (node.id != kNoVertex) tally->TakeHeight(node.position);
+        if (i > 0) pair(previous, chunk.Column(i - 1), current, nodes);
+    }
+    if (chunk.Last()) pair(current, chunk.Column(chunk.columns - 1), first, zero);
     return result;
 }
-
-MeshTally SolidMesh::Count() {
-    CountingSink counter;
-    MeshTally tally;
-    const SolidResult result = Run(counter, false, &tally);
-    tally.vertices = counter.vertices();
-    tally.triangles = result.triangles;
-    tally.leftOut = result.leftOut;
-    return tally;
-}
-
-SolidResult SolidMesh::Build(MeshSink& sink) { return Run(sink, true, nullptr); }
 
 }  // namespace cupolith

@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "output/piece_pipeline.h"
 #include "output/print_mesh.h"
 #include "output/print_nodes.h"
 
@@ -43,15 +44,21 @@ struct SolidResult {
     std::uint64_t folded = 0;      // of those, turned round by the offset
 };
 
+// Built a chunk of columns at a time, each chunk apart from the others
+// (on threads of their own): what crosses the chunks is read from the nodes
+// the chunk carries, the column before it and column 0.
 class SolidMesh {
 public:
     // `thickness` in dome units.
-    SolidMesh(PrintNodeSource& nodes, double thickness) : m_nodes(nodes), m_thickness(thickness) {}
+    explicit SolidMesh(double thickness) : m_thickness(thickness) {}
 
-    // Positions only: the counts a build gives, without building.
-    MeshTally Count();
-    // Gives every vertex and triangle to `sink`.
-    SolidResult Build(MeshSink& sink);
+    // The chunk's share of the solid, in the order of the whole: the
+    // vertices of its own columns, numbered on from sink.next(), each
+    // column followed by the cells between it and the one before; after
+    // the last column, the seam's. With `checkFolds` the inner faces are
+    // compared with the outer ones; with a tally, the heights of the
+    // chunk's nodes are taken.
+    SolidResult Build(const ColumnChunk& chunk, ChunkSink& sink, bool checkFolds, MeshTally* tally) const;
 
 private:
     struct Skins {
@@ -62,13 +69,17 @@ private:
         std::vector<Point3> innerAt;  // the inner skin's points, in dome space
     };
 
-    SolidResult Run(MeshSink& sink, bool normals, MeshTally* tally);
-    void TakeColumn(MeshSink& sink, std::uint32_t column, NodeColumn nodes, Skins& skins) const;
+    // Column `column`'s vertices: listed in the sink, or with `firstVertex`
+    // given, those another chunk lists, numbered from there on. `first` is
+    // column 0's, whose vertices a row of one node shares.
+    void TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
+                    const std::uint64_t* firstVertex = nullptr) const;
     Point3 Inner(const PrintNode& node) const;
 
-    PrintNodeSource& m_nodes;
     double m_thickness;
-    Skins m_first;
 };
+
+// The vertices column `column` adds to the solid; `zero` is column 0.
+std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero);
 
 }  // namespace cupolith

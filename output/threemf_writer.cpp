@@ -1,180 +1,338 @@
 #include "output/threemf_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "Model/COM/NMR_DLLInterfaces.h"
 #include "output/atomic_file.h"
-#include "output/dome_identifier.h"
+#include "output/chunk_writer.h"
 #include "output/dome_writer.h"
-#include "output/file_error.h"
-#include "output/file_frame.h"
+#include "output/spool_file.h"
+#include "output/zip_runs.h"
+#include "output/zip_stream.h"
 
 namespace cupolith {
 
 namespace {
 
-// A lib3mf object, released when it goes.
-class Handle {
-public:
-    Handle() = default;
-    ~Handle() {
-        if (m_p) NMR::lib3mf_release(m_p);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    NMR::PLib3MFBase** out() { return &m_p; }
-    NMR::PLib3MFBase* get() const { return m_p; }
+// Deflate's level, chosen by measurement on a million cells (300 MB of
+// XML): level 1 deflates some 85 MB/s a core to 4.4 : 1; level 2 is 10%
+// slower for 2% less, level 4 50% slower for 15% less, level 6 three times
+// slower. Level 1 is the one that keeps up with the disk on a few helpers.
+constexpr int kLevel = 1;
+// Elements (vertices, triangles) a run: some 180 kB of XML, long enough for
+// deflate (0.2% larger than runs of 8192), short enough for the ring of
+// runs to stay a few megabytes.
+constexpr std::size_t kElementsPerRun = 4096;
+// Threads when the caller leaves the choice: compression scales up to
+// here; beyond, the memory grows and the time hardly falls.
+constexpr unsigned kMostThreads = 8;
 
-private:
-    NMR::PLib3MFBase* m_p = nullptr;
-};
+// Where a run's bytes go: the package, or the scratch list of triangles.
+enum Lane { kPackage, kScratch };
 
-// Throws FileError naming the target, with lib3mf's own words.
-void Check(HRESULT result, NMR::PLib3MFBase* instance, const std::filesystem::path& target, const char* what) {
-    if (result == LIB3MF_OK) return;
-    std::string reason = std::string("lib3mf could not ") + what;
-    DWORD code = 0;
-    LPCSTR message = nullptr;
-    if (instance && NMR::lib3mf_getlasterror(instance, &code, &message) == LIB3MF_OK && message && *message)
-        reason += std::string(": ") + message;
-    throw FileError(target, reason);
+constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
+constexpr std::string_view kRelationshipsPart = "_rels/.rels";
+constexpr std::string_view kModelPart = "3D/3dmodel.model";
+
+constexpr std::string_view kContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+    "<Default Extension=\"model\" ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>\n"
+    "</Types>\n";
+constexpr std::string_view kRelationships =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+    "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+    "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>\n"
+    "</Relationships>\n";
+
+constexpr std::string_view kModelHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<model unit=\"millimeter\" xml:lang=\"en-US\" "
+    "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+    "<resources>\n";
+constexpr std::string_view kVerticesEnd = "</vertices>\n<triangles>\n";
+constexpr std::string_view kObjectEnd = "</triangles>\n</mesh>\n</object>\n";
+constexpr std::string_view kBuildHead = "</resources>\n<build>\n";
+constexpr std::string_view kModelEnd = "</build>\n</model>\n";
+
+// An element's text around its three numbers.
+using ElementParts = std::string_view[4];
+constexpr ElementParts kVertexParts = {"<vertex x=\"", "\" y=\"", "\" z=\"", "\"/>\n"};
+constexpr ElementParts kTriangleParts = {"<triangle v1=\"", "\" v2=\"", "\" v3=\"", "\"/>\n"};
+
+constexpr std::size_t PartsBytes(const ElementParts& parts) {
+    return parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size();
+}
+// std::to_chars's shortest float ("-1.17549435e-38") and a 32-bit index.
+constexpr std::size_t kMostFloatChars = 16;
+constexpr std::size_t kMostIndexChars = 10;
+constexpr std::uint64_t kMostVertexBytes = PartsBytes(kVertexParts) + 3 * kMostFloatChars;
+constexpr std::uint64_t kMostTriangleBytes = PartsBytes(kTriangleParts) + 3 * kMostIndexChars;
+
+// Objects in a package (the solid, the lattice), and the most text around
+// each one's lists beside its name: its head and end, its build item.
+constexpr std::uint64_t kMostObjects = 2;
+constexpr std::uint64_t kMostObjectText = 256;
+
+std::string ObjectHead(int number, const std::string& name) {
+    // The name is an identifier (letters, digits, underscores): nothing in
+    // it needs escaping.
+    return "<object id=\"" + std::to_string(number) + "\" name=\"" + name + "\" type=\"model\">\n<mesh>\n<vertices>\n";
 }
 
-class MeshObjectSink : public MeshSink {
-public:
-    MeshObjectSink(NMR::PLib3MFModelMeshObject* mesh, const std::filesystem::path& target)
-        : m_mesh(mesh), m_target(target) {}
+std::string BuildItem(int number) { return "<item objectid=\"" + std::to_string(number) + "\"/>\n"; }
 
-    PrintVertex Vertex(const Point3& p) override {
-        NMR::MODELMESHVERTEX vertex{{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}};
-        DWORD index = 0;
-        Check(NMR::lib3mf_meshobject_addvertex(m_mesh, &vertex, &index), m_mesh, m_target, "add a vertex");
-        return {index, p};
+// Appends each triple of `numbers` as one element, in its shortest exact
+// notation, whatever the locale.
+template <typename Number>
+void AppendElements(std::string& text, const ElementParts& parts, std::span<const Number> numbers,
+                    std::uint64_t mostBytes) {
+    const std::size_t start = text.size();
+    text.resize(start + numbers.size() / 3 * mostBytes);
+    char* out = text.data() + start;
+    char* const end = text.data() + text.size();
+    const auto put = [&out](std::string_view part) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
+    for (std::size_t k = 0; k + 2 < numbers.size(); k += 3) {
+        for (int c = 0; c < 3; ++c) {
+            put(parts[c]);
+            const std::to_chars_result result = std::to_chars(out, end, numbers[k + c]);
+            if (result.ec != std::errc()) throw std::logic_error("a number longer than its room");
+            out = result.ptr;
+        }
+        put(parts[3]);
     }
-    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
-        NMR::MODELMESHTRIANGLE triangle{{a.index, b.index, c.index}};
-        Check(NMR::lib3mf_meshobject_addtriangle(m_mesh, &triangle, nullptr), m_mesh, m_target, "add a triangle");
-        ++m_triangles;
+    text.resize(static_cast<std::size_t>(out - text.data()));
+}
+
+// Runs of the model's lists: its elements' full runs, and the runs each
+// object and the package begin and end with, partial ones among them.
+std::uint64_t RunsFor(std::uint64_t vertices, std::uint64_t triangles) {
+    return vertices / kElementsPerRun + triangles / kElementsPerRun + kMostObjects * 6 + 2;
+}
+
+// The model's text is at most this long.
+std::uint64_t ModelTextBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
+    const WideBytes lists = WideBytes{vertices} * kMostVertexBytes + WideBytes{triangles} * kMostTriangleBytes;
+    const WideBytes around =
+        kModelHead.size() + kBuildHead.size() + kModelEnd.size() +
+        kMostObjects * (WideBytes{idBytes} + kMostObjectText + kVerticesEnd.size() + kObjectEnd.size() + 8);
+    return Clamped(lists + around);
+}
+
+// Deflated or not, the model part takes at most this.
+std::uint64_t ModelPartBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
+    return DeflatedBound(ModelTextBound(vertices, triangles, idBytes), RunsFor(vertices, triangles));
+}
+
+// The model's lists a run at a time, whatever the pieces they come in: the
+// vertices queued into the package, the triangles into the scratch list.
+// Runs cut at fixed counts give the same bytes for every thread count.
+class ModelBatches {
+public:
+    explicit ModelBatches(RunPipeline& pipeline) : m_pipeline(pipeline) { Renew(); }
+
+    void AddVertices(std::span<const float> xyz) { Add(xyz, m_xyz, kPackage, kVertexParts, kMostVertexBytes); }
+    void AddTriangles(std::span<const std::uint32_t> corners) {
+        Add(corners, m_corners, kScratch, kTriangleParts, kMostTriangleBytes);
+        m_triangles += corners.size() / 3;
+    }
+    // Queues what is left.
+    void Flush() {
+        if (!m_xyz.empty()) Queue(m_xyz, kPackage, kVertexParts, kMostVertexBytes);
+        if (!m_corners.empty()) Queue(m_corners, kScratch, kTriangleParts, kMostTriangleBytes);
     }
     std::uint64_t triangles() const { return m_triangles; }
 
 private:
-    NMR::PLib3MFModelMeshObject* m_mesh;
-    const std::filesystem::path& m_target;
+    void Renew() {
+        m_xyz.reserve(3 * kElementsPerRun);
+        m_corners.reserve(3 * kElementsPerRun);
+    }
+    template <typename Number>
+    void Add(std::span<const Number> numbers, std::vector<Number>& batch, Lane lane, const ElementParts& parts,
+             std::uint64_t mostBytes) {
+        while (!numbers.empty()) {
+            const std::size_t take = std::min(numbers.size(), 3 * kElementsPerRun - batch.size());
+            batch.insert(batch.end(), numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(take));
+            numbers = numbers.subspan(take);
+            if (batch.size() == 3 * kElementsPerRun) Queue(batch, lane, parts, mostBytes);
+        }
+    }
+    template <typename Number>
+    void Queue(std::vector<Number>& batch, Lane lane, const ElementParts& parts, std::uint64_t mostBytes) {
+        m_pipeline.Queue(lane, [numbers = std::move(batch), &parts, mostBytes](std::string& text) {
+            AppendElements<Number>(text, parts, numbers, mostBytes);
+        });
+        batch = {};
+        Renew();
+    }
+
+    RunPipeline& m_pipeline;
+    std::vector<float> m_xyz;
+    std::vector<std::uint32_t> m_corners;
     std::uint64_t m_triangles = 0;
 };
 
-// A named file beside the target for lib3mf, which writes only to a path of
-// its own and seeks in it; removed whatever happens.
-class PackageFile {
+// A stretch of a mesh as its builder fills it: the vertices as floats, as
+// 3MF readers store them (each written as its shortest exact text), and
+// the triangles' indices.
+class ModelPiece : public MeshPiece {
 public:
-    explicit PackageFile(const std::filesystem::path& target) {
-        const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-        std::string pattern = (folder / ("." + target.filename().string() + ".lib3mf.XXXXXX")).string();
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) throw FileError(target, std::strerror(errno));
-        ::close(fd);
-        m_path = pattern;
+    void Vertex(const PrintVertex& v) override {
+        m_xyz.insert(m_xyz.end(), {static_cast<float>(v.position.x), static_cast<float>(v.position.y),
+                                   static_cast<float>(v.position.z)});
     }
-    ~PackageFile() { ::unlink(m_path.c_str()); }
-    PackageFile(const PackageFile&) = delete;
-    PackageFile& operator=(const PackageFile&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-void CopyInto(const std::filesystem::path& from, AtomicFile& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0) to.Write(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
+        m_corners.insert(m_corners.end(), {a.index, b.index, c.index});
     }
-    if (in.bad()) throw FileError(to.target(), "cannot read lib3mf's package back");
-}
-
-// One mesh object with its name and build item.
-class ModelObject {
-public:
-    ModelObject(NMR::PLib3MFModel* model, const std::string& name, const std::filesystem::path& target)
-        : m_model(model), m_target(target) {
-        Check(NMR::lib3mf_model_addmeshobject(model, m_mesh.out()), model, target, "add a mesh");
-        Check(NMR::lib3mf_object_setnameutf8(m_mesh.get(), name.c_str()), m_mesh.get(), target, "name a mesh");
+    bool Full() const override {
+        return m_xyz.size() >= 3 * kElementsPerRun || m_corners.size() >= 3 * kElementsPerRun;
     }
-    NMR::PLib3MFModelMeshObject* mesh() const { return m_mesh.get(); }
-    void AddBuildItem() {
-        Check(NMR::lib3mf_model_addbuilditem(m_model, m_mesh.get(), nullptr, m_item.out()), m_model, m_target,
-              "add a build item");
+
+    // Hands the piece's lists on and leaves it empty.
+    void MoveTo(ModelBatches& batches) {
+        batches.AddVertices(m_xyz);
+        batches.AddTriangles(m_corners);
+        m_xyz.clear();
+        m_corners.clear();
     }
 
 private:
-    NMR::PLib3MFModel* m_model;
-    const std::filesystem::path& m_target;
-    Handle m_mesh;
-    Handle m_item;
+    std::vector<float> m_xyz;
+    std::vector<std::uint32_t> m_corners;
 };
 
-// The model in lib3mf, its package written beside the target and copied
-// into `file`; returns the triangles.
-std::uint64_t WriteModel(PrintJob& job, const std::string& id, AtomicFile& file, PrintReport& report) {
-    const std::filesystem::path& target = file.target();
+// The pieces of a build, in the mesh's order, into the batches.
+class ModelPieces : public PieceConsumer {
+public:
+    explicit ModelPieces(ModelBatches& batches) : m_batches(batches) {}
+    std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<ModelPiece>(); }
+    void Take(MeshPiece& piece) override { static_cast<ModelPiece&>(piece).MoveTo(m_batches); }
+
+private:
+    ModelBatches& m_batches;
+};
+
+// 3MF's vertex indices are 32-bit: a larger mesh is refused before any
+// file is touched.
+void CheckIndices(const PrintJob& job) {
     for (const MeshTally* tally : {&job.faceTally(), &job.wireTally()})
         if (tally->vertices > std::numeric_limits<std::uint32_t>::max() ||
             tally->triangles > std::numeric_limits<std::uint32_t>::max())
             throw GridTooLarge("The 3MF file is too large: a mesh of " + std::to_string(tally->triangles) +
-                               " triangles is more than lib3mf holds");
+                               " triangles is more than 3MF's 32-bit indices hold");
+}
 
-    Handle model;
-    Check(NMR::lib3mf_createmodel(model.out()), nullptr, target, "make a model");
-    Check(NMR::lib3mf_model_setunit(model.get(), NMR::MODELUNIT_MILLIMETER), model.get(), target, "set the unit");
-    std::uint64_t triangles = 0;
+unsigned Helpers(unsigned threads) {
+    if (threads == 0) threads = std::min(UsableCores(), kMostThreads);
+    return threads > 1 ? threads - 1 : 0;
+}
+
+// The package into `file`; returns the triangles.
+std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, AtomicFile& file,
+                           PrintReport& report, unsigned helpers) {
+    CheckIndices(job);
     // An object without a triangle is not a valid 3MF object: left out.
-    std::unique_ptr<ModelObject> face;
-    std::unique_ptr<ModelObject> wire;
-    if (job.face() && job.faceTally().triangles > 0) {
-        face = std::make_unique<ModelObject>(model.get(), id + "_Face", target);
-        MeshObjectSink mesh(face->mesh(), target);
-        const SolidResult solid = job.BuildFace(mesh);
-        report.innerFaces = solid.innerFaces;
-        report.folded = solid.folded;
-        triangles += mesh.triangles();
-        face->AddBuildItem();
-    }
-    if (job.wire() && job.wireTally().triangles > 0) {
-        wire = std::make_unique<ModelObject>(model.get(), id + "_Wire", target);
-        MeshObjectSink mesh(wire->mesh(), target);
-        job.BuildWire(mesh);
-        triangles += mesh.triangles();
-        wire->AddBuildItem();
-    }
+    const bool face = job.face() && job.faceTally().triangles > 0;
+    const bool wire = job.wire() && job.wireTally().triangles > 0;
+
+    ZipStream zip([&file](std::string_view bytes) { file.Write(bytes); });
     {
-        PackageFile package(target);
-        Handle writer;
-        Check(NMR::lib3mf_model_querywriter(model.get(), "3mf", writer.out()), model.get(), target, "make a writer");
-        Check(NMR::lib3mf_writer_writetofileutf8(writer.get(), package.path().c_str()), writer.get(), target,
-              "write the package");
-        CopyInto(package.path(), file);
+        RunDeflater deflater(kLevel);
+        zip.Add(kContentTypesPart, kContentTypes, deflater);
+        zip.Add(kRelationshipsPart, kRelationships, deflater);
     }
+    zip.Begin(
+        kModelPart,
+        ModelPartBound((face ? job.faceTally().vertices : 0) + (wire ? job.wireTally().vertices : 0),
+                       (face ? job.faceTally().triangles : 0) + (wire ? job.wireTally().triangles : 0), id.size()));
+
+    // The triangles of the object being written, deflated, until its
+    // vertices are all in the package.
+    std::unique_ptr<SpoolFile> scratch;
+    DeflatedRun scratchRun;
+    RunPipeline pipeline(helpers, kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
+        if (lane == kPackage) {
+            zip.Write(deflated, run);
+        } else {
+            scratch->Write(deflated);
+            scratchRun.Append(run);
+        }
+    });
+    const auto queueText = [&pipeline](Lane lane, std::string text) {
+        pipeline.Queue(lane, [text = std::move(text)](std::string& out) { out += text; });
+    };
+
+    queueText(kPackage, std::string(kModelHead));
+    std::string items;
+    std::uint64_t triangles = 0;
+    int objects = 0;
+    const auto writeObject = [&](const std::string& name, const auto& build) {
+        const int number = ++objects;
+        scratch = std::make_unique<SpoolFile>(file.target());
+        scratchRun = {};
+        queueText(kPackage, ObjectHead(number, name));
+        queueText(kScratch, std::string(kVerticesEnd));
+        ModelBatches batches(pipeline);
+        ModelPieces pieces(batches);
+        build(pieces);
+        batches.Flush();
+        queueText(kScratch, std::string(kObjectEnd));
+        pipeline.Drain();
+        scratch->CopyTo(sink);
+        zip.WroteDirectly(scratchRun);
+        scratch.reset();
+        triangles += batches.triangles();
+        items += BuildItem(number);
+    };
+    if (face)
+        writeObject(id + "_Face", [&](PieceConsumer& pieces) {
+            const SolidResult solid = job.BuildFace(pieces);
+            report.innerFaces = solid.innerFaces;
+            report.folded = solid.folded;
+        });
+    if (wire) writeObject(id + "_Wire", [&](PieceConsumer& pieces) { job.BuildWire(pieces); });
+    queueText(kPackage, std::string(kBuildHead) + items + std::string(kModelEnd));
+    pipeline.Drain();
+    zip.End();
+    zip.Finish();
     return triangles;
 }
 
 }  // namespace
 
+ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
+    ThreeMfRoom room;
+    const std::uint64_t names = kContentTypesPart.size() + kRelationshipsPart.size() + kModelPart.size();
+    const WideBytes package = WideBytes{ZipFramingBound(3, names)} + DeflatedBound(kContentTypes.size(), 1) +
+                              DeflatedBound(kRelationships.size(), 1) + ModelPartBound(vertices, triangles, idBytes);
+    room.package = Clamped(package);
+    const WideBytes triangleText =
+        WideBytes{triangles} * kMostTriangleBytes + kMostObjects * (kVerticesEnd.size() + kObjectEnd.size());
+    room.scratch = DeflatedBound(Clamped(triangleText), triangles / kElementsPerRun + kMostObjects * 3);
+    return room;
+}
+
 PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
     return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf,
-                          [](PrintJob& job, const std::string& id, OrderedSink&, AtomicFile& file,
-                             PrintReport& report) { return WriteModel(job, id, file, report); });
+                          [helpers = Helpers(options.threads)](PrintJob& job, const std::string& id, OrderedSink& sink,
+                                                               AtomicFile& file, PrintReport& report) {
+                              return WritePackage(job, id, sink, file, report, helpers);
+                          });
 }
 
 }  // namespace cupolith

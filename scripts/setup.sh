@@ -13,6 +13,7 @@ run_packages=(
   povray povray-includes
   lib3mf-dev
   libtinygltf-dev
+  zlib1g-dev
 )
 # The tests: GoogleTest, the fuzzer's clang, the format check, an X server
 # to drive the window in, the readers the files are checked with, and the
@@ -25,6 +26,7 @@ test_packages=(
   assimp-utils imagemagick time
   desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
   admesh
+  python3 unzip
 )
 
 purpose=

@@ -219,8 +219,8 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
         const ClosedCheck check = CheckClosedIndexed(solid.indices, solid.places);
         EXPECT_TRUE(check.Closed());
         EXPECT_GT(check.volume, 0);
-        // The same triangles as the STL file's, corner for corner, up to the
-        // six decimals lib3mf writes.
+        // The same triangles as the STL file's, corner for corner (the
+        // package holds the same floats, each in its shortest exact text).
         std::size_t triangles = 0;
         for (const ReadObject& object : read.objects) triangles += object.triangles.size();
         ASSERT_EQ(triangles, stlFile.triangles.size());

@@ -1,0 +1,108 @@
+#include "output/zip_runs.h"
+
+namespace cupolith {
+
+RunPipeline::RunPipeline(unsigned helpers, int level, Deliver deliver)
+    : m_deliver(std::move(deliver)), m_own(std::make_unique<Helper>(level)) {
+    if (helpers == 0) {
+        m_ring.resize(1);
+        return;
+    }
+    // Two runs a helper: one being made, one waiting for its turn to be
+    // delivered; and room for the caller to queue the next meanwhile.
+    m_ring.resize(2 * std::size_t{helpers} + 2);
+    for (unsigned k = 0; k < helpers; ++k) m_helpers.push_back(std::make_unique<Helper>(level));
+    for (const auto& helper : m_helpers) m_threads.emplace_back([this, h = helper.get()] { Work(*h); });
+}
+
+RunPipeline::~RunPipeline() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+void RunPipeline::Produce(Helper& helper, Slot& slot) {
+    helper.text.clear();
+    slot.make(helper.text);
+    slot.make = nullptr;  // what it held (a batch of elements) goes now
+    slot.run = helper.deflater.Deflate(helper.text, slot.deflated);
+}
+
+void RunPipeline::ThrowIfFailed() {
+    if (m_failure) std::rethrow_exception(m_failure);
+}
+
+void RunPipeline::Queue(int lane, Make make) {
+    if (m_helpers.empty()) {
+        Slot& slot = m_ring.front();
+        slot.make = std::move(make);
+        Produce(*m_own, slot);
+        m_deliver(lane, slot.deflated, slot.run);
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    // While the ring is full the caller makes a run too, rather than wait.
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_failure || m_queued - m_delivered < m_ring.size() || m_taken < m_queued; });
+        ThrowIfFailed();
+        if (m_queued - m_delivered < m_ring.size()) break;
+        TakeAndDeliver(*m_own, lock);
+    }
+    Slot& slot = m_ring[m_queued % m_ring.size()];
+    slot.lane = lane;
+    slot.make = std::move(make);
+    ++m_queued;
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void RunPipeline::Drain() {
+    if (m_helpers.empty()) return;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_failure || m_delivered == m_queued; });
+    ThrowIfFailed();
+}
+
+void RunPipeline::Work(Helper& helper) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_stop || (!m_failure && m_taken < m_queued); });
+        if (m_stop) return;
+        TakeAndDeliver(helper, lock);
+    }
+}
+
+void RunPipeline::TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t index = m_taken++;
+    Slot& slot = m_ring[index % m_ring.size()];
+    lock.unlock();
+
+    std::exception_ptr failure;
+    try {
+        Produce(helper, slot);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // Its turn: every run before it delivered.
+    lock.lock();
+    m_changed.wait(lock, [&] { return m_stop || m_failure || m_delivered == index; });
+    if (m_stop) return;
+    if (!failure && !m_failure) {
+        lock.unlock();
+        try {
+            m_deliver(slot.lane, slot.deflated, slot.run);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+    }
+    if (failure && !m_failure) m_failure = failure;
+    if (!m_failure) ++m_delivered;
+    m_changed.notify_all();
+}
+
+}  // namespace cupolith

@@ -1,0 +1,91 @@
+// Runs of a ZIP entry's text made and deflated on helper threads, as pigz
+// does, so that compression keeps up with the disk: each run is formatted
+// and deflated on its own by whichever helper takes it, then handed on in
+// the order the runs were queued. A bounded ring of runs sits between the
+// caller and the helpers, so the memory used does not grow with the entry;
+// while it is full, the caller makes runs too.
+//
+// Each run names a lane (where its bytes go: the file, a scratch list); the
+// deliveries of every lane come in one order, that of the queue.
+//
+// Preconditions: one thread at a time queues and drains (the caller's, or
+// one it hands the queue to and whose end it waits for); a run's Make
+// reads only what nobody changes until the run is delivered; Deliver is
+// called for one run at a time, on the thread that finished the run (a
+// helper, or the caller's inside Queue), and what it writes to is left
+// alone by the caller's own code until Drain() returns. The bytes
+// delivered never depend on the number of helpers.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "output/zip_stream.h"
+
+namespace cupolith {
+
+class RunPipeline {
+public:
+    // Writes a run's text into `text` (empty when called).
+    using Make = std::function<void(std::string& text)>;
+    using Deliver = std::function<void(int lane, std::string_view deflated, const DeflatedRun& run)>;
+
+    // `helpers` threads besides the caller's (0: everything on the caller's
+    // thread), each deflating at `level`.
+    RunPipeline(unsigned helpers, int level, Deliver deliver);
+    // Stops the helpers once their runs under way are done; runs not begun
+    // are dropped.
+    ~RunPipeline();
+    RunPipeline(const RunPipeline&) = delete;
+    RunPipeline& operator=(const RunPipeline&) = delete;
+
+    // Waits while the ring is full. A failure of an earlier run (its Make
+    // or its Deliver threw) is thrown here, or by Drain.
+    void Queue(int lane, Make make);
+    // Returns once every run queued is delivered.
+    void Drain();
+
+private:
+    struct Slot {
+        int lane = 0;
+        Make make;
+        std::string deflated;
+        DeflatedRun run;
+    };
+    struct Helper {
+        RunDeflater deflater;
+        std::string text;
+        explicit Helper(int level) : deflater(level) {}
+    };
+
+    void Work(Helper& helper);
+    // Makes the next run not begun and delivers it in its turn; called and
+    // left with the lock held.
+    void TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& lock);
+    void Produce(Helper& helper, Slot& slot);
+    void ThrowIfFailed();
+
+    Deliver m_deliver;
+    std::vector<Slot> m_ring;
+    std::vector<std::unique_ptr<Helper>> m_helpers;
+    std::unique_ptr<Helper> m_own;  // the caller's
+    std::vector<std::thread> m_threads;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_queued = 0;     // runs queued
+    std::uint64_t m_taken = 0;      // runs a helper has begun
+    std::uint64_t m_delivered = 0;  // runs handed on
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+};
+
+}  // namespace cupolith

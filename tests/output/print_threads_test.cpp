@@ -1,0 +1,179 @@
+// The STL's solid and lattice built a chunk of columns at a time on several
+// threads: the same bytes whatever the thread count, on shapes that put
+// something at every chunk's edge (the apex, the seam, a ring at the top,
+// nodes that are not finite, windows that jump, a wire frame on a grid of
+// its own, one row, columns taller than a chunk), and a cancel or a full
+// disk on the way keeps the old file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "geometry/dome_shape.h"
+#include "output/atomic_file.h"
+#include "output/dome_writer.h"
+#include "output/file_error.h"
+#include "tests/output/include_test_support.h"
+#include "tests/output/solid_check.h"
+
+using namespace cupolith;
+
+namespace {
+
+struct Case {
+    const char* what;
+    std::function<void(CDomeShape&)> set;
+};
+
+const Case kCases[] = {
+    {"the default dome", [](CDomeShape&) {}},
+    {"many chunks of columns, diagonals",
+     [](CDomeShape& s) {
+         SetGrid(s, 4, 5, 2, 10, 1);
+         s.m_Meridian = 120;
+         s.m_Parallel = 40;
+         s.m_MainDiagonal = 1;
+         s.m_SecondaryDiagonal = 1;
+     }},
+    {"a wire frame on a grid of its own",
+     [](CDomeShape& s) {
+         SetGrid(s, 5, 4, 1, 5, 1);
+         s.m_Meridian = 30;
+         s.m_Parallel = 70;
+     }},
+    {"a top that is a ring", [](CDomeShape& s) { s.m_SlopeIndex = 6; }},
+    {"windows that jump",
+     [](CDomeShape& s) {
+         s.m_BaseIndex = 5;
+         s.m_SlopeIndex = 1;
+         s.m_WindowIndex = 1;
+     }},
+    {"a twisted star",
+     [](CDomeShape& s) {
+         s.m_BaseIndex = 7;
+         s.m_SlopeIndex = 7;
+         s.m_Twist = 45;
+     }},
+    {"no node finite",
+     [](CDomeShape& s) {
+         s.m_WindowIndex = 3;
+         s.m_PerSide = 0;
+     }},
+    {"one row", [](CDomeShape& s) { SetGrid(s, 3, 1, 0, 1, 0); }},
+    {"the solid's columns taller than a chunk",
+     [](CDomeShape& s) {
+         s.m_Wire = 0;
+         SetGrid(s, 3, 1, 0, 9000, 0);
+     }},
+    {"the lattice's columns taller than a chunk",
+     [](CDomeShape& s) {
+         s.m_Face = 0;
+         SetGrid(s, 3, 1, 0, 600, 0);
+     }},
+};
+
+CDomeShape Make(const Case& c) {
+    CDomeShape shape;
+    c.set(shape);
+    shape.SelectFunctions();
+    return shape;
+}
+
+PrintReport WriteWith(CDomeShape& shape, const TempFolder& folder, unsigned threads,
+                      std::function<bool(std::uint64_t, std::uint64_t)> progress = {}) {
+    WriteOptions options;
+    options.folder = folder.path();
+    options.threads = threads;
+    options.progress = std::move(progress);
+    return WriteDome(shape, "", options, FaceFormat::Stl);
+}
+
+// The whole file in one read: megabytes, which a character at a time would
+// take long to read in a test build.
+std::string Contents(const std::filesystem::path& path) {
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+std::string BytesWith(CDomeShape& shape, unsigned threads, PrintReport* report = nullptr) {
+    TempFolder folder;
+    const PrintReport written = WriteWith(shape, folder, threads);
+    if (report) *report = written;
+    return Contents(written.path);
+}
+
+TEST(PrintThreads, EveryThreadCountWritesTheSameBytes) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CDomeShape shape = Make(c);
+        PrintReport alone;
+        const std::string expected = BytesWith(shape, 1, &alone);
+        ASSERT_EQ(expected.size(), 84 + 50 * alone.elements);
+        for (unsigned threads : {2u, 3u, 8u, 0u}) {
+            SCOPED_TRACE(threads);
+            PrintReport report;
+            const std::string bytes = BytesWith(shape, threads, &report);
+            EXPECT_EQ(report.elements, alone.elements);
+            EXPECT_EQ(report.leftOut, alone.leftOut);
+            EXPECT_EQ(report.folded, alone.folded);
+            EXPECT_EQ(report.innerFaces, alone.innerFaces);
+            EXPECT_TRUE(bytes == expected);
+        }
+    }
+}
+
+// Built apart, the chunks still make one closed solid: no edge between two
+// chunks is left open or doubled.
+TEST(PrintThreads, TheSolidOfManyChunksIsClosed) {
+    CDomeShape shape = Make(kCases[1]);
+    shape.m_Wire = 0;
+    TempFolder folder;
+    const PrintReport report = WriteWith(shape, folder, 4);
+    const ClosedCheck check = CheckClosed(ReadStl(report.path).triangles);
+    EXPECT_TRUE(check.Closed()) << check.badEdges << " bad edges";
+    EXPECT_GT(check.volume, 0);
+}
+
+// A cancel in the count's walk or in the build's, while the workers are
+// busy: the old file stays and nothing else is left behind.
+TEST(PrintThreads, ACancelStopsEveryThreadAndKeepsTheOldFile) {
+    CDomeShape shape = Make(kCases[1]);
+    for (unsigned threads : {2u, 4u, 8u})
+        for (double share : {0.25, 0.6, 0.9}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, cancelled at " + std::to_string(share));
+            TempFolder folder;
+            WriteFile(folder / "Dome.stl", "old");
+            EXPECT_THROW(WriteWith(shape, folder, threads,
+                                   [share](std::uint64_t done, std::uint64_t total) {
+                                       return static_cast<double>(done) < share * static_cast<double>(total);
+                                   }),
+                         WriteCancelled);
+            EXPECT_EQ(ReadFile(folder / "Dome.stl"), "old");
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.stl"});
+        }
+}
+
+// The disk fills up early, in the middle or near the end: the writing
+// thread's failure reaches the caller, the old file stays.
+TEST(PrintThreads, AFullDiskStopsEveryThreadAndKeepsTheOldFile) {
+    CDomeShape shape = Make(kCases[1]);
+    TempFolder sizing;
+    const std::uintmax_t size = std::filesystem::file_size(WriteWith(shape, sizing, 1).path);
+    for (unsigned threads : {2u, 4u, 8u})
+        for (std::uintmax_t after : {std::uintmax_t{100}, size / 2, size - 50}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, full after " + std::to_string(after));
+            TempFolder folder;
+            WriteFile(folder / "Dome.stl", "old");
+            AtomicFile::InjectFailureAfter(static_cast<long long>(after));
+            EXPECT_THROW(WriteWith(shape, folder, threads), FileError);
+            AtomicFile::InjectFailureAfter(-1);
+            EXPECT_EQ(ReadFile(folder / "Dome.stl"), "old");
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.stl"});
+        }
+}
+
+}  // namespace
