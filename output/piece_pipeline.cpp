@@ -13,10 +13,10 @@ namespace {
 // Beyond a few builders the disk, or the one thread that walks the nodes
 // and writes, sets the pace.
 constexpr unsigned kMostBuildThreads = 5;
-// A worker runs ahead of the chunk the caller takes from by as many pieces
-// as it owns: enough for a chunk or two, so that the workers of later
-// chunks go on while the oldest finishes.
-constexpr std::size_t kPiecesPerWorker = 8;
+// A worker runs ahead of the chunk being written by as many pieces as it
+// owns: enough for a chunk or two, so that the workers of later chunks go
+// on while the oldest finishes. More bought no speed, only memory.
+constexpr std::size_t kPiecesPerWorker = 4;
 constexpr unsigned kInline = std::numeric_limits<unsigned>::max();
 
 // Thrown on a worker waiting for a piece once the pipeline stops.

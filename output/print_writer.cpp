@@ -57,8 +57,8 @@ void Add(LatticeResult& to, const LatticeResult& chunk) {
     to.leftOut += chunk.leftOut;
 }
 
-// Every chunk of the nodes' walk: `build` on the pipeline's threads, its
-// result then to `retire` on the caller's thread, in the order of the
+// Every chunk of the nodes' walk: `build` on the pipeline's workers, its
+// result then to `retire` on the writing thread, in the order of the
 // chunks. `start` gives each chunk's first vertex, on the caller's thread
 // and in order too.
 template <class Result>
