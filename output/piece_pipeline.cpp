@@ -17,6 +17,9 @@ constexpr unsigned kMostBuildThreads = 5;
 // owns: enough for a chunk or two, so that the workers of later chunks go
 // on while the oldest finishes. More bought no speed, only memory.
 constexpr std::size_t kPiecesPerWorker = 4;
+// What the chunks in flight may hold between them, unless they are so
+// large that fewer would leave a worker idle.
+constexpr std::size_t kChunkBytesInFlight = std::size_t{16} << 20;
 constexpr unsigned kInline = std::numeric_limits<unsigned>::max();
 
 // Thrown on a worker waiting for a piece once the pipeline stops.
@@ -50,13 +53,16 @@ void PieceStream::Next() {
     m_used = false;
 }
 
-PiecePipeline::PiecePipeline(unsigned threads, PieceConsumer* consumer) : m_consumer(consumer) {
+PiecePipeline::PiecePipeline(unsigned threads, PieceConsumer* consumer, std::size_t chunkBytes) : m_consumer(consumer) {
     const unsigned workers = BuildThreads(threads) - 1;
     if (workers == 0) {
         if (m_consumer) m_inlinePiece = m_consumer->MakePiece();
         return;
     }
-    m_mostInFlight = 2 * std::size_t{workers} + 2;
+    // Two chunks a worker keep every worker busy; past a few megabytes,
+    // one each and one being written.
+    const std::size_t byBytes = kChunkBytesInFlight / std::max<std::size_t>(chunkBytes, 1);
+    m_mostInFlight = std::clamp<std::size_t>(byBytes, std::size_t{workers} + 1, 2 * std::size_t{workers} + 2);
     m_free.resize(workers);
     if (m_consumer)
         for (auto& pieces : m_free)

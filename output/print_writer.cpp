@@ -66,7 +66,10 @@ void EachChunk(PrintNodeSource& nodes, bool normals, std::uint32_t cellsPerChunk
                PieceConsumer* consumer, const std::function<std::uint64_t(const ColumnChunk&)>& start,
                const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
                const std::function<void(const ColumnChunk&, const Result&)>& retire) {
-    PiecePipeline pipeline(threads, consumer);
+    const std::size_t height = std::size_t{nodes.rows()} + 1;
+    const std::size_t chunkBytes =
+        (ColumnsPerChunk(nodes.rows(), cellsPerChunk) + std::size_t{1}) * height * sizeof(PrintNode);
+    PiecePipeline pipeline(threads, consumer, chunkBytes);
     WalkColumnChunks(nodes, normals, cellsPerChunk, [&](std::shared_ptr<const ColumnChunk> chunk) {
         auto result = std::make_shared<Result>();
         pipeline.Submit([chunk, result, first = start(*chunk),
