@@ -14,9 +14,10 @@ namespace {
 // and writes, sets the pace.
 constexpr unsigned kMostBuildThreads = 5;
 // A worker runs ahead of the chunk being written by as many pieces as it
-// owns: enough for a chunk or two, so that the workers of later chunks go
-// on while the oldest finishes. More bought no speed, only memory.
-constexpr std::size_t kPiecesPerWorker = 4;
+// owns: enough for a chunk or two of the formats' pieces (a few thousand
+// triangles each), so that the workers of later chunks go on while the
+// oldest finishes.
+constexpr std::size_t kPiecesPerWorker = 8;
 // What the chunks in flight may hold between them, unless they are so
 // large that fewer would leave a worker idle.
 constexpr std::size_t kChunkBytesInFlight = std::size_t{16} << 20;

@@ -25,7 +25,7 @@ void CheckSameCount(std::uint64_t counted, std::uint64_t built, const char* what
 
 // Cells per chunk, by what a cell gives: some four triangles of the solid,
 // sixty of the lattice (a joint and two rods): about 32000 triangles a
-// chunk, two pieces of the STL's.
+// chunk, four pieces of the STL's.
 constexpr std::uint32_t kSolidCellsPerChunk = 8192;
 constexpr std::uint32_t kLatticeCellsPerChunk = 512;
 
