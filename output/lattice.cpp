@@ -49,6 +49,26 @@ const Icosahedron& UnitIcosahedron() {
     return shape;
 }
 
+// The prism's corners round its axis, cosine and sine: worked out once,
+// with the very expressions a rod would use, so every rod has their bits.
+struct PrismAngles {
+    double cosine[kPrismSides];
+    double sine[kPrismSides];
+
+    PrismAngles() {
+        for (int m = 0; m < kPrismSides; ++m) {
+            const double angle = 2 * M_PI * m / kPrismSides;
+            cosine[m] = std::cos(angle);
+            sine[m] = std::sin(angle);
+        }
+    }
+};
+
+const PrismAngles& UnitPrism() {
+    static const PrismAngles angles;
+    return angles;
+}
+
 }  // namespace
 
 void AddJoint(MeshSink& sink, const Point3& centre, double radius) {
@@ -66,11 +86,11 @@ void AddRod(MeshSink& sink, const Point3& a, const Point3& b, double radius) {
                             : (std::fabs(axis.y) <= std::fabs(axis.z) ? Point3{0, 1, 0} : Point3{0, 0, 1});
     const Point3 e1 = Unit(Cross(axis, away));
     const Point3 e2 = Cross(axis, e1);  // e1, e2, axis right-handed
+    const PrismAngles& prism = UnitPrism();
     PrintVertex ringA[kPrismSides];
     PrintVertex ringB[kPrismSides];
     for (int m = 0; m < kPrismSides; ++m) {
-        const double angle = 2 * M_PI * m / kPrismSides;
-        const Point3 out = Plus(Times(radius * std::cos(angle), e1), Times(radius * std::sin(angle), e2));
+        const Point3 out = Plus(Times(radius * prism.cosine[m], e1), Times(radius * prism.sine[m], e2));
         ringA[m] = sink.Vertex(Plus(a, out));
         ringB[m] = sink.Vertex(Plus(b, out));
     }

@@ -13,10 +13,14 @@ namespace {
 // Beyond a few builders the disk, or the one thread that walks the nodes
 // and writes, sets the pace.
 constexpr unsigned kMostBuildThreads = 5;
-// A worker runs ahead of the chunk the caller takes from by as many pieces
-// as it owns: enough for a chunk or two, so that the workers of later
-// chunks go on while the oldest finishes.
+// A worker runs ahead of the chunk being written by as many pieces as it
+// owns: enough for a chunk or two of the formats' pieces (a few thousand
+// triangles each), so that the workers of later chunks go on while the
+// oldest finishes.
 constexpr std::size_t kPiecesPerWorker = 8;
+// What the chunks in flight may hold between them, unless they are so
+// large that fewer would leave a worker idle.
+constexpr std::size_t kChunkBytesInFlight = std::size_t{16} << 20;
 constexpr unsigned kInline = std::numeric_limits<unsigned>::max();
 
 // Thrown on a worker waiting for a piece once the pipeline stops.
@@ -50,13 +54,16 @@ void PieceStream::Next() {
     m_used = false;
 }
 
-PiecePipeline::PiecePipeline(unsigned threads, PieceConsumer* consumer) : m_consumer(consumer) {
+PiecePipeline::PiecePipeline(unsigned threads, PieceConsumer* consumer, std::size_t chunkBytes) : m_consumer(consumer) {
     const unsigned workers = BuildThreads(threads) - 1;
     if (workers == 0) {
         if (m_consumer) m_inlinePiece = m_consumer->MakePiece();
         return;
     }
-    m_mostInFlight = 2 * std::size_t{workers} + 2;
+    // Two chunks a worker keep every worker busy; past a few megabytes,
+    // one each and one being written.
+    const std::size_t byBytes = kChunkBytesInFlight / std::max<std::size_t>(chunkBytes, 1);
+    m_mostInFlight = std::clamp<std::size_t>(byBytes, std::size_t{workers} + 1, 2 * std::size_t{workers} + 2);
     m_free.resize(workers);
     if (m_consumer)
         for (auto& pieces : m_free)

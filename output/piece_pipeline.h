@@ -72,8 +72,9 @@ public:
     // `threads` the caller's included: with 1 every chunk is built, taken
     // and retired on the caller's thread as it is submitted; with more,
     // threads - 1 workers build and one more thread writes. No consumer:
-    // the works only count.
-    PiecePipeline(unsigned threads, PieceConsumer* consumer);
+    // the works only count. `chunkBytes`, what a chunk in flight holds,
+    // bounds how many are: fewer when they are large (tall columns).
+    PiecePipeline(unsigned threads, PieceConsumer* consumer, std::size_t chunkBytes = 0);
     ~PiecePipeline();
     PiecePipeline(const PiecePipeline&) = delete;
     PiecePipeline& operator=(const PiecePipeline&) = delete;

@@ -33,7 +33,7 @@ struct PrintSpace {
 };
 
 // A stretch of a mesh, in the mesh's order: a builder fills it on a worker
-// thread, then the caller's thread takes it. The vertices come numbered
+// thread, then the writing thread takes it. The vertices come numbered
 // from 0 in the order of the whole mesh, in the print frame; a triangle may
 // use vertices of earlier pieces.
 class MeshPiece {
@@ -47,7 +47,8 @@ public:
 };
 
 // What a format gives a parallel build: pieces to fill, and what it does
-// with each full one. Both are called on the caller's thread only.
+// with each full one. Both are called from one thread at a time: the
+// caller's, or the build's writing thread, never two at once.
 class PieceConsumer {
 public:
     virtual ~PieceConsumer() = default;

@@ -25,7 +25,7 @@ void CheckSameCount(std::uint64_t counted, std::uint64_t built, const char* what
 
 // Cells per chunk, by what a cell gives: some four triangles of the solid,
 // sixty of the lattice (a joint and two rods): about 32000 triangles a
-// chunk, two pieces of the STL's.
+// chunk, four pieces of the STL's.
 constexpr std::uint32_t kSolidCellsPerChunk = 8192;
 constexpr std::uint32_t kLatticeCellsPerChunk = 512;
 
@@ -57,8 +57,8 @@ void Add(LatticeResult& to, const LatticeResult& chunk) {
     to.leftOut += chunk.leftOut;
 }
 
-// Every chunk of the nodes' walk: `build` on the pipeline's threads, its
-// result then to `retire` on the caller's thread, in the order of the
+// Every chunk of the nodes' walk: `build` on the pipeline's workers, its
+// result then to `retire` on the writing thread, in the order of the
 // chunks. `start` gives each chunk's first vertex, on the caller's thread
 // and in order too.
 template <class Result>
@@ -66,7 +66,10 @@ void EachChunk(PrintNodeSource& nodes, bool normals, std::uint32_t cellsPerChunk
                PieceConsumer* consumer, const std::function<std::uint64_t(const ColumnChunk&)>& start,
                const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
                const std::function<void(const ColumnChunk&, const Result&)>& retire) {
-    PiecePipeline pipeline(threads, consumer);
+    const std::size_t height = std::size_t{nodes.rows()} + 1;
+    const std::size_t chunkBytes =
+        (ColumnsPerChunk(nodes.rows(), cellsPerChunk) + std::size_t{1}) * height * sizeof(PrintNode);
+    PiecePipeline pipeline(threads, consumer, chunkBytes);
     WalkColumnChunks(nodes, normals, cellsPerChunk, [&](std::shared_ptr<const ColumnChunk> chunk) {
         auto result = std::make_shared<Result>();
         pipeline.Submit([chunk, result, first = start(*chunk),

@@ -46,10 +46,13 @@ std::string FoldWarning(const PrintReport& report, double thickness);
 //
 // A format with a parallel build: after Count, BuildFace(consumer) and
 // BuildWire(consumer) fill the consumer's pieces (print_mesh.h) on worker
-// threads, a chunk of columns each, and hand them to its Take on the
-// caller's thread in the mesh's order; each mesh numbers its vertices from
-// 0, as one pass over the mesh would. A triangle may use vertices of
-// earlier pieces, never of later ones.
+// threads, a chunk of columns each, and hand them to its Take, one at a
+// time and in the mesh's order, on a writing thread (the caller's, with one
+// thread); they return once every piece is taken, and an exception from
+// Take stops the build and leaves BuildFace or BuildWire. Each mesh numbers
+// its vertices from 0, as one pass over the mesh would, and a triangle may
+// use vertices of earlier pieces, never of later ones. A format that lists
+// the vertices before the triangles keeps the two apart in its pieces.
 class PrintJob {
 public:
     // Settles the grids: throws GridTooLarge before any file is touched.

@@ -76,7 +76,7 @@ char* EncodeTriangle(char* out, const Point3* corners) {
 
 // Triangles per piece: big enough that handing pieces over costs nothing,
 // small enough that a few per thread stay within a few megabytes.
-constexpr std::size_t kPieceTriangles = 16384;
+constexpr std::size_t kPieceTriangles = 8192;
 
 // A piece of the file, its facets encoded on the builder's thread as they
 // come. Its buffer is allocated once and filled again piece after piece:

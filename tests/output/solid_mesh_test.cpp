@@ -156,6 +156,32 @@ TEST(SolidMesh, FacetNormalsAreUnitAndFaceTheWayTheCornersTurn) {
     }
 }
 
+// Each facet's normal is worked out from its corners as written, to the
+// last bit: in double from the float corners, then rounded to float. An
+// optimiser that used the corners before their rounding (as GCC 12's
+// vectoriser once did in the release build) shows here.
+TEST(SolidMesh, FacetNormalsComeFromTheCornersAsWritten) {
+    TempFolder folder;
+    CDomeShape shape = FaceOnly();
+    shape.m_Wire = 1;
+    const StlFile file = ReadStl(WriteStl(shape, folder).path);
+    for (std::size_t t = 0; t < file.triangles.size(); ++t) {
+        const StlTriangle& c = file.triangles[t];
+        double u[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = double{c[1][k]} - c[0][k];
+            v[k] = double{c[2][k]} - c[0][k];
+        }
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const StlPoint expected = length >= 1e-12
+                                      ? StlPoint{static_cast<float>(n[0] / length), static_cast<float>(n[1] / length),
+                                                 static_cast<float>(n[2] / length)}
+                                      : StlPoint{0, 0, 0};
+        ASSERT_EQ(file.normals[t], expected) << "triangle " << t;
+    }
+}
+
 TEST(SolidMesh, HemisphereWallIsTheThicknessEverywhere) {
     TempFolder folder;
     CDomeShape shape = FaceOnly(20, 30);
