@@ -19,6 +19,11 @@ namespace cupolith {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// How much written data waits before its writeback is started. Without the
+// hint a file smaller than the kernel's dirty threshold reaches the disk
+// only at the final fsync, after the last byte is computed; with it the
+// disk works while the writer still computes.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMostLinks = 40;
 
@@ -285,6 +290,15 @@ void AtomicFile::Fail(int error) {
 void AtomicFile::Write(std::string_view bytes) {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
     if (const int error = m_buffer.Append(m_fd, bytes)) Fail(error);
+    m_written += bytes.size();
+    // All but the buffer's last megabyte is with the kernel by now. Only a
+    // hint: a file system that cannot take it loses nothing.
+    if (m_written >= m_hinted + kWritebackStep + kBufferSize) {
+        const std::uint64_t handedOver = m_written - kBufferSize;
+        ::sync_file_range(m_fd, static_cast<off_t>(m_hinted), static_cast<off_t>(handedOver - m_hinted),
+                          SYNC_FILE_RANGE_WRITE);
+        m_hinted = handedOver;
+    }
 }
 
 void AtomicFile::Commit() {

@@ -133,6 +133,8 @@ private:
     std::string m_temporaryName;  // only where the file system has no O_TMPFILE
     int m_fd = -1;
     WriteBuffer m_buffer;
+    std::uint64_t m_written = 0;  // bytes given to Write
+    std::uint64_t m_hinted = 0;   // bytes whose writeback has been started
 };
 
 }  // namespace cupolith
