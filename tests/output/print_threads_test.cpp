@@ -9,76 +9,27 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "geometry/dome_shape.h"
 #include "output/atomic_file.h"
 #include "output/dome_writer.h"
 #include "output/file_error.h"
 #include "tests/output/include_test_support.h"
+#include "tests/output/print_shapes.h"
 #include "tests/output/solid_check.h"
 
 using namespace cupolith;
 
 namespace {
 
-struct Case {
-    const char* what;
-    std::function<void(CDomeShape&)> set;
-};
-
-const Case kCases[] = {
-    {"the default dome", [](CDomeShape&) {}},
-    {"many chunks of columns, diagonals",
-     [](CDomeShape& s) {
-         SetGrid(s, 4, 5, 2, 10, 1);
-         s.m_Meridian = 120;
-         s.m_Parallel = 40;
-         s.m_MainDiagonal = 1;
-         s.m_SecondaryDiagonal = 1;
-     }},
-    {"a wire frame on a grid of its own",
-     [](CDomeShape& s) {
-         SetGrid(s, 5, 4, 1, 5, 1);
-         s.m_Meridian = 30;
-         s.m_Parallel = 70;
-     }},
-    {"a top that is a ring", [](CDomeShape& s) { s.m_SlopeIndex = 6; }},
-    {"windows that jump",
-     [](CDomeShape& s) {
-         s.m_BaseIndex = 5;
-         s.m_SlopeIndex = 1;
-         s.m_WindowIndex = 1;
-     }},
-    {"a twisted star",
-     [](CDomeShape& s) {
-         s.m_BaseIndex = 7;
-         s.m_SlopeIndex = 7;
-         s.m_Twist = 45;
-     }},
-    {"no node finite",
-     [](CDomeShape& s) {
-         s.m_WindowIndex = 3;
-         s.m_PerSide = 0;
-     }},
-    {"one row", [](CDomeShape& s) { SetGrid(s, 3, 1, 0, 1, 0); }},
-    {"the solid's columns taller than a chunk",
-     [](CDomeShape& s) {
-         s.m_Wire = 0;
-         SetGrid(s, 3, 1, 0, 9000, 0);
-     }},
-    {"the lattice's columns taller than a chunk",
-     [](CDomeShape& s) {
-         s.m_Face = 0;
-         SetGrid(s, 3, 1, 0, 600, 0);
-     }},
-};
-
-CDomeShape Make(const Case& c) {
-    CDomeShape shape;
-    c.set(shape);
-    shape.SelectFunctions();
-    return shape;
+// The case with the most chunks of columns, wire frame and diagonals.
+const PrintCase& ManyChunks() {
+    for (const PrintCase& c : PrintCases())
+        if (std::string_view(c.what) == "many chunks of columns, diagonals") return c;
+    throw std::logic_error("no case of many chunks");
 }
 
 PrintReport WriteWith(CDomeShape& shape, const TempFolder& folder, unsigned threads,
@@ -107,9 +58,9 @@ std::string BytesWith(CDomeShape& shape, unsigned threads, PrintReport* report =
 }
 
 TEST(PrintThreads, EveryThreadCountWritesTheSameBytes) {
-    for (const Case& c : kCases) {
+    for (const PrintCase& c : PrintCases()) {
         SCOPED_TRACE(c.what);
-        CDomeShape shape = Make(c);
+        CDomeShape shape = MakePrintShape(c);
         PrintReport alone;
         const std::string expected = BytesWith(shape, 1, &alone);
         ASSERT_EQ(expected.size(), 84 + 50 * alone.elements);
@@ -129,7 +80,7 @@ TEST(PrintThreads, EveryThreadCountWritesTheSameBytes) {
 // Built apart, the chunks still make one closed solid: no edge between two
 // chunks is left open or doubled.
 TEST(PrintThreads, TheSolidOfManyChunksIsClosed) {
-    CDomeShape shape = Make(kCases[1]);
+    CDomeShape shape = MakePrintShape(ManyChunks());
     shape.m_Wire = 0;
     TempFolder folder;
     const PrintReport report = WriteWith(shape, folder, 4);
@@ -141,7 +92,7 @@ TEST(PrintThreads, TheSolidOfManyChunksIsClosed) {
 // A cancel in the count's walk or in the build's, while the workers are
 // busy: the old file stays and nothing else is left behind.
 TEST(PrintThreads, ACancelStopsEveryThreadAndKeepsTheOldFile) {
-    CDomeShape shape = Make(kCases[1]);
+    CDomeShape shape = MakePrintShape(ManyChunks());
     for (unsigned threads : {2u, 4u, 8u})
         for (double share : {0.25, 0.6, 0.9}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, cancelled at " + std::to_string(share));
@@ -160,7 +111,7 @@ TEST(PrintThreads, ACancelStopsEveryThreadAndKeepsTheOldFile) {
 // The disk fills up early, in the middle or near the end: the writing
 // thread's failure reaches the caller, the old file stays.
 TEST(PrintThreads, AFullDiskStopsEveryThreadAndKeepsTheOldFile) {
-    CDomeShape shape = Make(kCases[1]);
+    CDomeShape shape = MakePrintShape(ManyChunks());
     TempFolder sizing;
     const std::uintmax_t size = std::filesystem::file_size(WriteWith(shape, sizing, 1).path);
     for (unsigned threads : {2u, 4u, 8u})

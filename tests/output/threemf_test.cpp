@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/catalogue.h"
 #include "geometry/dome_shape.h"
 #include "output/atomic_file.h"
 #include "output/dome_writer.h"
@@ -26,86 +25,12 @@
 #include "output/spool_file.h"
 #include "tests/output/command_run.h"
 #include "tests/output/include_test_support.h"
+#include "tests/output/print_shapes.h"
 #include "tests/output/solid_check.h"
 
 using namespace cupolith;
 
 namespace {
-
-struct Case {
-    const char* what;
-    std::function<void(CDomeShape&)> set;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
-
-// Poles, the seam, jumps, nodes that are not finite, the wire on a grid of
-// its own, tiny grids, a grid of many runs, and what falls at the edges of
-// the build's chunks of columns (a ring at the top, many chunks, columns
-// taller than a chunk).
-const std::vector<Case>& Cases() {
-    static const std::vector<Case> cases = {
-        {"default", [](CDomeShape&) {}},
-        {"faces only, smooth",
-         [](CDomeShape& s) {
-             s.m_Wire = 0;
-             s.m_Smooth = 1;
-         }},
-        {"nodes not finite",
-         [](CDomeShape& s) {
-             s.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Napperon");
-             s.m_Parameter = -1;
-             s.m_Sides = 3;
-         }},
-        {"saw windows",
-         [](CDomeShape& s) {
-             s.m_BaseIndex = 5;
-             s.m_SlopeIndex = 1;
-             s.m_WindowIndex = 1;
-         }},
-        {"wire on a grid of its own",
-         [](CDomeShape& s) {
-             SetGrid(s, 6, 4, 1, 3, 2);
-             s.m_Meridian = 7;
-             s.m_Parallel = 11;
-             s.m_MainDiagonal = 1.0;
-         }},
-        {"a top that is a ring", [](CDomeShape& s) { s.m_SlopeIndex = 6; }},
-        {"many chunks of columns, diagonals",
-         [](CDomeShape& s) {
-             SetGrid(s, 4, 5, 2, 10, 1);
-             s.m_Meridian = 60;
-             s.m_Parallel = 20;
-             s.m_MainDiagonal = 1;
-             s.m_SecondaryDiagonal = 1;
-         }},
-        {"the solid's columns taller than a chunk",
-         [](CDomeShape& s) {
-             s.m_Wire = 0;
-             SetGrid(s, 3, 1, 0, 9000, 0);
-         }},
-        {"the lattice's columns taller than a chunk",
-         [](CDomeShape& s) {
-             s.m_Face = 0;
-             SetGrid(s, 3, 1, 0, 600, 0);
-         }},
-        {"one column", [](CDomeShape& s) { SetGrid(s, 1, 1, 0, 5, 0); }},
-        {"one row", [](CDomeShape& s) { SetGrid(s, 5, 3, 0, 1, 0); }},
-        {"many runs",
-         [](CDomeShape& s) {
-             SetGrid(s, 5, 20, 0, 50, 0);
-             s.m_Wire = 0;
-         }},
-    };
-    return cases;
-}
-
-CDomeShape Make(const Case& c) {
-    CDomeShape shape;
-    c.set(shape);
-    shape.SelectFunctions();
-    return shape;
-}
 
 PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format, unsigned threads = 0) {
     WriteOptions options;
@@ -114,10 +39,10 @@ PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format
     return WriteDome(shape, "", options, format);
 }
 
-class ThreeMfCase : public ::testing::TestWithParam<Case> {};
+class ThreeMfCase : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(ThreeMfCase, SameBytesForEveryThreadCount) {
-    CDomeShape shape = Make(GetParam());
+    CDomeShape shape = MakePrintShape(GetParam());
     TempFolder folder;
     const PrintReport alone = Write(shape, folder, FaceFormat::ThreeMf, 1);
     const std::string bytes = ReadFile(alone.path);
@@ -169,7 +94,7 @@ Counts CountsOf(const CDomeShape& shape, const TempFolder& folder) {
 }
 
 TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
-    CDomeShape shape = Make(GetParam());
+    CDomeShape shape = MakePrintShape(GetParam());
     TempFolder folder;
     const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf);
     const Counts counts = CountsOf(shape, folder);
@@ -206,7 +131,7 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
     EXPECT_EQ(report.elements, counts.face.triangles + counts.wire.triangles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ThreeMfCase, ::testing::ValuesIn(Cases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Shapes, ThreeMfCase, ::testing::ValuesIn(PrintCases()), [](const auto& info) {
     std::string name = info.param.what;
     for (char& c : name)
         if (c == ' ' || c == ',' || c == '\'') c = '_';
