@@ -87,22 +87,43 @@ void RunPipeline::TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& l
         failure = std::current_exception();
     }
 
-    // Its turn: every run before it delivered.
     lock.lock();
-    m_changed.wait(lock, [&] { return m_stop || m_failure || m_delivered == index; });
-    if (m_stop) return;
-    if (!failure && !m_failure) {
-        lock.unlock();
-        try {
-            m_deliver(slot.lane, slot.deflated, slot.run);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-    }
-    if (failure && !m_failure) m_failure = failure;
-    if (!m_failure) ++m_delivered;
+    // A failure to make the run counts in its turn, after the runs before.
+    slot.made = true;
+    slot.failure = failure;
+    DeliverReady(lock);
     m_changed.notify_all();
+}
+
+// Whoever finds the oldest run made delivers it and every made run after
+// it, while the others go on making runs: a thread never waits for an
+// earlier run's turn, only the ring's bound holds the caller back.
+void RunPipeline::DeliverReady(std::unique_lock<std::mutex>& lock) {
+    if (m_delivering) return;  // the thread delivering now takes this run too
+    m_delivering = true;
+    while (!m_stop && !m_failure && m_delivered < m_taken) {
+        Slot& slot = m_ring[m_delivered % m_ring.size()];
+        if (!slot.made) break;
+        std::exception_ptr failure = slot.failure;
+        if (!failure) {
+            lock.unlock();
+            try {
+                m_deliver(slot.lane, slot.deflated, slot.run);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+        }
+        slot.made = false;
+        slot.failure = nullptr;
+        if (failure) {
+            if (!m_failure) m_failure = failure;
+            break;
+        }
+        ++m_delivered;
+        m_changed.notify_all();
+    }
+    m_delivering = false;
 }
 
 }  // namespace cupolith

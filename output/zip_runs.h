@@ -11,8 +11,9 @@
 // Preconditions: one thread at a time queues and drains (the caller's, or
 // one it hands the queue to and whose end it waits for); a run's Make
 // reads only what nobody changes until the run is delivered; Deliver is
-// called for one run at a time, on the thread that finished the run (a
-// helper, or the caller's inside Queue), and what it writes to is left
+// called for one run at a time, in order, on whichever thread finds the
+// run next in turn (a helper, or the caller's inside Queue), the calls
+// handed from thread to thread under the pipeline's lock; what it writes to is left
 // alone by the caller's own code until Drain() returns. The bytes
 // delivered never depend on the number of helpers.
 #pragma once
@@ -59,6 +60,8 @@ private:
         Make make;
         std::string deflated;
         DeflatedRun run;
+        bool made = false;           // deflated, waiting for its turn to be delivered
+        std::exception_ptr failure;  // why it could not be made
     };
     struct Helper {
         RunDeflater deflater;
@@ -70,6 +73,9 @@ private:
     // Makes the next run not begun and delivers it in its turn; called and
     // left with the lock held.
     void TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& lock);
+    // Delivers the made runs that are next in order; called and left with
+    // the lock held.
+    void DeliverReady(std::unique_lock<std::mutex>& lock);
     void Produce(Helper& helper, Slot& slot);
     void ThrowIfFailed();
 
@@ -84,6 +90,7 @@ private:
     std::uint64_t m_queued = 0;     // runs queued
     std::uint64_t m_taken = 0;      // runs a helper has begun
     std::uint64_t m_delivered = 0;  // runs handed on
+    bool m_delivering = false;      // a thread is delivering runs
     bool m_stop = false;
     std::exception_ptr m_failure;
 };
