@@ -15,7 +15,9 @@ if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-r
   exit 1
 fi
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+# Two more tests than cores: many wait on the disk or on POV-Ray, and the
+# cores then take the others.
+ctest --output-on-failure -j"$(($(nproc) + 2))"
 
 # Fuzz the parameter-file reader for a minute, in a clang build of its own.
 # Only a summary is shown; the full logs and any crashing input stay in

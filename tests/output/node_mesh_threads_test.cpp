@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/atomic_file.h"
@@ -212,26 +213,33 @@ TEST(NodeMeshPieces, AFailureOnAnyThreadStopsTheWalkAndLeavesNoFile) {
     ExpectPieceFailureStopsTheWalk<GridTooLarge>("GridTooLarge");
 }
 
-// What a walk visits, as text: vertices with their numbers and nodes,
-// triangles and lines by their vertices.
-std::string VertexText(const MeshVertex& v) {
-    return "v " + std::to_string(v.index) + " " + std::to_string(v.column) + " " + std::to_string(v.row) + "\n";
+// What a walk visits, as fixed records of numbers rather than text, which
+// a test build takes long to format: vertices with their numbers and
+// nodes, triangles and lines by their vertices (and nodes).
+struct VisitRecord {
+    std::uint64_t kind;
+    std::uint64_t n[6];
+};
+static_assert(sizeof(VisitRecord) == 56, "records without padding compare as bytes");
+
+std::string_view Bytes(const VisitRecord& record) { return {reinterpret_cast<const char*>(&record), sizeof record}; }
+std::uint64_t Node(std::uint32_t column, std::uint32_t row) { return (std::uint64_t{column} << 32) | row; }
+VisitRecord VertexRecord(const MeshVertex& v) { return {1, {v.index, Node(v.column, v.row), 0, 0, 0, 0}}; }
+VisitRecord TriangleRecord(const MeshTriangle& t) {
+    VisitRecord record{2, {}};
+    for (int k = 0; k < 3; ++k) {
+        record.n[2 * k] = t.corner[k].vertex;
+        record.n[2 * k + 1] = Node(t.corner[k].column, t.corner[k].row);
+    }
+    return record;
 }
-std::string TriangleText(const MeshTriangle& t) {
-    std::string text = "t";
-    for (const MeshCorner& c : t.corner)
-        text += " " + std::to_string(c.vertex) + "@" + std::to_string(c.column) + "," + std::to_string(c.row);
-    return text + "\n";
-}
-std::string LineRecord(std::uint64_t a, std::uint64_t b) {
-    return "l " + std::to_string(a) + " " + std::to_string(b) + "\n";
-}
+VisitRecord LineRecord(std::uint64_t a, std::uint64_t b) { return {3, {a, b, 0, 0, 0, 0}}; }
 
 class Recorder : public MeshVisitor {
 public:
-    void Vertex(const MeshVertex& v) override { vertices += VertexText(v); }
-    void Triangle(const MeshTriangle& t) override { triangles += TriangleText(t); }
-    void Line(std::uint64_t a, std::uint64_t b) override { lines += LineRecord(a, b); }
+    void Vertex(const MeshVertex& v) override { vertices += Bytes(VertexRecord(v)); }
+    void Triangle(const MeshTriangle& t) override { triangles += Bytes(TriangleRecord(t)); }
+    void Line(std::uint64_t a, std::uint64_t b) override { lines += Bytes(LineRecord(a, b)); }
     std::string vertices, triangles, lines;
 };
 
@@ -241,10 +249,10 @@ public:
     explicit PieceRecorder(bool vertices) : m_vertices(vertices) {}
     void BeginPiece(std::uint64_t, TextChunk& out) override { m_out = &out; }
     void Vertex(const MeshVertex& v) override {
-        if (m_vertices) m_out->Append(VertexText(v));
+        if (m_vertices) m_out->Append(Bytes(VertexRecord(v)));
     }
-    void Triangle(const MeshTriangle& t) override { m_out->Append(TriangleText(t)); }
-    void Line(std::uint64_t a, std::uint64_t b) override { m_out->Append(LineRecord(a, b)); }
+    void Triangle(const MeshTriangle& t) override { m_out->Append(Bytes(TriangleRecord(t))); }
+    void Line(std::uint64_t a, std::uint64_t b) override { m_out->Append(Bytes(LineRecord(a, b))); }
 
 private:
     bool m_vertices;
@@ -297,7 +305,7 @@ TEST(NodeMeshPieces, PiecesVisitWhatOneWalkVisits) {
                 lines.triangles = false;
                 // The first walk counts, each piece numbering from 0.
                 WalkIntoFile(pieces, vertices, folder / "count");
-                EXPECT_EQ(pieces.vertices(), std::count(one.vertices.begin(), one.vertices.end(), '\n'));
+                EXPECT_EQ(pieces.vertices(), one.vertices.size() / sizeof(VisitRecord));
                 EXPECT_TRUE(SameText(WalkIntoFile(pieces, vertices, folder / "v"), one.vertices));
                 EXPECT_TRUE(SameText(WalkIntoFile(pieces, triangles, folder / "t"), one.triangles));
                 EXPECT_TRUE(SameText(WalkIntoFile(pieces, lines, folder / "l"), one.lines));
