@@ -14,19 +14,27 @@ if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-r
   echo "sources differ from .clang-format: run clang-format -i on the files above"
   exit 1
 fi
+# The parameter-file reader is fuzzed for a minute below, in a clang build
+# of its own (a unity build too), which compiles while the tests run: many
+# of them wait on the disk or on POV-Ray. Only a summary is shown; the full
+# logs and any crashing input stay in build-fuzz, never in the source tree.
+fuzz="$top/build-fuzz"
+mkdir -p "$fuzz/corpus" "$fuzz/artifacts"
+{ cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCUPOLITH_FUZZ=ON -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF -DCMAKE_UNITY_BUILD=ON &&
+  nice cmake --build "$fuzz" --target dome_file_fuzzer -j"$(nproc)"; } >"$fuzz/build.log" 2>&1 &
+fuzz_build=$!
+
 cd "$build"
 # Two more tests than cores: many wait on the disk or on POV-Ray, and the
 # cores then take the others.
-ctest --output-on-failure -j"$(($(nproc) + 2))"
+tests_status=0
+ctest --output-on-failure -j"$(($(nproc) + 2))" || tests_status=$?
+fuzz_status=0
+wait "$fuzz_build" || fuzz_status=$?
+if [ "$tests_status" -ne 0 ]; then exit "$tests_status"; fi
 
-# Fuzz the parameter-file reader for a minute, in a clang build of its own.
-# Only a summary is shown; the full logs and any crashing input stay in
-# build-fuzz, never in the source tree.
-fuzz="$top/build-fuzz"
-mkdir -p "$fuzz/corpus" "$fuzz/artifacts"
-if ! { cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-         -DCUPOLITH_FUZZ=ON -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF &&
-       cmake --build "$fuzz" --target dome_file_fuzzer -j"$(nproc)"; } >"$fuzz/build.log" 2>&1; then
+if [ "$fuzz_status" -ne 0 ]; then
   tail -n 40 "$fuzz/build.log"
   echo "fuzz build failed; log in $fuzz/build.log"
   exit 1
