@@ -11,7 +11,6 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
   povray povray-includes
-  lib3mf-dev
   libtinygltf-dev
   zlib1g-dev
 )
@@ -19,6 +18,7 @@ run_packages=(
 # to drive the window in, the readers the files are checked with, and the
 # validators of the installed desktop files.
 test_packages=(
+  lib3mf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   locales util-linux
