@@ -22,10 +22,10 @@ namespace cupolith {
 
 namespace {
 
-// Deflate's level, chosen by measurement on a million cells (300 MB of
-// XML): level 1 deflates some 85 MB/s a core to 4.4 : 1; level 2 is 10%
-// slower for 2% less, level 4 50% slower for 15% less, level 6 three times
-// slower. Level 1 is the one that keeps up with the disk on a few helpers.
+// Deflate's level (igzip's), chosen by measurement on a million cells (300
+// MB of XML): level 1 deflates some 200 to 300 MB/s a core to 5.1 : 1, level
+// 3 at a third of the speed to 5.3 : 1. (zlib's level 1 managed 75 to 100
+// MB/s a core, to 4.4 : 1.)
 constexpr int kLevel = 1;
 // Elements (vertices, triangles) a run: some 180 kB of XML, long enough for
 // deflate (0.2% larger than runs of 8192), short enough for the ring of

@@ -1,11 +1,16 @@
 #include "output/zip_stream.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <vector>
+
+#include "output/raw_buffer.h"
 
 namespace cupolith {
 
@@ -71,10 +76,10 @@ void DeflatedRun::Append(const DeflatedRun& next) {
 }
 
 std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs) {
-    // A block takes at most 6 bytes more than its bytes (its header and
-    // padding, a stored block's lengths), and holds 16383 or more bytes
-    // unless it ends a run; each run adds the empty stored block of its
-    // flush. rawBytes / 2048 covers the first, 32 a run the rest.
+    // igzip writes what it cannot shrink as stored blocks, of 65535 bytes
+    // at most and 5 bytes of header and lengths each, and ends each run with
+    // the empty stored block of its flush (5 bytes, and the padding before
+    // it). rawBytes / 2048 covers the first, 32 a run the rest.
     return Clamped(WideBytes{rawBytes} + rawBytes / 2048 + WideBytes{runs} * 32);
 }
 
@@ -83,49 +88,89 @@ std::uint64_t ZipFramingBound(std::uint64_t entries, std::uint64_t nameBytes) {
     return Clamped(WideBytes{entries} * perEntry + WideBytes{nameBytes} * 2 + kEndBytes);
 }
 
+// ISA-L's igzip, not zlib, deflates the runs: at level 1 it deflates the
+// model's XML some three times as fast a core (about 300 MB/s against 100
+// MB/s, measured on a million cells), and like zlib it can end a run on a
+// byte boundary without ending the stream (a sync flush).
+//
+// Matches are looked for in the last 256 bytes only: the XML repeats itself
+// within a few elements, and near matches take shorter distance codes.
+// Measured on a million cells, as fast as with the whole 32 kB window: the
+// solid's model 5.1 : 1 against 4.5 : 1 (zlib's level 1: 4.4 : 1), the
+// lattice's 6.7 : 1 against 5.7 : 1.
+constexpr std::uint16_t kHistoryBits = 8;
+
 struct RunDeflater::Stream {
-    z_stream z{};
+    isal_zstream z{};
+    std::vector<std::uint8_t> levelBuffer;
+    int level = 1;
+    RawBuffer out;
 };
 
+namespace {
+
+// Levels 1 to 3: at level 0 igzip neither stores what it cannot shrink nor
+// keeps a short run short (it heads each with its static tables), so no
+// bound holds.
+std::size_t LevelBufferBytes(int level) {
+    switch (level) {
+        case 1: return ISAL_DEF_LVL1_DEFAULT;
+        case 2: return ISAL_DEF_LVL2_DEFAULT;
+        case 3: return ISAL_DEF_LVL3_DEFAULT;
+    }
+    throw std::logic_error("a deflate level other than 1, 2 or 3");
+}
+
+}  // namespace
+
 RunDeflater::RunDeflater(int level) : m_stream(new Stream) {
-    // Raw deflate (negative window bits): the ZIP entry has no zlib header.
-    if (deflateInit2(&m_stream->z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    m_stream->level = level;
+    try {
+        m_stream->levelBuffer.resize(LevelBufferBytes(level));
+    } catch (...) {
         delete m_stream;
-        throw std::bad_alloc();
+        throw;
     }
 }
 
-RunDeflater::~RunDeflater() {
-    deflateEnd(&m_stream->z);
-    delete m_stream;
+RunDeflater::~RunDeflater() { delete m_stream; }
+
+RunDeflater::Deflated RunDeflater::Deflate(std::string_view raw) {
+    isal_zstream& z = m_stream->z;
+    // A fresh start: the run depends on nothing deflated before it. Raw
+    // deflate (no header): the ZIP entry has none.
+    isal_deflate_init(&z);
+    z.level = static_cast<std::uint32_t>(m_stream->level);
+    z.level_buf = m_stream->levelBuffer.data();
+    z.level_buf_size = static_cast<std::uint32_t>(m_stream->levelBuffer.size());
+    z.gzip_flag = IGZIP_DEFLATE;
+    z.flush = SYNC_FLUSH;
+    z.end_of_stream = 0;
+    z.hist_bits = kHistoryBits;
+    if (raw.size() > std::numeric_limits<std::uint32_t>::max()) throw std::logic_error("a run too long for igzip");
+    const std::size_t room = static_cast<std::size_t>(DeflatedBound(raw.size(), 1));
+    if (room > std::numeric_limits<std::uint32_t>::max()) throw std::logic_error("a run too long for igzip");
+    RawBuffer& out = m_stream->out;
+    z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(raw.data()));
+    z.avail_in = static_cast<std::uint32_t>(raw.size());
+    z.next_out = reinterpret_cast<std::uint8_t*>(out.Room(room));
+    z.avail_out = static_cast<std::uint32_t>(room);
+    // The room is the bound: a run that does not fit is a fault, not a
+    // reason to grow.
+    if (isal_deflate(&z) != COMP_OK || z.avail_in != 0 || z.avail_out == 0)
+        throw std::logic_error("igzip could not deflate a run within its bound");
+    Deflated deflated;
+    deflated.bytes = std::string_view(out.data(), room - z.avail_out);
+    deflated.run.rawBytes = raw.size();
+    deflated.run.deflatedBytes = deflated.bytes.size();
+    deflated.run.crc = crc32_gzip_refl(0, reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
+    return deflated;
 }
 
 DeflatedRun RunDeflater::Deflate(std::string_view raw, std::string& out) {
-    z_stream& z = m_stream->z;
-    // A fresh start: the run depends on nothing deflated before it.
-    if (deflateReset(&z) != Z_OK) throw std::logic_error("zlib could not reset a stream");
-    if (raw.size() > std::numeric_limits<uInt>::max()) throw std::logic_error("a run too long for zlib");
-    out.resize(static_cast<std::size_t>(DeflatedBound(raw.size(), 1)));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-    z.avail_in = static_cast<uInt>(raw.size());
-    std::size_t written = 0;
-    for (;;) {
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-        z.avail_out = static_cast<uInt>(out.size() - written);
-        const int result = deflate(&z, Z_SYNC_FLUSH);
-        written = out.size() - z.avail_out;
-        if (result != Z_OK && result != Z_BUF_ERROR) throw std::logic_error("zlib could not deflate a run");
-        // Room left over means the flush is complete.
-        if (z.avail_in == 0 && z.avail_out > 0) break;
-        out.resize(out.size() * 2 + 64);
-    }
-    out.resize(written);
-    DeflatedRun run;
-    run.rawBytes = raw.size();
-    run.deflatedBytes = written;
-    run.crc =
-        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size())));
-    return run;
+    const Deflated deflated = Deflate(raw);
+    out.assign(deflated.bytes);
+    return deflated.run;
 }
 
 ZipStream::ZipStream(Output output, std::uint64_t zip64Threshold)

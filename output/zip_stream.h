@@ -9,7 +9,7 @@
 //
 // An entry's content is handed over as deflated runs: each run raw deflate
 // on its own (no history of the run before it), ending on a byte boundary
-// without the final bit (zlib's Z_SYNC_FLUSH), so that runs deflated apart,
+// without the final bit (a sync flush), so that runs deflated apart,
 // on any thread, concatenate into one valid stream; End() adds the final
 // empty block.
 //
@@ -45,9 +45,8 @@ struct DeflatedRun {
 };
 
 // The most bytes `runs` runs of `rawBytes` raw bytes in all deflate to,
-// whatever the bytes: zlib never writes a block larger than storing it
-// would, and stores at most 16383 bytes or so a block. Saturates instead of
-// wrapping.
+// whatever the bytes, at the levels RunDeflater takes: igzip stores what it
+// cannot shrink. Saturates instead of wrapping.
 std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs);
 
 // The most bytes the ZIP records around `entries` entries take (headers,
@@ -55,15 +54,23 @@ std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs);
 // ones included), with `nameBytes` bytes of names in all.
 std::uint64_t ZipFramingBound(std::uint64_t entries, std::uint64_t nameBytes);
 
-// One zlib stream, used again run after run: each thread keeps its own.
+// One deflate stream (igzip's), used again run after run: each thread keeps
+// its own.
 class RunDeflater {
 public:
+    // `level` 1 (the fastest) to 3.
     explicit RunDeflater(int level);
     ~RunDeflater();
     RunDeflater(const RunDeflater&) = delete;
     RunDeflater& operator=(const RunDeflater&) = delete;
 
-    // Deflates `raw` as a run into `out` (its former content replaced).
+    struct Deflated {
+        std::string_view bytes;  // the deflater's own, until its next run
+        DeflatedRun run;
+    };
+    // Deflates `raw` as a run.
+    Deflated Deflate(std::string_view raw);
+    // The same into `out` (its former content replaced).
     DeflatedRun Deflate(std::string_view raw, std::string& out);
 
 private:

@@ -12,7 +12,7 @@ run_packages=(
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
   povray povray-includes
   libtinygltf-dev
-  zlib1g-dev
+  zlib1g-dev libisal-dev
 )
 # The tests: GoogleTest, the fuzzer's clang, the format check, an X server
 # to drive the window in, the readers the files are checked with, and the

@@ -5,6 +5,7 @@
 // the same runs in the same order whatever the number of helpers, and a
 // failure reaches the caller. lib3mf reads a package of ZIP64 records.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
@@ -62,7 +63,7 @@ std::vector<std::string> Pieces(const Entry& entry) {
 std::string Archive(const std::vector<Entry>& entries, std::uint64_t threshold = ZipStream::kZip64Threshold) {
     std::string archive;
     ZipStream zip([&archive](std::string_view bytes) { archive.append(bytes); }, threshold);
-    RunDeflater deflater(6);
+    RunDeflater deflater(1);
     for (const Entry& entry : entries) {
         const std::vector<std::string> pieces = Pieces(entry);
         zip.Begin(entry.name, entry.declaredLarge ? DeflatedBound(entry.content.size(), pieces.size()) : 0);
@@ -139,6 +140,56 @@ std::vector<Entry> SeveralEntries() {
         {"scratch.xml", text, {150'000}, true},
         {"bytes", Text(50), {0, 10, 11, 12, 13, 30, 50}},
     };
+}
+
+// zlib's inflate, an independent reader of raw deflate.
+std::string Inflated(const std::string& deflated) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) throw std::runtime_error("inflateInit2");
+    std::string out;
+    char buffer[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+    z.avail_in = static_cast<uInt>(deflated.size());
+    int result = Z_OK;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    } while (result == Z_OK);
+    inflateEnd(&z);
+    if (result != Z_STREAM_END) throw std::runtime_error("not a complete deflate stream");
+    return out;
+}
+
+// Runs deflated apart, on one deflater or several, join into one stream
+// once the final block follows, at each level; each keeps its bound,
+// random bytes included; the CRCs join.
+TEST(RunDeflater, RunsJoinIntoOneStreamAtEachLevel) {
+    const std::vector<std::string> runs = {Text(180'000),   "",          Random(70'000), "x", Text(3),
+                                           Random(200'000), Text(65'536)};
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        RunDeflater first(level), second(level);
+        std::string stream, raw;
+        DeflatedRun joined;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            std::string deflated;
+            const DeflatedRun run = (k % 2 ? second : first).Deflate(runs[k], deflated);
+            EXPECT_EQ(run.rawBytes, runs[k].size());
+            EXPECT_EQ(run.deflatedBytes, deflated.size());
+            EXPECT_LE(run.deflatedBytes, DeflatedBound(runs[k].size(), 1));
+            stream += deflated;
+            raw += runs[k];
+            joined.Append(run);
+        }
+        stream += std::string("\x03\x00", 2);  // the final empty block
+        EXPECT_TRUE(Inflated(stream) == raw);
+        EXPECT_EQ(joined.crc, static_cast<std::uint32_t>(
+                                  crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()))));
+    }
+    EXPECT_THROW(RunDeflater(0), std::logic_error);
+    EXPECT_THROW(RunDeflater(4), std::logic_error);
 }
 
 TEST(ZipStream, SeveralEntriesReadBackByUnzipAndPython) {
