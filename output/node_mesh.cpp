@@ -535,6 +535,33 @@ void MeshPieces::SkipWalk(OrderedSink& sink) {
     if (walk < m_walks) sink.CellsDone(CellsUpTo(walk, m_grid.columns) - CellsUpTo(walk, 0));
 }
 
+namespace {
+
+MeshParts VerticesOnly(bool normals) {
+    MeshParts parts;
+    parts.triangles = false;
+    parts.normals = normals;
+    return parts;
+}
+
+}  // namespace
+
+NodeColumns::NodeColumns(const CDomeShape& shape, const NodeGrid& grid, bool normals)
+    : m_shape(shape),
+      m_grid(grid),
+      m_parts(VerticesOnly(normals)),
+      m_tables(std::make_unique<RowTables>(shape, grid, normals)) {
+    m_start =
+        std::make_unique<WalkStart>(MeshWalk(shape, grid, VertexSharing::Nodes, m_parts, m_tables.get()).FindStart());
+}
+
+NodeColumns::~NodeColumns() = default;
+
+void NodeColumns::Walk(std::uint32_t first, std::uint32_t end, std::uint64_t firstVertex, MeshVisitor& visitor) const {
+    MeshWalk walk(m_shape, m_grid, VertexSharing::Nodes, m_parts, m_tables.get());
+    walk.Walk(*m_start, first, end, firstVertex, visitor, WalkTally{});
+}
+
 MeshWalks PlanMeshWalks(const CDomeShape& shape) {
     MeshWalks walks;
     const bool wire = shape.m_Wire != 0;

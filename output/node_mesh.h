@@ -184,6 +184,35 @@ private:
     unsigned m_walksDone = 0;
 };
 
+// --- The nodes alone, a run of columns at a time, on any thread ---
+
+// The grid's vertices for builders that cut the columns into chunks and
+// evaluate each chunk on a thread of its own (the print formats): the rows
+// that close to one point and column 0 are found once, here; then any run
+// of columns is walked on whichever thread asks, as many at once as there
+// are threads. No triangles, lines or counts.
+//
+// Preconditions: as WalkNodeMesh's.
+class NodeColumns {
+public:
+    NodeColumns(const CDomeShape& shape, const NodeGrid& grid, bool normals);
+    ~NodeColumns();
+    NodeColumns(const NodeColumns&) = delete;
+    NodeColumns& operator=(const NodeColumns&) = delete;
+
+    // Visits the vertices of columns [first, end) in order, numbered on from
+    // `firstVertex`: from column 0 and 0, as WalkNodeMesh numbers them. A
+    // row whose nodes are one point has its vertex in column 0 alone.
+    void Walk(std::uint32_t first, std::uint32_t end, std::uint64_t firstVertex, MeshVisitor& visitor) const;
+
+private:
+    const CDomeShape& m_shape;
+    NodeGrid m_grid;
+    MeshParts m_parts;
+    std::unique_ptr<RowTables> m_tables;
+    std::unique_ptr<WalkStart> m_start;
+};
+
 // The walks a file of shared vertices makes: the face grid with the wire
 // frame's lines on it when both share one grid, as they do whenever the
 // window wrote the counts; else the wire frame's own grid after the faces.

@@ -1,8 +1,8 @@
 #include "output/print_nodes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace cupolith {
 
@@ -11,93 +11,69 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr PrintNode kMissing{{kNaN, kNaN, kNaN}, {0, 0, 0}, kNoVertex};
 
-// Gathers the node mesh's vertices, which come column by column, into whole
-// columns. A row merged into one vertex (the top, or a rim that closes)
-// has its vertex in column 0 alone: the later columns take column 0's. A
-// node that is missing otherwise is one that is not writable.
+// The nodes of columns [from, end), laid end to end, from the walk's
+// vertices, which come column by column. A node without a vertex is one
+// that is not writable, or one of a row merged into one vertex (the top, or
+// a rim that closes), which has its vertex in column 0 alone: those rows of
+// the later columns take `zero`'s node.
+//
+// Column 0 numbers its vertices from 0, as the walk's start does; a run
+// from a later column numbers them from past every number column 0 could
+// use, so that no node but a merged row's has one of column 0's.
 class ColumnGatherer : public MeshVisitor {
 public:
-    ColumnGatherer(std::uint32_t columns, std::uint32_t rows, const ColumnVisit& visit)
-        : m_columns(columns), m_visit(visit), m_column(std::size_t{rows} + 1, kMissing), m_first(m_column) {}
+    ColumnGatherer(std::uint32_t from, std::size_t height, std::vector<PrintNode>& nodes)
+        : m_from(from), m_height(height), m_nodes(nodes) {}
 
     void Vertex(const MeshVertex& v) override {
-        while (v.column > m_current) Flush();
-        m_column[v.row] = PrintNode{v.position, v.normal, v.index};
-    }
-
-    void Finish() {
-        while (m_current < m_columns) Flush();
+        m_nodes[(v.column - m_from) * m_height + v.row] = PrintNode{v.position, v.normal, v.index};
     }
 
 private:
-    void Flush() {
-        const std::size_t last = m_column.size() - 1;
-        if (m_current == 0) {
-            m_first = m_column;
-        } else {
-            // The top and the rim are the rows the node mesh may merge.
-            for (std::size_t j : {std::size_t{0}, last})
-                if (m_column[j].id == kNoVertex && m_first[j].id != kNoVertex) m_column[j] = m_first[j];
-        }
-        m_visit(m_current, m_column);
-        m_column.assign(m_column.size(), kMissing);
-        ++m_current;
-    }
-
-    std::uint32_t m_columns;
-    const ColumnVisit& m_visit;
-    std::vector<PrintNode> m_column;
-    std::vector<PrintNode> m_first;
-    std::uint32_t m_current = 0;
+    std::uint32_t m_from;
+    std::size_t m_height;
+    std::vector<PrintNode>& m_nodes;
 };
 
-}  // namespace
-
-void NodeMeshSource::Walk(bool normals, const ColumnVisit& visit) {
-    if (m_grid.columns == 0) return;
-    MeshParts parts;
-    parts.triangles = false;
-    parts.normals = normals;
-    ColumnGatherer gatherer(m_grid.columns, m_grid.rows, visit);
-    WalkNodeMesh(m_shape, m_grid, VertexSharing::Nodes, parts, gatherer, m_sink);
-    gatherer.Finish();
+std::vector<PrintNode> Gather(const NodeColumns& columns, std::size_t height, std::uint32_t from, std::uint32_t end,
+                              const std::vector<PrintNode>* zero) {
+    std::vector<PrintNode> nodes((end - from) * height, kMissing);
+    ColumnGatherer gatherer(from, height, nodes);
+    columns.Walk(from, end, std::uint64_t{from} * height, gatherer);
+    if (!zero) return nodes;
+    const std::size_t last = height - 1;
+    for (std::size_t at = from == 0 ? height : 0; at < nodes.size(); at += height)
+        for (std::size_t j : {std::size_t{0}, last})
+            if (nodes[at + j].id == kNoVertex && (*zero)[j].id != kNoVertex) nodes[at + j] = (*zero)[j];
+    return nodes;
 }
+
+}  // namespace
 
 std::uint32_t ColumnsPerChunk(std::uint32_t rows, std::uint32_t cells) {
     return std::max<std::uint32_t>(1, cells / std::max<std::uint32_t>(rows, 1));
 }
 
-void WalkColumnChunks(PrintNodeSource& source, bool normals, std::uint32_t cellsPerChunk, const ChunkVisit& visit) {
-    const std::uint32_t columns = source.columns();
-    const std::uint32_t rows = source.rows();
-    const std::uint32_t perChunk = ColumnsPerChunk(rows, cellsPerChunk);
-    std::shared_ptr<std::vector<PrintNode>> zero;
-    std::shared_ptr<ColumnChunk> chunk;
-    std::vector<PrintNode> previous;
-    std::uint32_t index = 0;
-    source.Walk(normals, [&](std::uint32_t i, NodeColumn nodes) {
-        if (i == 0) zero = std::make_shared<std::vector<PrintNode>>(nodes.begin(), nodes.end());
-        if (!chunk) {
-            chunk = std::make_shared<ColumnChunk>();
-            chunk->index = index++;
-            chunk->first = i;
-            chunk->count = 0;
-            chunk->columns = columns;
-            chunk->rows = rows;
-            chunk->zero = zero;
-            chunk->nodes.reserve((std::size_t{std::min(perChunk, columns - i)} + (i > 0)) * nodes.size());
-            if (i > 0) chunk->nodes.insert(chunk->nodes.end(), previous.begin(), previous.end());
-        }
-        chunk->nodes.insert(chunk->nodes.end(), nodes.begin(), nodes.end());
-        ++chunk->count;
-        if (chunk->count == perChunk || chunk->Last()) {
-            // The last column stays, for the next chunk's cells before it.
-            const NodeColumn last = chunk->Column(i);
-            previous.assign(last.begin(), last.end());
-            visit(std::move(chunk));
-            chunk.reset();
-        }
-    });
+PrintNodes::PrintNodes(const CDomeShape& shape, const NodeGrid& grid, bool normals)
+    : m_grid(grid), m_columns(shape, grid, normals) {
+    if (grid.columns == 0) throw std::logic_error("a print grid without columns");
+    m_zero = std::make_shared<const std::vector<PrintNode>>(Gather(m_columns, Height(), 0, 1, nullptr));
+}
+
+std::shared_ptr<ColumnChunk> PrintNodes::Chunk(std::uint32_t index, std::uint32_t first, std::uint32_t count) const {
+    auto chunk = std::make_shared<ColumnChunk>();
+    chunk->index = index;
+    chunk->first = first;
+    chunk->count = count;
+    chunk->columns = m_grid.columns;
+    chunk->rows = m_grid.rows;
+    chunk->zero = m_zero;
+    return chunk;
+}
+
+void PrintNodes::Fill(ColumnChunk& chunk) const {
+    const std::uint32_t from = chunk.first > 0 ? chunk.first - 1 : 0;
+    chunk.nodes = Gather(m_columns, Height(), from, chunk.first + chunk.count, m_zero.get());
 }
 
 }  // namespace cupolith

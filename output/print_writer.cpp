@@ -57,42 +57,46 @@ void Add(LatticeResult& to, const LatticeResult& chunk) {
     to.leftOut += chunk.leftOut;
 }
 
-// Every chunk of the nodes' walk: `build` on the pipeline's workers, its
-// result then to `retire` on the writing thread, in the order of the
-// chunks. `start` gives each chunk's first vertex, on the caller's thread
-// and in order too.
+// Every chunk of the grid's columns: its nodes evaluated and `build` run
+// on the pipeline's workers, its result then to `retire` on the writing
+// thread, in the order of the chunks, and its cells counted done in
+// `progress` there. `start` gives each chunk's first vertex, on the
+// caller's thread and in order too.
 template <class Result>
-void EachChunk(PrintNodeSource& nodes, bool normals, std::uint32_t cellsPerChunk, unsigned threads,
-               PieceConsumer* consumer, const std::function<std::uint64_t(const ColumnChunk&)>& start,
+void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, PieceConsumer* consumer,
+               OrderedSink& progress, const std::function<std::uint64_t(std::uint32_t index)>& start,
                const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
                const std::function<void(const ColumnChunk&, const Result&)>& retire) {
+    const std::uint32_t perChunk = ColumnsPerChunk(nodes.rows(), cellsPerChunk);
     const std::size_t height = std::size_t{nodes.rows()} + 1;
-    const std::size_t chunkBytes =
-        (ColumnsPerChunk(nodes.rows(), cellsPerChunk) + std::size_t{1}) * height * sizeof(PrintNode);
-    PiecePipeline pipeline(threads, consumer, chunkBytes);
-    WalkColumnChunks(nodes, normals, cellsPerChunk, [&](std::shared_ptr<const ColumnChunk> chunk) {
+    PiecePipeline pipeline(threads, consumer, (std::size_t{perChunk} + 1) * height * sizeof(PrintNode));
+    // A grid without rows counts a cell a column, as the walks count it.
+    const std::uint64_t cellsPerColumn = std::max<std::uint32_t>(nodes.rows(), 1);
+    std::uint32_t index = 0;
+    for (std::uint32_t first = 0; first < nodes.columns(); first += perChunk, ++index) {
+        const std::uint32_t count = std::min(perChunk, nodes.columns() - first);
+        std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, first, count);
         auto result = std::make_shared<Result>();
-        pipeline.Submit([chunk, result, first = start(*chunk),
-                         &build](PieceStream& stream) { *result = build(*chunk, first, stream); },
-                        [chunk, result, &retire] { retire(*chunk, *result); });
-    });
+        pipeline.Submit(
+            [chunk, result, firstVertex = start(index), &nodes, &build](PieceStream& stream) {
+                nodes.Fill(*chunk);
+                *result = build(*chunk, firstVertex, stream);
+            },
+            [chunk, result, &retire, &progress, cells = count * cellsPerColumn] {
+                retire(*chunk, *result);
+                chunk->nodes = {};
+                progress.CellsDone(cells);
+            });
+        if (nodes.columns() - first <= perChunk) break;
+    }
     pipeline.Finish();
 }
 
-// The solid's first vertex in each chunk, from the nodes: a running count,
-// kept on the caller's thread.
-class SolidStarts {
-public:
-    std::uint64_t operator()(const ColumnChunk& chunk) {
-        const std::uint64_t first = m_next;
-        for (std::uint32_t i = chunk.first; i < chunk.first + chunk.count; ++i)
-            m_next += SolidColumnVertices(i, chunk.Column(i), chunk.Zero());
-        return first;
-    }
-
-private:
-    std::uint64_t m_next = 0;
-};
+// Where each chunk's vertices begin, from the count, for the build.
+std::uint64_t StartOf(const std::vector<std::uint64_t>& starts, std::uint32_t index, const char* mesh) {
+    if (index >= starts.size()) throw std::logic_error(std::string("the ") + mesh + " has more chunks than counted");
+    return starts[index];
+}
 
 // A parallel build's pieces, straight to a sink on the caller's thread:
 // the build then runs there alone, so the sink sees the mesh in order.
@@ -153,13 +157,19 @@ std::uint64_t PrintJob::cells() const {
 }
 
 void PrintJob::Count(OrderedSink& progress) {
+    m_progress = &progress;
     if (m_faceGrid) {
-        const FaceGrid& g = *m_faceGrid;
-        m_faceNodes = std::make_unique<NodeMeshSource>(m_shape, NodeGrid{g.columns, g.rows, g.du, g.dv}, progress);
+        const PrintNodes nodes(m_shape, FaceNodeGrid(), false);
         m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
         m_faceTally = MeshTally{};
+        m_faceStarts.clear();
+        const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
         EachChunk<ChunkCount>(
-            *m_faceNodes, false, kSolidCellsPerChunk, m_threads, nullptr, SolidStarts(),
+            nodes, kSolidCellsPerChunk, m_threads, nullptr, progress,
+            // Any start counts alike; this one, as many vertices as the
+            // columns before could have, numbers the column before the
+            // chunk from 0 up.
+            [&](std::uint32_t index) { return 2 * index * perChunk * (std::uint64_t{nodes.rows()} + 1); },
             [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
                 ChunkCount count;
                 ChunkSink sink(m_space, start, stream);
@@ -169,19 +179,21 @@ void PrintJob::Count(OrderedSink& progress) {
                 count.tally.leftOut = result.leftOut;
                 return count;
             },
-            [this](const ColumnChunk&, const ChunkCount& count) { Add(m_faceTally, count); });
+            [this](const ColumnChunk&, const ChunkCount& count) {
+                m_faceStarts.push_back(m_faceTally.vertices);
+                Add(m_faceTally, count);
+            });
     }
     if (m_wireGrid) {
+        const PrintNodes nodes(m_shape, WireNodeGrid(), false);
         const WireGrid& g = *m_wireGrid;
-        m_wireNodes = std::make_unique<NodeMeshSource>(m_shape, NodeGrid{g.columns, g.rows, g.du, g.dv}, progress);
         const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
                                    m_shape.m_SecondaryDiagonal != 0.0};
         m_lattice = std::make_unique<LatticeMesh>(layout);
         m_wireTally = MeshTally{};
         m_wireStarts.clear();
         EachChunk<ChunkCount>(
-            *m_wireNodes, false, kLatticeCellsPerChunk, m_threads, nullptr,
-            [](const ColumnChunk&) { return std::uint64_t{0}; },
+            nodes, kLatticeCellsPerChunk, m_threads, nullptr, progress, [](std::uint32_t) { return std::uint64_t{0}; },
             [this](const ColumnChunk& chunk, std::uint64_t, PieceStream&) {
                 ChunkCount count;
                 const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
@@ -223,10 +235,23 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
     return report;
 }
 
+NodeGrid PrintJob::FaceNodeGrid() const {
+    const FaceGrid& g = *m_faceGrid;
+    return NodeGrid{g.columns, g.rows, g.du, g.dv};
+}
+
+NodeGrid PrintJob::WireNodeGrid() const {
+    const WireGrid& g = *m_wireGrid;
+    return NodeGrid{g.columns, g.rows, g.du, g.dv};
+}
+
 SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
+    if (!m_solid || !m_progress) throw std::logic_error("the solid built before it was counted");
+    const PrintNodes nodes(m_shape, FaceNodeGrid(), true);
     SolidResult result;
     EachChunk<SolidResult>(
-        *m_faceNodes, true, kSolidCellsPerChunk, threads, &consumer, SolidStarts(),
+        nodes, kSolidCellsPerChunk, threads, &consumer, *m_progress,
+        [this](std::uint32_t index) { return StartOf(m_faceStarts, index, "solid"); },
         [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
             ChunkSink sink(m_space, start, stream);
             return m_solid->Build(chunk, sink, true, nullptr);
@@ -237,13 +262,12 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
 }
 
 LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
+    if (!m_lattice || !m_progress) throw std::logic_error("the lattice built before it was counted");
+    const PrintNodes nodes(m_shape, WireNodeGrid(), false);
     LatticeResult result;
     EachChunk<LatticeResult>(
-        *m_wireNodes, false, kLatticeCellsPerChunk, threads, &consumer,
-        [this](const ColumnChunk& chunk) {
-            if (chunk.index >= m_wireStarts.size()) throw std::logic_error("the lattice has more chunks than counted");
-            return m_wireStarts[chunk.index];
-        },
+        nodes, kLatticeCellsPerChunk, threads, &consumer, *m_progress,
+        [this](std::uint32_t index) { return StartOf(m_wireStarts, index, "lattice"); },
         [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
             ChunkSink sink(m_space, start, stream);
             return m_lattice->Build(chunk, &sink, nullptr);

@@ -42,7 +42,8 @@ std::string FoldWarning(const PrintReport& report, double thickness);
 // Face is on, the lattice when Wire is on, both in the print frame (scaled
 // so that the nodes span the height asked for, the lowest on z = 0).
 // Each mesh takes two walks over its nodes: one to count, one to build.
-// Both cut the columns into chunks that the job's threads build apart.
+// Both cut the columns into chunks whose nodes the job's threads evaluate
+// and build apart.
 //
 // A format with a parallel build: after Count, BuildFace(consumer) and
 // BuildWire(consumer) fill the consumer's pieces (print_mesh.h) on worker
@@ -83,20 +84,23 @@ public:
 private:
     SolidResult BuildFaceOn(unsigned threads, PieceConsumer& consumer);
     LatticeResult BuildWireOn(unsigned threads, PieceConsumer& consumer);
+    NodeGrid FaceNodeGrid() const;
+    NodeGrid WireNodeGrid() const;
 
     const CDomeShape& m_shape;
     PrintSettings m_settings;
     unsigned m_threads;
     std::optional<FaceGrid> m_faceGrid;
     std::optional<WireGrid> m_wireGrid;
-    std::unique_ptr<NodeMeshSource> m_faceNodes;
-    std::unique_ptr<NodeMeshSource> m_wireNodes;
+    OrderedSink* m_progress = nullptr;  // Count's, where both walks count their cells
     std::unique_ptr<SolidMesh> m_solid;
     std::unique_ptr<LatticeMesh> m_lattice;
     MeshTally m_faceTally;
     MeshTally m_wireTally;
-    // The lattice's first vertex in each chunk, from the count: a rod's
-    // vertices depend on whether its ends are apart, known only then.
+    // Each mesh's first vertex in each chunk, from the count: the build
+    // evaluates its chunks' nodes apart, and a rod's vertices depend on
+    // whether its ends are apart.
+    std::vector<std::uint64_t> m_faceStarts;
     std::vector<std::uint64_t> m_wireStarts;
     PrintSpace m_space;
 };
