@@ -15,11 +15,7 @@ constexpr PrintNode kMissing{{kNaN, kNaN, kNaN}, {0, 0, 0}, kNoVertex};
 // vertices, which come column by column. A node without a vertex is one
 // that is not writable, or one of a row merged into one vertex (the top, or
 // a rim that closes), which has its vertex in column 0 alone: those rows of
-// the later columns take `zero`'s node.
-//
-// Column 0 numbers its vertices from 0, as the walk's start does; a run
-// from a later column numbers them from past every number column 0 could
-// use, so that no node but a merged row's has one of column 0's.
+// the later columns take `zero`'s node (Gather).
 class ColumnGatherer : public MeshVisitor {
 public:
     ColumnGatherer(std::uint32_t from, std::size_t height, std::vector<PrintNode>& nodes)
@@ -35,6 +31,9 @@ private:
     std::vector<PrintNode>& m_nodes;
 };
 
+// Column 0 numbers its vertices from 0, as the walk's start does; a run
+// from a later column numbers them from past every number column 0 could
+// use, so that no node but a merged row's has one of column 0's.
 std::vector<PrintNode> Gather(const NodeColumns& columns, std::size_t height, std::uint32_t from, std::uint32_t end,
                               const std::vector<PrintNode>* zero) {
     std::vector<PrintNode> nodes((end - from) * height, kMissing);
