@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "geometry/catalogue.h"
@@ -21,6 +22,14 @@ struct PrintCase {
 };
 
 inline void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.what; }
+
+// The case's name as a test's name: letters, digits and underscores.
+inline std::string TestNameOf(const PrintCase& c) {
+    std::string name = c.what;
+    for (char& ch : name)
+        if (ch == ' ' || ch == ',' || ch == '\'') ch = '_';
+    return name;
+}
 
 inline const std::vector<PrintCase>& PrintCases() {
     static const std::vector<PrintCase> cases = {

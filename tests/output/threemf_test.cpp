@@ -131,12 +131,8 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
     EXPECT_EQ(report.elements, counts.face.triangles + counts.wire.triangles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ThreeMfCase, ::testing::ValuesIn(PrintCases()), [](const auto& info) {
-    std::string name = info.param.what;
-    for (char& c : name)
-        if (c == ' ' || c == ',' || c == '\'') c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Shapes, ThreeMfCase, ::testing::ValuesIn(PrintCases()),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 // The numbers of `<vertex x="..." .../>` and `<triangle v1="..." .../>`
 // lines, in order.
