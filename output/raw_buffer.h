@@ -20,7 +20,6 @@ public:
         return m_bytes.get();
     }
     char* data() const { return m_bytes.get(); }
-    std::size_t capacity() const { return m_capacity; }
 
 private:
     std::unique_ptr<char[]> m_bytes;
