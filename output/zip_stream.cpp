@@ -109,9 +109,8 @@ struct RunDeflater::Stream {
 
 namespace {
 
-// Levels 1 to 3: at level 0 igzip neither stores what it cannot shrink nor
-// keeps a short run short (it heads each with its static tables), so no
-// bound holds.
+// Levels 1 to 3: at level 0 igzip wrote more than DeflatedBound allows,
+// for an empty run as for random bytes.
 std::size_t LevelBufferBytes(int level) {
     switch (level) {
         case 1: return ISAL_DEF_LVL1_DEFAULT;
