@@ -181,8 +181,7 @@ std::uint64_t WriteMesh2FaceSection(CDomeShape& shape, OrderedSink& sink, std::s
     sink.Text("#declare ");
     sink.Text(id);
     std::uint64_t faces = 0;
-    if (face.columns > 0 && face.rows > 0)
-        faces = WriteMesh2Lists(shape, sink, NodeGrid{face.columns, face.rows, face.du, face.dv}, threads);
+    if (face.columns > 0 && face.rows > 0) faces = WriteMesh2Lists(shape, sink, NodeGridOf(face), threads);
     if (faces == 0) sink.Text("_Face = union {\n");
     sink.Text(kFaceEnd);
     return faces;

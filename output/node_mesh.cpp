@@ -570,8 +570,8 @@ MeshWalks PlanMeshWalks(const CDomeShape& shape) {
     WireGrid wireGrid{};
     if (face) faceGrid = FaceGridOf(shape);
     if (wire) wireGrid = WireGridOf(shape);
-    walks.faceGrid = {faceGrid.columns, faceGrid.rows, faceGrid.du, faceGrid.dv};
-    walks.wireGrid = {wireGrid.columns, wireGrid.rows, wireGrid.du, wireGrid.dv};
+    walks.faceGrid = NodeGridOf(faceGrid);
+    walks.wireGrid = NodeGridOf(wireGrid);
     walks.faces = face && faceGrid.columns > 0 && faceGrid.rows > 0;
     const bool sameGrid = faceGrid.columns == wireGrid.columns && faceGrid.rows == wireGrid.rows;
     walks.wireOnFaces = wire && walks.faces && sameGrid;

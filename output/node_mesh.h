@@ -34,6 +34,13 @@ struct NodeGrid {
     double dv;
 };
 
+// The node grid of a face or wire grid (output/grid_counts.h): any grid
+// with columns, rows, du and dv.
+template <class Grid>
+NodeGrid NodeGridOf(const Grid& grid) {
+    return NodeGrid{grid.columns, grid.rows, grid.du, grid.dv};
+}
+
 // Which nodes get a vertex of their own.
 enum class VertexSharing {
     // One vertex per distinct node: a row whose nodes all coincide (the apex)

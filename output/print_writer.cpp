@@ -159,7 +159,7 @@ std::uint64_t PrintJob::cells() const {
 void PrintJob::Count(OrderedSink& progress) {
     m_progress = &progress;
     if (m_faceGrid) {
-        const PrintNodes nodes(m_shape, FaceNodeGrid(), false);
+        const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), false);
         m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
         m_faceTally = MeshTally{};
         m_faceStarts.clear();
@@ -185,7 +185,7 @@ void PrintJob::Count(OrderedSink& progress) {
             });
     }
     if (m_wireGrid) {
-        const PrintNodes nodes(m_shape, WireNodeGrid(), false);
+        const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
         const WireGrid& g = *m_wireGrid;
         const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
                                    m_shape.m_SecondaryDiagonal != 0.0};
@@ -235,19 +235,9 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
     return report;
 }
 
-NodeGrid PrintJob::FaceNodeGrid() const {
-    const FaceGrid& g = *m_faceGrid;
-    return NodeGrid{g.columns, g.rows, g.du, g.dv};
-}
-
-NodeGrid PrintJob::WireNodeGrid() const {
-    const WireGrid& g = *m_wireGrid;
-    return NodeGrid{g.columns, g.rows, g.du, g.dv};
-}
-
 SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
     if (!m_solid || !m_progress) throw std::logic_error("the solid built before it was counted");
-    const PrintNodes nodes(m_shape, FaceNodeGrid(), true);
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true);
     SolidResult result;
     EachChunk<SolidResult>(
         nodes, kSolidCellsPerChunk, threads, &consumer, *m_progress,
@@ -263,7 +253,7 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
 
 LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
     if (!m_lattice || !m_progress) throw std::logic_error("the lattice built before it was counted");
-    const PrintNodes nodes(m_shape, WireNodeGrid(), false);
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
     LatticeResult result;
     EachChunk<LatticeResult>(
         nodes, kLatticeCellsPerChunk, threads, &consumer, *m_progress,

@@ -84,8 +84,6 @@ public:
 private:
     SolidResult BuildFaceOn(unsigned threads, PieceConsumer& consumer);
     LatticeResult BuildWireOn(unsigned threads, PieceConsumer& consumer);
-    NodeGrid FaceNodeGrid() const;
-    NodeGrid WireNodeGrid() const;
 
     const CDomeShape& m_shape;
     PrintSettings m_settings;

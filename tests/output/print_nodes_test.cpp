@@ -74,7 +74,7 @@ TEST_P(PrintNodesCase, EveryCutOfTheColumnsGivesTheSameNodes) {
     if (grid.columns == 0 || grid.rows == 0) GTEST_SKIP() << "no face grid";
     for (bool normals : {false, true}) {
         SCOPED_TRACE(normals ? "with normals" : "without normals");
-        const PrintNodes nodes(shape, NodeGrid{grid.columns, grid.rows, grid.du, grid.dv}, normals);
+        const PrintNodes nodes(shape, NodeGridOf(grid), normals);
         const std::vector<std::vector<PrintNode>> whole = WholeGrid(nodes);
         for (std::uint32_t perChunk : {1u, 2u, 3u, 7u}) {
             SCOPED_TRACE(std::to_string(perChunk) + " columns a chunk");
