@@ -236,9 +236,11 @@ void CheckIndices(const PrintJob& job) {
                                " triangles is more than 3MF's 32-bit indices hold");
 }
 
+// As many helpers as threads: the thread that takes the built pieces only
+// queues their runs. One thread makes them itself.
 unsigned Helpers(unsigned threads) {
     if (threads == 0) threads = std::min(UsableCores(), kMostThreads);
-    return threads > 1 ? threads - 1 : 0;
+    return threads > 1 ? threads : 0;
 }
 
 // The package into `file`; returns the triangles.

@@ -2,15 +2,24 @@
 
 namespace cupolith {
 
+namespace {
+
+// Measured on a million cells: two a helper left the helpers idle a
+// quarter of the time, waiting for the oldest run's turn.
+constexpr std::size_t kRunsPerHelper = 4;
+
+}  // namespace
+
 RunPipeline::RunPipeline(unsigned helpers, int level, Deliver deliver)
-    : m_deliver(std::move(deliver)), m_own(std::make_unique<Helper>(level)) {
+    : m_deliver(std::move(deliver)), m_own(helpers == 0 ? std::make_unique<Helper>(level) : nullptr) {
     if (helpers == 0) {
         m_ring.resize(1);
         return;
     }
-    // Two runs a helper: one being made, one waiting for its turn to be
-    // delivered; and room for the caller to queue the next meanwhile.
-    m_ring.resize(2 * std::size_t{helpers} + 2);
+    // Four runs a helper: one being made, the others queued or waiting for
+    // their turn to be delivered, so that a run slow to be made holds no
+    // helper back; and room for the caller to queue the next meanwhile.
+    m_ring.resize(kRunsPerHelper * std::size_t{helpers} + 2);
     for (unsigned k = 0; k < helpers; ++k) m_helpers.push_back(std::make_unique<Helper>(level));
     for (const auto& helper : m_helpers) m_threads.emplace_back([this, h = helper.get()] { Work(*h); });
 }
@@ -20,7 +29,7 @@ RunPipeline::~RunPipeline() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_work.notify_all();
     for (std::thread& thread : m_threads) thread.join();
 }
 
@@ -44,32 +53,29 @@ void RunPipeline::Queue(int lane, Make make) {
         return;
     }
     std::unique_lock lock(m_mutex);
-    // While the ring is full the caller makes a run too, rather than wait.
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_failure || m_queued - m_delivered < m_ring.size() || m_taken < m_queued; });
-        ThrowIfFailed();
-        if (m_queued - m_delivered < m_ring.size()) break;
-        TakeAndDeliver(*m_own, lock);
-    }
+    // The caller waits for room rather than make a run itself: its thread
+    // feeds the helpers, and a run made there stalls every one of them.
+    m_room.wait(lock, [&] { return m_failure || m_queued - m_delivered < m_ring.size(); });
+    ThrowIfFailed();
     Slot& slot = m_ring[m_queued % m_ring.size()];
     slot.lane = lane;
     slot.make = std::move(make);
     ++m_queued;
     lock.unlock();
-    m_changed.notify_all();
+    m_work.notify_one();
 }
 
 void RunPipeline::Drain() {
     if (m_helpers.empty()) return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_failure || m_delivered == m_queued; });
+    m_room.wait(lock, [&] { return m_failure || m_delivered == m_queued; });
     ThrowIfFailed();
 }
 
 void RunPipeline::Work(Helper& helper) {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stop || (!m_failure && m_taken < m_queued); });
+        m_work.wait(lock, [&] { return m_stop || (!m_failure && m_taken < m_queued); });
         if (m_stop) return;
         TakeAndDeliver(helper, lock);
     }
@@ -92,7 +98,6 @@ void RunPipeline::TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& l
     slot.made = true;
     slot.failure = failure;
     DeliverReady(lock);
-    m_changed.notify_all();
 }
 
 // Whoever finds the oldest run made delivers it and every made run after
@@ -118,10 +123,12 @@ void RunPipeline::DeliverReady(std::unique_lock<std::mutex>& lock) {
         slot.failure = nullptr;
         if (failure) {
             if (!m_failure) m_failure = failure;
+            m_work.notify_all();
+            m_room.notify_all();
             break;
         }
         ++m_delivered;
-        m_changed.notify_all();
+        m_room.notify_all();  // the caller's, whether it waits for room or for the end
     }
     m_delivering = false;
 }

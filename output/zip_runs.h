@@ -3,7 +3,7 @@
 // and deflated on its own by whichever helper takes it, then handed on in
 // the order the runs were queued. A bounded ring of runs sits between the
 // caller and the helpers, so the memory used does not grow with the entry;
-// while it is full, the caller makes runs too.
+// while it is full, the caller waits.
 //
 // Each run names a lane (where its bytes go: the file, a scratch list); the
 // deliveries of every lane come in one order, that of the queue.
@@ -11,10 +11,11 @@
 // Preconditions: one thread at a time queues and drains (the caller's, or
 // one it hands the queue to and whose end it waits for); a run's Make
 // reads only what nobody changes until the run is delivered; Deliver is
-// called for one run at a time, in order, on whichever thread finds the
-// run next in turn (a helper, or the caller's inside Queue), the calls
-// handed from thread to thread under the pipeline's lock; what it writes to is left
-// alone by the caller's own code until Drain() returns. The bytes
+// called for one run at a time, in order, on whichever helper finds the
+// run next in turn (the caller's thread inside Queue when there are none),
+// the calls handed from thread to thread under the pipeline's lock; what
+// it writes to is left alone by the caller's own code until Drain()
+// returns. The bytes
 // delivered never depend on the number of helpers.
 #pragma once
 
@@ -39,8 +40,8 @@ public:
     using Make = std::function<void(std::string& text)>;
     using Deliver = std::function<void(int lane, std::string_view deflated, const DeflatedRun& run)>;
 
-    // `helpers` threads besides the caller's (0: everything on the caller's
-    // thread), each deflating at `level`.
+    // `helpers` threads that make and deflate the runs at `level`, the
+    // caller's only queueing them (0: everything on the caller's thread).
     RunPipeline(unsigned helpers, int level, Deliver deliver);
     // Stops the helpers once their runs under way are done; runs not begun
     // are dropped.
@@ -82,15 +83,19 @@ private:
     Deliver m_deliver;
     std::vector<Slot> m_ring;
     std::vector<std::unique_ptr<Helper>> m_helpers;
-    std::unique_ptr<Helper> m_own;  // the caller's
+    std::unique_ptr<Helper> m_own;  // the caller's, without helpers
     std::vector<std::thread> m_threads;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::uint64_t m_queued = 0;     // runs queued
-    std::uint64_t m_taken = 0;      // runs a helper has begun
-    std::uint64_t m_delivered = 0;  // runs handed on
-    bool m_delivering = false;      // a thread is delivering runs
+    // Each waiter waits on its own: with many helpers, waking them all at
+    // every change kept the caller, whose thread sets the pace, waiting for
+    // the lock.
+    std::condition_variable m_work;  // the helpers': a run to make, or the end
+    std::condition_variable m_room;  // the caller's: a run delivered, or a failure
+    std::uint64_t m_queued = 0;      // runs queued
+    std::uint64_t m_taken = 0;       // runs a helper has begun
+    std::uint64_t m_delivered = 0;   // runs handed on
+    bool m_delivering = false;       // a thread is delivering runs
     bool m_stop = false;
     std::exception_ptr m_failure;
 };
