@@ -93,28 +93,34 @@ std::string ObjectHead(int number, const std::string& name) {
 std::string BuildItem(int number) { return "<item objectid=\"" + std::to_string(number) + "\"/>\n"; }
 
 // Appends each triple of `numbers` as one element, in its shortest exact
-// notation, whatever the locale.
+// notation, whatever the locale; marks where each element and its second,
+// third and last parts begin.
 template <typename Number>
-void AppendElements(std::string& text, const ElementParts& parts, std::span<const Number> numbers,
-                    std::uint64_t mostBytes) {
+void AppendElements(RunText& run, const ElementParts& parts, std::span<const Number> numbers, std::uint64_t mostBytes) {
+    std::string& text = run.text;
     const std::size_t start = text.size();
     text.resize(start + numbers.size() / 3 * mostBytes);
-    char* out = text.data() + start;
-    char* const end = text.data() + text.size();
+    char* const begin = text.data();
+    char* out = begin + start;
+    char* const end = begin + text.size();
     const auto put = [&out](std::string_view part) {
         std::memcpy(out, part.data(), part.size());
         out += part.size();
     };
+    run.stride = 4;
+    run.marks.reserve(run.marks.size() + numbers.size() / 3 * 4);
     for (std::size_t k = 0; k + 2 < numbers.size(); k += 3) {
         for (int c = 0; c < 3; ++c) {
+            run.marks.push_back(static_cast<std::uint32_t>(out - begin));
             put(parts[c]);
             const std::to_chars_result result = std::to_chars(out, end, numbers[k + c]);
             if (result.ec != std::errc()) throw std::logic_error("a number longer than its room");
             out = result.ptr;
         }
+        run.marks.push_back(static_cast<std::uint32_t>(out - begin));
         put(parts[3]);
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    text.resize(static_cast<std::size_t>(out - begin));
 }
 
 // Runs of the model's lists: its elements' full runs, and the runs each
@@ -173,8 +179,8 @@ private:
     }
     template <typename Number>
     void Queue(std::vector<Number>& batch, Lane lane, const ElementParts& parts, std::uint64_t mostBytes) {
-        m_pipeline.Queue(lane, [numbers = std::move(batch), &parts, mostBytes](std::string& text) {
-            AppendElements<Number>(text, parts, numbers, mostBytes);
+        m_pipeline.Queue(lane, [numbers = std::move(batch), &parts, mostBytes](RunText& run) {
+            AppendElements<Number>(run, parts, numbers, mostBytes);
         });
         batch = {};
         Renew();
@@ -275,7 +281,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         }
     });
     const auto queueText = [&pipeline](Lane lane, std::string text) {
-        pipeline.Queue(lane, [text = std::move(text)](std::string& out) { out += text; });
+        pipeline.Queue(lane, [text = std::move(text)](RunText& run) { run.text += text; });
     };
 
     queueText(kPackage, std::string(kModelHead));

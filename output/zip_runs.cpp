@@ -34,10 +34,19 @@ RunPipeline::~RunPipeline() {
 }
 
 void RunPipeline::Produce(Helper& helper, Slot& slot) {
-    helper.text.clear();
-    slot.make(helper.text);
+    RunText& run = helper.run;
+    run.text.clear();
+    run.marks.clear();
+    run.stride = 0;
+    slot.make(run);
     slot.make = nullptr;  // what it held (a batch of elements) goes now
-    slot.run = helper.deflater.Deflate(helper.text, slot.deflated);
+    if (run.marks.empty()) {
+        slot.run = helper.deflater.Deflate(run.text, slot.deflated);
+    } else {
+        const RunDeflater::Deflated deflated = helper.elementDeflater.Deflate(run.text, run.marks, run.stride);
+        slot.deflated.assign(deflated.bytes);
+        slot.run = deflated.run;
+    }
 }
 
 void RunPipeline::ThrowIfFailed() {

@@ -30,14 +30,25 @@
 #include <thread>
 #include <vector>
 
+#include "output/element_deflate.h"
 #include "output/zip_stream.h"
 
 namespace cupolith {
 
+// A run's text as its Make writes it. Text made of elements of one shape
+// may mark where each element's parts begin (`stride` marks an element):
+// it is then deflated by ElementDeflater, which matches each part against
+// the same part of the elements before; other text by igzip.
+struct RunText {
+    std::string text;
+    std::vector<std::uint32_t> marks;
+    std::size_t stride = 0;
+};
+
 class RunPipeline {
 public:
-    // Writes a run's text into `text` (empty when called).
-    using Make = std::function<void(std::string& text)>;
+    // Writes a run into `run` (empty when called).
+    using Make = std::function<void(RunText& run)>;
     using Deliver = std::function<void(int lane, std::string_view deflated, const DeflatedRun& run)>;
 
     // `helpers` threads that make and deflate the runs at `level`, the
@@ -66,7 +77,8 @@ private:
     };
     struct Helper {
         RunDeflater deflater;
-        std::string text;
+        ElementDeflater elementDeflater;
+        RunText run;
         explicit Helper(int level) : deflater(level) {}
     };
 

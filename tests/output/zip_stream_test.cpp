@@ -18,6 +18,7 @@
 #include "output/zip_runs.h"
 #include "output/zip_stream.h"
 #include "tests/output/command_run.h"
+#include "tests/output/inflate.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
@@ -142,26 +143,6 @@ std::vector<Entry> SeveralEntries() {
     };
 }
 
-// zlib's inflate, an independent reader of raw deflate.
-std::string Inflated(const std::string& deflated) {
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) throw std::runtime_error("inflateInit2");
-    std::string out;
-    char buffer[1 << 16];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-    z.avail_in = static_cast<uInt>(deflated.size());
-    int result = Z_OK;
-    do {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    } while (result == Z_OK);
-    inflateEnd(&z);
-    if (result != Z_STREAM_END) throw std::runtime_error("not a complete deflate stream");
-    return out;
-}
-
 // Runs deflated apart, on one deflater or several, join into one stream
 // once the final block follows, at each level; each keeps its bound,
 // random bytes included; the CRCs join.
@@ -183,10 +164,9 @@ TEST(RunDeflater, RunsJoinIntoOneStreamAtEachLevel) {
             raw += runs[k];
             joined.Append(run);
         }
-        stream += std::string("\x03\x00", 2);  // the final empty block
+        stream += kFinalBlock;
         EXPECT_TRUE(Inflated(stream) == raw);
-        EXPECT_EQ(joined.crc, static_cast<std::uint32_t>(
-                                  crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()))));
+        EXPECT_EQ(joined.crc, Crc32(raw));
     }
     EXPECT_THROW(RunDeflater(0), std::logic_error);
     EXPECT_THROW(RunDeflater(4), std::logic_error);
@@ -341,7 +321,7 @@ std::vector<Delivered> RunAll(unsigned helpers, int runs) {
         delivered.push_back({lane, std::string(deflated), run});
     });
     for (int k = 0; k < runs; ++k)
-        pipeline.Queue(k % 3 == 0 ? 1 : 0, [k](std::string& text) { text = Text(static_cast<std::size_t>(k) * 997); });
+        pipeline.Queue(k % 3 == 0 ? 1 : 0, [k](RunText& run) { run.text = Text(static_cast<std::size_t>(k) * 997); });
     pipeline.Drain();
     return delivered;
 }
@@ -365,9 +345,9 @@ TEST(RunPipeline, AFailureReachesTheCaller) {
                     lastDelivered = lane;
                 });
                 for (int k = 0; k < 100; ++k)
-                    pipeline.Queue(k, [k, inDeliver](std::string& text) {
+                    pipeline.Queue(k, [k, inDeliver](RunText& run) {
                         if (!inDeliver && k == 7) throw std::runtime_error("disk full");
-                        text = Text(1000);
+                        run.text = Text(1000);
                     });
                 pipeline.Drain();
             };
