@@ -65,6 +65,7 @@ PiecePipeline::PiecePipeline(unsigned threads, PieceConsumer* consumer, std::siz
     const std::size_t byBytes = kChunkBytesInFlight / std::max<std::size_t>(chunkBytes, 1);
     m_mostInFlight = std::clamp<std::size_t>(byBytes, std::size_t{workers} + 1, 2 * std::size_t{workers} + 2);
     m_free.resize(workers);
+    m_pieceBack = std::make_unique<std::condition_variable[]>(workers);
     if (m_consumer)
         for (auto& pieces : m_free)
             for (std::size_t k = 0; k < kPiecesPerWorker; ++k) pieces.push_back(m_consumer->MakePiece());
@@ -85,7 +86,7 @@ void PiecePipeline::Stop() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_forWorkers.notify_all();
+    WakeWorkers();
     m_forWriter.notify_all();
     for (std::thread& worker : m_workers)
         if (worker.joinable()) worker.join();
@@ -109,7 +110,7 @@ void PiecePipeline::Submit(Work work, Retire retire) {
         m_queue.push_back(task);
         m_inFlight.push_back(std::move(task));
     }
-    m_forWorkers.notify_all();  // some may be waiting for pieces instead
+    m_forWorkers.notify_one();
     m_forWriter.notify_all();
 }
 
@@ -189,7 +190,7 @@ void PiecePipeline::WriterLoop() {
             m_failure = std::current_exception();
             m_stop = true;
         }
-        m_forWorkers.notify_all();
+        WakeWorkers();
         m_forCaller.notify_all();
     }
 }
@@ -211,8 +212,13 @@ void PiecePipeline::TakeAll(PieceTask& task) {
             std::lock_guard lock(m_mutex);
             m_free[filled.worker].push_back(std::move(filled.piece));
         }
-        m_forWorkers.notify_all();
+        m_pieceBack[filled.worker].notify_one();
     }
+}
+
+void PiecePipeline::WakeWorkers() {
+    m_forWorkers.notify_all();
+    for (std::size_t w = 0; w < m_free.size(); ++w) m_pieceBack[w].notify_all();
 }
 
 // A piece of the worker's own for the stream, once one is back.
@@ -220,7 +226,7 @@ void PiecePipeline::Acquire(PieceStream& stream) {
     if (!m_consumer) return;
     std::unique_lock lock(m_mutex);
     std::vector<std::unique_ptr<MeshPiece>>& pieces = m_free[stream.m_worker];
-    m_forWorkers.wait(lock, [&] { return m_stop || !pieces.empty(); });
+    m_pieceBack[stream.m_worker].wait(lock, [&] { return m_stop || !pieces.empty(); });
     if (m_stop) throw Stopped{};
     stream.m_piece = std::move(pieces.back());
     pieces.pop_back();

@@ -94,11 +94,16 @@ private:
     void TakeAll(PieceTask& task);
     void Acquire(PieceStream& stream);
     void Hand(PieceStream& stream);
+    void WakeWorkers();
 
     PieceConsumer* m_consumer;
     std::size_t m_mostInFlight = 0;
     std::mutex m_mutex;
-    std::condition_variable m_forWorkers;            // a chunk queued, a piece back, or stop
+    std::condition_variable m_forWorkers;  // a chunk queued, or stop
+    // By worker: one of its pieces back, or stop. Each its own, so that a
+    // piece back wakes only its owner: waking every worker for each one
+    // kept the writing thread, which sets the pace, in the kernel.
+    std::unique_ptr<std::condition_variable[]> m_pieceBack;
     std::condition_variable m_forWriter;             // a chunk submitted, a piece filled, a chunk done, closing or stop
     std::condition_variable m_forCaller;             // a chunk retired, or a failure
     std::deque<std::shared_ptr<PieceTask>> m_queue;  // not started, oldest first
