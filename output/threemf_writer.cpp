@@ -31,9 +31,10 @@ constexpr int kLevel = 1;
 // deflate (0.2% larger than runs of 8192), short enough for the ring of
 // runs to stay a few megabytes.
 constexpr std::size_t kElementsPerRun = 4096;
-// Threads when the caller leaves the choice: compression scales up to
-// here; beyond, the memory grows and the time hardly falls.
-constexpr unsigned kMostThreads = 8;
+// Threads when the caller leaves the choice. Measured on a million cells,
+// 15 cores: 10 helpers 9% faster than 8, and 12 no faster than 8 (with
+// the four builders, the cores are then all taken).
+constexpr unsigned kMostThreads = 10;
 
 // Where a run's bytes go: the package, or the scratch list of triangles.
 enum Lane { kPackage, kScratch };
