@@ -22,10 +22,8 @@ namespace cupolith {
 
 namespace {
 
-// Deflate's level (igzip's), chosen by measurement on a million cells (300
-// MB of XML): level 1 deflates some 200 to 300 MB/s a core to 5.1 : 1, level
-// 3 at a third of the speed to 5.3 : 1. (zlib's level 1 managed 75 to 100
-// MB/s a core, to 4.4 : 1.)
+// igzip's level for the text around the lists (the lists' runs have a
+// deflater of their own, element_deflate.h): its fastest.
 constexpr int kLevel = 1;
 // Elements (vertices, triangles) a run: some 180 kB of XML, long enough for
 // deflate (0.2% larger than runs of 8192), short enough for the ring of
