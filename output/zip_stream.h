@@ -45,8 +45,8 @@ struct DeflatedRun {
 };
 
 // The most bytes `runs` runs of `rawBytes` raw bytes in all deflate to,
-// whatever the bytes, at the levels RunDeflater takes: igzip stores what it
-// cannot shrink. Saturates instead of wrapping.
+// whatever the bytes, at the levels RunDeflater takes and by ElementDeflater:
+// both store what they cannot shrink. Saturates instead of wrapping.
 std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs);
 
 // The most bytes the ZIP records around `entries` entries take (headers,
