@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <span>
@@ -106,8 +107,8 @@ void AppendElements(RunText& run, const ElementParts& parts, std::span<const Num
         std::memcpy(out, part.data(), part.size());
         out += part.size();
     };
-    run.stride = 4;
-    run.marks.reserve(run.marks.size() + numbers.size() / 3 * 4);
+    run.stride = std::size(parts);
+    run.marks.reserve(run.marks.size() + numbers.size() / 3 * run.stride);
     for (std::size_t k = 0; k + 2 < numbers.size(); k += 3) {
         for (int c = 0; c < 3; ++c) {
             run.marks.push_back(static_cast<std::uint32_t>(out - begin));

@@ -40,13 +40,11 @@ void RunPipeline::Produce(Helper& helper, Slot& slot) {
     run.stride = 0;
     slot.make(run);
     slot.make = nullptr;  // what it held (a batch of elements) goes now
-    if (run.marks.empty()) {
-        slot.run = helper.deflater.Deflate(run.text, slot.deflated);
-    } else {
-        const RunDeflater::Deflated deflated = helper.elementDeflater.Deflate(run.text, run.marks, run.stride);
-        slot.deflated.assign(deflated.bytes);
-        slot.run = deflated.run;
-    }
+    const RunDeflater::Deflated deflated = run.marks.empty()
+                                               ? helper.deflater.Deflate(run.text)
+                                               : helper.elementDeflater.Deflate(run.text, run.marks, run.stride);
+    slot.deflated.assign(deflated.bytes);
+    slot.run = deflated.run;
 }
 
 void RunPipeline::ThrowIfFailed() {
