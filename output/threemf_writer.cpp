@@ -1,7 +1,6 @@
 #include "output/threemf_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -9,12 +8,12 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "output/atomic_file.h"
 #include "output/chunk_writer.h"
 #include "output/dome_writer.h"
+#include "output/number_text.h"
 #include "output/spool_file.h"
 #include "output/zip_runs.h"
 #include "output/zip_stream.h"
@@ -73,11 +72,11 @@ constexpr ElementParts kTriangleParts = {"<triangle v1=\"", "\" v2=\"", "\" v3=\
 constexpr std::size_t PartsBytes(const ElementParts& parts) {
     return parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size();
 }
-// std::to_chars's shortest float ("-1.17549435e-38") and a 32-bit index.
-constexpr std::size_t kMostFloatChars = 16;
-constexpr std::size_t kMostIndexChars = 10;
-constexpr std::uint64_t kMostVertexBytes = PartsBytes(kVertexParts) + 3 * kMostFloatChars;
-constexpr std::uint64_t kMostTriangleBytes = PartsBytes(kTriangleParts) + 3 * kMostIndexChars;
+constexpr std::uint64_t kMostVertexBytes = PartsBytes(kVertexParts) + 3 * kShortestFloatMaxChars;
+constexpr std::uint64_t kMostTriangleBytes = PartsBytes(kTriangleParts) + 3 * kDecimalMaxChars;
+// The number writers store whole words past their text's end.
+constexpr std::size_t kMostScratchBytes =
+    std::max(kShortestFloatRoom - kShortestFloatMaxChars, kDecimalRoom - kDecimalMaxChars);
 
 // Objects in a package (the solid, the lattice), and the most text around
 // each one's lists beside its name: its head and end, its build item.
@@ -92,6 +91,9 @@ std::string ObjectHead(int number, const std::string& name) {
 
 std::string BuildItem(int number) { return "<item objectid=\"" + std::to_string(number) + "\"/>\n"; }
 
+char* WriteNumber(char* out, float value) { return WriteShortestFloat(out, value); }
+char* WriteNumber(char* out, std::uint32_t index) { return WriteDecimal(out, index); }
+
 // Appends each triple of `numbers` as one element, in its shortest exact
 // notation, whatever the locale; marks where each element and its second,
 // third and last parts begin.
@@ -99,10 +101,9 @@ template <typename Number>
 void AppendElements(RunText& run, const ElementParts& parts, std::span<const Number> numbers, std::uint64_t mostBytes) {
     std::string& text = run.text;
     const std::size_t start = text.size();
-    text.resize(start + numbers.size() / 3 * mostBytes);
+    text.resize(start + numbers.size() / 3 * mostBytes + kMostScratchBytes);
     char* const begin = text.data();
     char* out = begin + start;
-    char* const end = begin + text.size();
     const auto put = [&out](std::string_view part) {
         std::memcpy(out, part.data(), part.size());
         out += part.size();
@@ -113,9 +114,7 @@ void AppendElements(RunText& run, const ElementParts& parts, std::span<const Num
         for (int c = 0; c < 3; ++c) {
             run.marks.push_back(static_cast<std::uint32_t>(out - begin));
             put(parts[c]);
-            const std::to_chars_result result = std::to_chars(out, end, numbers[k + c]);
-            if (result.ec != std::errc()) throw std::logic_error("a number longer than its room");
-            out = result.ptr;
+            out = WriteNumber(out, numbers[k + c]);
         }
         run.marks.push_back(static_cast<std::uint32_t>(out - begin));
         put(parts[3]);
