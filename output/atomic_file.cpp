@@ -9,26 +9,35 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace cupolith {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-// How much written data waits before its writeback is started. Without the
-// hint a file smaller than the kernel's dirty threshold reaches the disk
-// only at the final fsync, after the last byte is computed; with it the
-// disk works while the writer still computes.
+// How much written data waits before a sync on the file's own thread puts
+// it on the disk. Without one a file smaller than the kernel's dirty
+// threshold reaches the disk only at the final fsync, after the last byte
+// is computed. A hint to start the writeback (sync_file_range) was not
+// enough: on a virtual disk that caches what it is given, the sync's flush
+// of 47 MB still took 70 ms after writes paced over 220 ms with such hints,
+// 135 ms without, and 22 ms with an fdatasync every 8 MiB meanwhile.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMostLinks = 40;
 
 std::atomic<long long> g_failAfter{-1};
 std::atomic<AtomicFile::SyncCall> g_sync{nullptr};
+std::atomic<AtomicFile::SyncCall> g_growingSync{nullptr};
 std::atomic<bool> g_namedOnly{false};
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -236,6 +245,7 @@ void RemoveTemporary(int folder, std::string& name) noexcept {
 
 void AtomicFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
 void AtomicFile::InjectSync(SyncCall sync) { g_sync = sync; }
+void AtomicFile::InjectGrowingSync(SyncCall sync) { g_growingSync = sync; }
 void AtomicFile::InjectNoUnnamedFiles(bool named) { g_namedOnly = named; }
 
 void AtomicFile::RemoveNamedTemporaries() noexcept {
@@ -244,6 +254,72 @@ void AtomicFile::RemoveNamedTemporaries() noexcept {
         if (folder >= 0) ::unlinkat(folder, slot.name, 0);
     }
 }
+
+// Syncs a file on a thread of its own while it is written, so that the
+// disk takes the bytes as they come and the final fsync finds little left.
+// The thread starts at the first request: a small file never has one.
+class AtomicFile::Syncer {
+public:
+    explicit Syncer(int fd) : m_fd(fd) {}
+    ~Syncer() { Stop(); }
+    Syncer(const Syncer&) = delete;
+    Syncer& operator=(const Syncer&) = delete;
+
+    // A sync of what the file has been given so far, unless one is waiting.
+    void Request() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requested = true;
+            if (!m_thread.joinable()) {
+                try {
+                    m_thread = std::thread([this] { Loop(); });
+                } catch (const std::system_error&) {
+                    return;  // no thread: the final fsync does it all
+                }
+            }
+        }
+        m_wake.notify_one();
+    }
+
+    // Waits for the syncs asked for, and ends the thread; returns the first
+    // error a sync met, or 0. A sync that failed took the error
+    // from the file, and a later fsync would not see it again.
+    int Stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+        return m_error;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_requested; });
+            // A request is served even when Stop comes first: every one
+            // asked for is made, and its error seen.
+            if (!m_requested) return;
+            m_requested = false;
+            lock.unlock();
+            const SyncCall sync = g_growingSync.load();
+            const int error = (sync != nullptr ? sync(m_fd) : ::fdatasync(m_fd)) == 0 ? 0 : errno;
+            lock.lock();
+            // Some files cannot be synced (EINVAL); Commit skips them too.
+            if (error != 0 && error != EINVAL && m_error == 0) m_error = error;
+        }
+    }
+
+    const int m_fd;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_requested = false;
+    bool m_stop = false;
+    int m_error = 0;
+};
 
 AtomicFile::AtomicFile(std::filesystem::path target, std::uint64_t roomNeeded)
     : AtomicFile(target, FindReplaceableFile(target), roomNeeded) {}
@@ -277,6 +353,8 @@ AtomicFile::~AtomicFile() { Discard(); }
 
 void AtomicFile::Discard() noexcept {
     if (m_fd < 0) return;
+    // Its thread is done with the descriptor before it is closed.
+    m_syncer.reset();
     ::close(m_fd);
     m_fd = -1;
     RemoveTemporary(m_folder.fd(), m_temporaryName);
@@ -291,19 +369,22 @@ void AtomicFile::Write(std::string_view bytes) {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
     if (const int error = m_buffer.Append(m_fd, bytes)) Fail(error);
     m_written += bytes.size();
-    // All but the buffer's last megabyte is with the kernel by now. Only a
-    // hint: a file system that cannot take it loses nothing.
-    if (m_written >= m_hinted + kWritebackStep + kBufferSize) {
-        const std::uint64_t handedOver = m_written - kBufferSize;
-        ::sync_file_range(m_fd, static_cast<off_t>(m_hinted), static_cast<off_t>(handedOver - m_hinted),
-                          SYNC_FILE_RANGE_WRITE);
-        m_hinted = handedOver;
+    // All but the buffer's last megabyte is with the kernel by now.
+    if (m_written >= m_synced + kWritebackStep + kBufferSize) {
+        if (!m_syncer) m_syncer = std::make_unique<Syncer>(m_fd);
+        m_syncer->Request();
+        m_synced = m_written - kBufferSize;
     }
 }
 
 void AtomicFile::Commit() {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
     if (const int error = m_buffer.Flush(m_fd)) Fail(error);
+    if (m_syncer) {
+        const int error = m_syncer->Stop();
+        m_syncer.reset();
+        if (error != 0) Fail(error);
+    }
     // On the disk before it takes the target's place: a crash just after
     // must find the new file whole or the old one, never an empty file.
     const SyncCall sync = g_sync.load();

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +113,8 @@ public:
     // with what on the disk, or to fail it as a disk with an I/O error.
     using SyncCall = int (*)(int fd);
     static void InjectSync(SyncCall sync);
+    // The same for the syncs on the file's own thread as it grows.
+    static void InjectGrowingSync(SyncCall sync);
     // Tests make every file a named temporary one, as on a file system
     // without O_TMPFILE.
     static void InjectNoUnnamedFiles(bool named);
@@ -134,7 +137,9 @@ private:
     int m_fd = -1;
     WriteBuffer m_buffer;
     std::uint64_t m_written = 0;  // bytes given to Write
-    std::uint64_t m_hinted = 0;   // bytes whose writeback has been started
+    std::uint64_t m_synced = 0;   // bytes the last sync asked for had
+    class Syncer;
+    std::unique_ptr<Syncer> m_syncer;
 };
 
 }  // namespace cupolith

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -73,6 +74,7 @@ protected:
     void TearDown() override {
         AtomicFile::InjectNoUnnamedFiles(false);
         AtomicFile::InjectSync(nullptr);
+        AtomicFile::InjectGrowingSync(nullptr);
         AtomicFile::InjectFailureAfter(-1);
     }
     TempFolder folder;
@@ -346,6 +348,54 @@ TEST_P(AtomicFileTest, TheWholeFileIsSyncedBeforeItTakesThePlace) {
     EXPECT_TRUE(g_seen.synced == bytes) << g_seen.synced.size() << " bytes synced";
     EXPECT_EQ(g_seen.target, kOld);
     EXPECT_TRUE(ReadFile(g_syncTarget) == bytes);
+}
+
+// The syncs on the file's own thread as it grows.
+std::atomic<int> g_growingSyncs{0};
+
+int CountingGrowingSync(int fd) {
+    ++g_growingSyncs;
+    return ::fdatasync(fd);
+}
+
+int FailingGrowingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// A file past some megabytes is synced as it grows, so that the disk takes
+// it while the writer still works; a small one only at the end.
+TEST_P(AtomicFileTest, AGrowingFileIsSyncedAsItGrows) {
+    AtomicFile::InjectGrowingSync(CountingGrowingSync);
+    g_growingSyncs = 0;
+    WriteThrough(folder / "small.INC", std::string(3 << 20, 's'));
+    EXPECT_EQ(g_growingSyncs, 0);
+
+    const std::string bytes(20 << 20, 'g');
+    {
+        AtomicFile file(folder / "large.INC");
+        for (std::size_t at = 0; at < bytes.size(); at += 1 << 20)
+            file.Write(std::string_view(bytes).substr(at, 1 << 20));
+        file.Commit();
+    }
+    EXPECT_GE(g_growingSyncs, 1);
+    EXPECT_TRUE(ReadFile(folder / "large.INC") == bytes);
+}
+
+// A sync that fails while the file grows fails the file as the final one
+// would: the kernel hands an error to one sync only, so the final sync
+// alone would not see it.
+TEST_P(AtomicFileTest, AFailedSyncWhileGrowingKeepsThePreviousFile) {
+    WriteFile(folder / "Dome.INC", kOld);
+    AtomicFile::InjectGrowingSync(FailingGrowingSync);
+    try {
+        WriteThrough(folder / "Dome.INC", std::string(20 << 20, 'f'));
+        FAIL() << "a failed sync went unseen";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "Input/output error");
+    }
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
 }
 
 TEST_P(AtomicFileTest, AFailedSyncKeepsThePreviousFile) {

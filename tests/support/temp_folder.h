@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,9 +51,13 @@ private:
     std::filesystem::path m_path;
 };
 
+// Empty when the file cannot be read. Through the stream's buffer, not a
+// character at a time: tests read files of tens of megabytes.
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
