@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -367,14 +369,66 @@ void AtomicFile::Fail(int error) {
 
 void AtomicFile::Write(std::string_view bytes) {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
+    if (m_aheadFrom != 0 && m_written + bytes.size() > m_aheadFrom)
+        throw std::logic_error("a file's bytes ran into the stretch written ahead of them");
     if (const int error = m_buffer.Append(m_fd, bytes)) Fail(error);
     m_written += bytes.size();
     // All but the buffer's last megabyte is with the kernel by now.
     if (m_written >= m_synced + kWritebackStep + kBufferSize) {
-        if (!m_syncer) m_syncer = std::make_unique<Syncer>(m_fd);
-        m_syncer->Request();
+        RequestSync();
         m_synced = m_written - kBufferSize;
     }
+}
+
+void AtomicFile::RequestSync() {
+    if (!m_syncer) m_syncer = std::make_unique<Syncer>(m_fd);
+    m_syncer->Request();
+}
+
+void AtomicFile::WriteAhead(std::uint64_t offset, std::string_view bytes) {
+    if (m_fd < 0) throw FileError(m_target, "the file is closed");
+    if (m_aheadFrom == 0) {
+        if (offset == 0 || offset < m_written) throw std::logic_error("a stretch ahead that is not ahead");
+        m_aheadFrom = m_aheadEnd = m_aheadSynced = offset;
+    }
+    if (offset != m_aheadEnd) throw std::logic_error("a stretch ahead written out of order");
+    if (const int error = WriteAllAt(m_fd, bytes.data(), bytes.size(), offset, g_failAfter)) Fail(error);
+    m_aheadEnd += bytes.size();
+    if (m_aheadEnd >= m_aheadSynced + kWritebackStep) {
+        RequestSync();
+        m_aheadSynced = m_aheadEnd;
+    }
+}
+
+void AtomicFile::TakeAhead(const std::function<void()>& between) {
+    if (m_fd < 0) throw FileError(m_target, "the file is closed");
+    if (m_aheadFrom == 0) return;
+    if (const int error = m_buffer.Flush(m_fd)) Fail(error);
+    const std::uint64_t from = m_aheadFrom, length = m_aheadEnd - m_aheadFrom;
+    m_aheadFrom = 0;
+    // The collapse writes the stretch out first, and leaves the file whole
+    // whether it succeeds or not.
+    const bool collapsed = length > 0 && m_written % kAheadAlignment == 0 && from % kAheadAlignment == 0 &&
+                           ::fallocate(m_fd, FALLOC_FL_COLLAPSE_RANGE, static_cast<off_t>(m_written),
+                                       static_cast<off_t>(from - m_written)) == 0;
+    if (!collapsed) {
+        // Downwards a buffer at a time: a read never meets what was written.
+        for (std::uint64_t done = 0; done < length;) {
+            const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kBufferSize));
+            const ssize_t got = ::pread(m_fd, m_buffer.data(), chunk, static_cast<off_t>(from + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) Fail(got < 0 ? errno : EIO);
+            const auto n = static_cast<std::size_t>(got);
+            if (const int error = WriteAllAt(m_fd, m_buffer.data(), n, m_written + done, g_failAfter)) Fail(error);
+            done += n;
+            if (between) between();
+        }
+        if (::ftruncate(m_fd, static_cast<off_t>(m_written + length)) != 0) Fail(errno);
+    }
+    m_written += length;
+    m_synced = m_written;
+    if (!collapsed && length >= kWritebackStep) RequestSync();
+    if (::lseek(m_fd, static_cast<off_t>(m_written), SEEK_SET) < 0) Fail(errno);
 }
 
 void AtomicFile::Commit() {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,23 @@ public:
     void Write(std::string_view bytes);
     void Write(const char* data, std::size_t size) { Write(std::string_view(data, size)); }
 
+    // The bytes given to Write so far, buffered ones too.
+    std::uint64_t written() const { return m_written; }
+
+    // A stretch of the file written ahead of its place, from `offset` on
+    // (past any byte Write will reach, or std::logic_error) in order, then
+    // moved down by TakeAhead to follow what Write has written: for a part
+    // whose bytes come before what precedes them is done (the 3MF's
+    // triangles, which follow their vertices). The bytes reach the disk as
+    // they come instead of in one copy at the end. Throws FileError.
+    void WriteAhead(std::uint64_t offset, std::string_view bytes);
+    // Where the file system can (ext4, XFS) and both ends fall on multiples
+    // of kAheadAlignment, the room between is collapsed out of the file and
+    // nothing is copied; else the stretch is copied down, `between` called
+    // after each megabyte (it may throw, to cancel). Write goes on after it.
+    void TakeAhead(const std::function<void()>& between = {});
+    static constexpr std::uint64_t kAheadAlignment = 4096;
+
     // Flushes, syncs and puts the file in the target's place; throws
     // FileError, and the previous target is then as it was.
     void Commit();
@@ -128,6 +146,7 @@ private:
     [[noreturn]] void Fail(int error);
     void Discard() noexcept;
     void PutInPlace();
+    void RequestSync();
 
     std::filesystem::path m_target;
     std::filesystem::path m_replaced;
@@ -138,6 +157,11 @@ private:
     WriteBuffer m_buffer;
     std::uint64_t m_written = 0;  // bytes given to Write
     std::uint64_t m_synced = 0;   // bytes the last sync asked for had
+    // The stretch written ahead: from m_aheadFrom (0: none) to m_aheadEnd,
+    // and where the last sync asked for it.
+    std::uint64_t m_aheadFrom = 0;
+    std::uint64_t m_aheadEnd = 0;
+    std::uint64_t m_aheadSynced = 0;
     class Syncer;
     std::unique_ptr<Syncer> m_syncer;
 };

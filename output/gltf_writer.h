@@ -4,9 +4,9 @@
 // NAME_Face; the wire frame is a mesh of lines in the node NAME_Wire. The
 // frame is the OBJ's: right-handed, Y up, the dome as POV-Ray shows it.
 //
-// The description is put together by TinyGLTF; the binary data streams
-// through scratch lists next to the file, so memory stays small whatever
-// the grid. A vertex carries its texture coordinate, so the seam's column
+// The description is put together by TinyGLTF; the binary data is written
+// a list at a time, each list a walk of the grid in pieces, so memory stays
+// small whatever the grid. A vertex carries its texture coordinate, so the seam's column
 // and the apex have one vertex per texture coordinate.
 #pragma once
 

@@ -45,7 +45,7 @@ public:
     // The last word to the callback, once every cell is written.
     void Finish();
     // Asks the callback again with no cell done, through long work after
-    // the cells (copying a scratch list in): a window stays alive and its
+    // the cells (moving the 3MF's triangles down): a window stays alive and its
     // Cancel is heard. Throws WriteCancelled as CellsDone does.
     void StillWriting() { Report(); }
 

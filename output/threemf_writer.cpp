@@ -14,7 +14,6 @@
 #include "output/chunk_writer.h"
 #include "output/dome_writer.h"
 #include "output/number_text.h"
-#include "output/spool_file.h"
 #include "output/zip_runs.h"
 #include "output/zip_stream.h"
 
@@ -34,8 +33,8 @@ constexpr std::size_t kElementsPerRun = 4096;
 // the four builders, the cores are then all taken).
 constexpr unsigned kMostThreads = 10;
 
-// Where a run's bytes go: the package, or the scratch list of triangles.
-enum Lane { kPackage, kScratch };
+// Where a run's bytes go: the package, or ahead of it (the triangles).
+enum Lane { kPackage, kAhead };
 
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
 constexpr std::string_view kRelationshipsPart = "_rels/.rels";
@@ -137,13 +136,25 @@ std::uint64_t ModelTextBound(std::uint64_t vertices, std::uint64_t triangles, st
     return Clamped(lists + around);
 }
 
+// The empty blocks before an object's triangles take less than this.
+constexpr std::uint64_t kMostPadding = 3 * AtomicFile::kAheadAlignment;
+
 // Deflated or not, the model part takes at most this.
 std::uint64_t ModelPartBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
-    return DeflatedBound(ModelTextBound(vertices, triangles, idBytes), RunsFor(vertices, triangles));
+    return Clamped(
+        WideBytes{DeflatedBound(ModelTextBound(vertices, triangles, idBytes), RunsFor(vertices, triangles))} +
+        kMostObjects * kMostPadding);
+}
+
+// Where an object's triangles are written ahead: past `reach`, the most
+// the file can hold before them, on a block of the file system.
+std::uint64_t AheadOffset(std::uint64_t reach) {
+    const std::uint64_t block = AtomicFile::kAheadAlignment;
+    return Clamped((WideBytes{reach} + block) / block * block);
 }
 
 // The model's lists a run at a time, whatever the pieces they come in: the
-// vertices queued into the package, the triangles into the scratch list.
+// vertices queued into the package, the triangles ahead of it.
 // Runs cut at fixed counts give the same bytes for every thread count.
 class ModelBatches {
 public:
@@ -151,13 +162,13 @@ public:
 
     void AddVertices(std::span<const float> xyz) { Add(xyz, m_xyz, kPackage, kVertexParts, kMostVertexBytes); }
     void AddTriangles(std::span<const std::uint32_t> corners) {
-        Add(corners, m_corners, kScratch, kTriangleParts, kMostTriangleBytes);
+        Add(corners, m_corners, kAhead, kTriangleParts, kMostTriangleBytes);
         m_triangles += corners.size() / 3;
     }
     // Queues what is left.
     void Flush() {
         if (!m_xyz.empty()) Queue(m_xyz, kPackage, kVertexParts, kMostVertexBytes);
-        if (!m_corners.empty()) Queue(m_corners, kScratch, kTriangleParts, kMostTriangleBytes);
+        if (!m_corners.empty()) Queue(m_corners, kAhead, kTriangleParts, kMostTriangleBytes);
     }
     std::uint64_t triangles() const { return m_triangles; }
 
@@ -262,21 +273,22 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         zip.Add(kContentTypesPart, kContentTypes, deflater);
         zip.Add(kRelationshipsPart, kRelationships, deflater);
     }
-    zip.Begin(
-        kModelPart,
+    const std::uint64_t modelBound =
         ModelPartBound((face ? job.faceTally().vertices : 0) + (wire ? job.wireTally().vertices : 0),
-                       (face ? job.faceTally().triangles : 0) + (wire ? job.wireTally().triangles : 0), id.size()));
+                       (face ? job.faceTally().triangles : 0) + (wire ? job.wireTally().triangles : 0), id.size());
+    zip.Begin(kModelPart, modelBound);
 
-    // The triangles of the object being written, deflated, until its
-    // vertices are all in the package.
-    std::unique_ptr<SpoolFile> scratch;
-    DeflatedRun scratchRun;
+    // The triangles of the object being written, deflated: written ahead
+    // into the file past the room its vertices can take, and moved down
+    // after them once they are all in (AtomicFile::WriteAhead).
+    std::uint64_t ahead = 0;
+    DeflatedRun aheadRun;
     RunPipeline pipeline(helpers, kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
         if (lane == kPackage) {
             zip.Write(deflated, run);
         } else {
-            scratch->Write(deflated);
-            scratchRun.Append(run);
+            file.WriteAhead(ahead + aheadRun.deflatedBytes, deflated);
+            aheadRun.Append(run);
         }
     });
     const auto queueText = [&pipeline](Lane lane, std::string text) {
@@ -289,19 +301,22 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
     int objects = 0;
     const auto writeObject = [&](const std::string& name, const auto& build) {
         const int number = ++objects;
-        scratch = std::make_unique<SpoolFile>(file.target());
-        scratchRun = {};
+        ahead = AheadOffset(file.written() + modelBound);
+        aheadRun = {};
         queueText(kPackage, ObjectHead(number, name));
-        queueText(kScratch, std::string(kVerticesEnd));
+        queueText(kAhead, std::string(kVerticesEnd));
         ModelBatches batches(pipeline);
         ModelPieces pieces(batches);
         build(pieces);
         batches.Flush();
-        queueText(kScratch, std::string(kObjectEnd));
+        queueText(kAhead, std::string(kObjectEnd));
         pipeline.Drain();
-        scratch->CopyTo(sink);
-        zip.WroteDirectly(scratchRun);
-        scratch.reset();
+        // Empty blocks up to a block of the file system, so that the room
+        // between the vertices and the triangles can be collapsed out.
+        const std::uint64_t padding = EmptyBlocksToAlign(file.written(), AtomicFile::kAheadAlignment);
+        zip.Write(EmptyBlocks(padding), DeflatedRun{0, padding, 0});
+        file.TakeAhead([&sink] { sink.StillWriting(); });
+        zip.WroteDirectly(aheadRun);
         triangles += batches.triangles();
         items += BuildItem(number);
     };

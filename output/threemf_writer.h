@@ -7,8 +7,9 @@
 // whole model in memory and writes only to a seekable path of its own, and
 // no Debian library streams 3MF. 3MF lists a mesh's vertices before its
 // triangles while the builders give them mixed: the vertices go straight
-// into the file, the triangles deflated into a scratch list beside it that
-// is copied in after them. The XML is formatted and deflated in runs on
+// into the file, the triangles deflated into the same file further on,
+// moved down after the vertices once those are done (the room between
+// collapsed out where the file system can, else copied over). The XML is formatted and deflated in runs on
 // helper threads; the bytes never depend on their number.
 #pragma once
 
@@ -27,7 +28,8 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
 
 // The most room a package of meshes with these many vertices and triangles
 // in all takes, for an identifier of `idBytes` bytes: the file, and the
-// scratch list beside it while it is written. Saturates instead of wrapping.
+// triangles' second copy while they are copied down on a file system that
+// cannot collapse a file. Saturates instead of wrapping.
 struct ThreeMfRoom {
     std::uint64_t package = 0;
     std::uint64_t scratch = 0;

@@ -8,7 +8,10 @@
 
 namespace cupolith {
 
-int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>& failAfter) {
+namespace {
+
+// At the file's own offset when `offset` is negative.
+int WriteEvery(int fd, const char* data, std::size_t size, off_t offset, std::atomic<long long>& failAfter) {
     while (size > 0) {
         std::size_t chunk = size;
         const long long budget = failAfter.load();
@@ -17,15 +20,26 @@ int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>&
             chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(budget));
             failAfter = budget - static_cast<long long>(chunk);
         }
-        const ssize_t written = ::write(fd, data, chunk);
+        const ssize_t written = offset < 0 ? ::write(fd, data, chunk) : ::pwrite(fd, data, chunk, offset);
         if (written < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        if (offset >= 0) offset += written;
     }
     return 0;
+}
+
+}  // namespace
+
+int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>& failAfter) {
+    return WriteEvery(fd, data, size, -1, failAfter);
+}
+
+int WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::atomic<long long>& failAfter) {
+    return WriteEvery(fd, data, size, static_cast<off_t>(offset), failAfter);
 }
 
 int WriteBuffer::Append(int fd, std::string_view bytes) {

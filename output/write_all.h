@@ -1,10 +1,11 @@
 // The one loop that puts a buffer on the disk for the program's own files,
 // with the fault a test can inject in place of a full disk, and the buffer
-// in front of it that the replaced file and the scratch lists share.
+// in front of it that the replaced file uses.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace cupolith {
 // before the write fails with ENOSPC, as a full disk would. Returns 0, or
 // the errno of the failed write.
 int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>& failAfter);
+// The same at `offset`, leaving the file's own offset where it is.
+int WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::atomic<long long>& failAfter);
 
 // Bytes gathered in memory and handed to WriteAll a buffer at a time.
 class WriteBuffer {
@@ -26,7 +29,7 @@ public:
     int Append(int fd, std::string_view bytes);
     int Flush(int fd);
 
-    // For reading back through the same memory (the scratch lists).
+    // Its memory, to copy through once flushed (AtomicFile::TakeAhead).
     char* data() { return m_data.get(); }
     std::size_t capacity() const { return m_capacity; }
 

@@ -83,6 +83,49 @@ std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs) {
     return Clamped(WideBytes{rawBytes} + rawBytes / 2048 + WideBytes{runs} * 32);
 }
 
+namespace {
+
+// The shortest empty blocks for each length modulo 5: j fixed-code blocks
+// (10 bits each) and the stored one that ends on a byte boundary (3 bits,
+// the padding, 4 bytes of lengths) take ceil((10j + 3) / 8) + 4 bytes: 5,
+// 6, 7 and 9 for j from 0 to 3, and no j gives a length 3 past a multiple
+// of 5. Each stored block more adds 5 bytes.
+constexpr int kFixedBlocks[5] = {0, 1, 2, -1, 3};
+constexpr std::string_view kEmptyStored("\x00\x00\x00\xFF\xFF", 5);
+
+std::uint64_t HeadBytes(int fixedBlocks) { return (10 * static_cast<std::uint64_t>(fixedBlocks) + 3 + 7) / 8; }
+
+bool EmptyBlocksFit(std::uint64_t bytes) {
+    const int fixed = kFixedBlocks[bytes % 5];
+    return bytes == 0 || (fixed >= 0 && bytes >= HeadBytes(fixed) + 4);
+}
+
+}  // namespace
+
+std::uint64_t EmptyBlocksToAlign(std::uint64_t offset, std::uint64_t alignment) {
+    if (alignment < 16 || alignment % 5 != 1) throw std::logic_error("an alignment empty blocks cannot always reach");
+    // Each multiple further adds 1 modulo 5: within three, one fits.
+    std::uint64_t bytes = (alignment - offset % alignment) % alignment;
+    while (!EmptyBlocksFit(bytes)) bytes += alignment;
+    return bytes;
+}
+
+std::string EmptyBlocks(std::uint64_t bytes) {
+    if (!EmptyBlocksFit(bytes)) throw std::logic_error("empty deflate blocks cannot make this length");
+    std::string out;
+    if (bytes == 0) return out;
+    const int fixed = kFixedBlocks[bytes % 5];
+    // Each fixed-code block: not final, type 1 (the bits 0, 1, 0), and the
+    // end of block's code, seven zero bits. The stored block's three zero
+    // bits and the padding follow, then its lengths.
+    std::uint64_t bits = 0;
+    for (int k = 0; k < fixed; ++k) bits |= std::uint64_t{1} << (10 * k + 1);
+    for (std::uint64_t k = 0; k < HeadBytes(fixed); ++k) out.push_back(static_cast<char>(bits >> (8 * k) & 0xFF));
+    out += kEmptyStored.substr(1);
+    while (out.size() < bytes) out += kEmptyStored;
+    return out;
+}
+
 std::uint64_t ZipFramingBound(std::uint64_t entries, std::uint64_t nameBytes) {
     const std::uint64_t perEntry = kLocalBytes + sizeof kFinalBlock + kDescriptorBytes + kCentralBytes;
     return Clamped(WideBytes{entries} * perEntry + WideBytes{nameBytes} * 2 + kEndBytes);

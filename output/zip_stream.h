@@ -49,6 +49,19 @@ struct DeflatedRun {
 // both store what they cannot shrink. Saturates instead of wrapping.
 std::uint64_t DeflatedBound(std::uint64_t rawBytes, std::uint64_t runs);
 
+// Deflate blocks that inflate to nothing and end on a byte boundary, as a
+// run does: padding in an entry's content, so that the run after it begins
+// at an offset the caller needs. Each is an empty stored block (5 bytes)
+// or an empty block of the fixed codes (10 bits), and not every length can
+// be made of them.
+//
+// The padding from `offset` to a later multiple of `alignment` (one plus a
+// multiple of 5, as 4096 is) that it can fill: less than 3 · alignment
+// bytes, 0 when `offset` is one already.
+std::uint64_t EmptyBlocksToAlign(std::uint64_t offset, std::uint64_t alignment);
+// Those blocks, `bytes` long: a length EmptyBlocksToAlign gave.
+std::string EmptyBlocks(std::uint64_t bytes);
+
 // The most bytes the ZIP records around `entries` entries take (headers,
 // final blocks, descriptors, the central directory and end records, ZIP64
 // ones included), with `nameBytes` bytes of names in all.

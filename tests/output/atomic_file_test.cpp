@@ -350,6 +350,77 @@ TEST_P(AtomicFileTest, TheWholeFileIsSyncedBeforeItTakesThePlace) {
     EXPECT_TRUE(ReadFile(g_syncTarget) == bytes);
 }
 
+// A file of `head` bytes, then `ahead` bytes written ahead at `offset` and
+// moved down after it, then `tail`: what the target then holds.
+std::string WriteWithAhead(const std::filesystem::path& target, const std::string& head, std::uint64_t offset,
+                           const std::string& ahead, const std::string& tail,
+                           const std::function<void()>& between = {}) {
+    AtomicFile file(target);
+    file.Write(head);
+    // In pieces, as the 3MF's runs come, while the head is still buffered.
+    for (std::size_t at = 0; at < ahead.size(); at += 100'000)
+        file.WriteAhead(offset + at, std::string_view(ahead).substr(at, 100'000));
+    file.TakeAhead(between);
+    EXPECT_EQ(file.written(), head.size() + ahead.size());
+    file.Write(tail);
+    file.Commit();
+    return ReadFile(target);
+}
+
+std::string Pattern(std::size_t bytes, char first) {
+    std::string text(bytes, ' ');
+    for (std::size_t k = 0; k < bytes; ++k) text[k] = static_cast<char>(first + k % 23);
+    return text;
+}
+
+// Moved down by a collapse (the head ends on a block) or by a copy (it does
+// not), on the test's own file system and on a tmpfs, which cannot
+// collapse: the same bytes, and nothing past them.
+TEST_P(AtomicFileTest, AStretchWrittenAheadFollowsWhatCameBefore) {
+    const std::uint64_t block = AtomicFile::kAheadAlignment;
+    std::vector<std::filesystem::path> folders = {folder.path()};
+    std::optional<TempFolder> memory;
+    if (std::filesystem::is_directory("/dev/shm")) {
+        memory.emplace("/dev/shm");
+        folders.push_back(memory->path());
+    }
+    for (const std::filesystem::path& where : folders)
+        for (const std::size_t head : {std::size_t{3} * block, std::size_t{5000}, std::size_t{0} + block})
+            for (const std::size_t ahead : {std::size_t{0}, std::size_t{3'000'001}})
+                for (const std::size_t tail : {std::size_t{0}, std::size_t{777}}) {
+                    SCOPED_TRACE(where.string() + ", head " + std::to_string(head) + ", ahead " +
+                                 std::to_string(ahead) + ", tail " + std::to_string(tail));
+                    const std::string h = Pattern(head, 'a'), a = Pattern(ahead, 'A'), t = Pattern(tail, '0');
+                    const std::string written = WriteWithAhead(where / "Dome.INC", h, 64 * block, a, t);
+                    EXPECT_TRUE(written == h + a + t) << written.size() << " bytes";
+                }
+}
+
+TEST_P(AtomicFileTest, WritingIntoTheStretchAheadIsRefused) {
+    AtomicFile file(folder / "Dome.INC");
+    file.Write("head");
+    EXPECT_THROW(file.WriteAhead(2, "x"), std::logic_error);  // not ahead of what is written
+    file.WriteAhead(8192, "ahead");
+    EXPECT_THROW(file.WriteAhead(9000, "x"), std::logic_error);  // not where the stretch goes on
+    EXPECT_THROW(file.Write(std::string(9000, 'w')), std::logic_error);
+}
+
+// A cancel while the stretch is copied down, and a disk that fills then:
+// the old file stays, and nothing is left beside it.
+TEST_P(AtomicFileTest, AFailureWhileTheStretchMovesDownKeepsThePreviousFile) {
+    WriteFile(folder / "Dome.INC", kOld);
+    struct Cancelled {};
+    const std::string head = Pattern(5000, 'a'), ahead = Pattern(3'000'000, 'A');
+    EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, "", [] { throw Cancelled{}; }), Cancelled);
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+    // The head and the stretch reach the disk; the copy does not.
+    AtomicFile::InjectFailureAfter(static_cast<long long>(head.size() + ahead.size() + 1000));
+    EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, ""), FileError);
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+}
+
 // The syncs on the file's own thread as it grows.
 std::atomic<int> g_growingSyncs{0};
 

@@ -22,7 +22,6 @@
 #include "output/ordered_sink.h"
 #include "output/print_writer.h"
 #include "output/size_bound.h"
-#include "output/spool_file.h"
 #include "tests/output/command_run.h"
 #include "tests/output/include_test_support.h"
 #include "tests/output/print_shapes.h"
@@ -179,18 +178,19 @@ TEST(ThreeMf, VerticesAreTheStlFilesFloatsExactly) {
 
 class ThreeMfFailure : public ::testing::Test {
 protected:
-    void TearDown() override { SpoolFile::InjectFailureAfter(-1); }
+    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
 };
 
-// The triangles' scratch list fails as a full disk would: the old file
-// stays, and nothing is left beside it.
-TEST_F(ThreeMfFailure, AFailingScratchListKeepsTheOldFile) {
+// The triangles, written ahead of their place while the package's head is
+// still buffered, fail as a full disk would: the old file stays, and
+// nothing is left beside it.
+TEST_F(ThreeMfFailure, AFailingWriteAheadKeepsTheOldFile) {
     for (unsigned threads : {1u, 4u}) {
         SCOPED_TRACE(threads);
         TempFolder folder;
         WriteFile(folder / "Dome.3mf", "old");
         CDomeShape shape;
-        SpoolFile::InjectFailureAfter(1000);
+        AtomicFile::InjectFailureAfter(1000);
         EXPECT_THROW(Write(shape, folder, FaceFormat::ThreeMf, threads), FileError);
         EXPECT_EQ(ReadFile(folder / "Dome.3mf"), "old");
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.3mf"});

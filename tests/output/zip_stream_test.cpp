@@ -172,6 +172,37 @@ TEST(RunDeflater, RunsJoinIntoOneStreamAtEachLevel) {
     EXPECT_THROW(RunDeflater(4), std::logic_error);
 }
 
+// The padding before a run that must start on a block of the file: from
+// any offset to the next multiple it can reach, inflating to nothing
+// between two runs of one stream.
+TEST(EmptyBlocks, PadAnOffsetToABlockAndInflateToNothing) {
+    constexpr std::uint64_t kBlock = 4096;
+    RunDeflater deflater(1);
+    std::string before, after;
+    const DeflatedRun first = deflater.Deflate(Text(5000), before);
+    deflater.Deflate(Text(3000), after);
+    const std::string both = Text(5000) + Text(3000);
+    // Every offset within a block, and some far into a large file.
+    std::vector<std::uint64_t> offsets;
+    for (std::uint64_t offset = 0; offset < kBlock; ++offset) offsets.push_back(offset);
+    for (std::uint64_t far = 0; far < 8; ++far) offsets.push_back((std::uint64_t{1} << 32) + far);
+    for (const std::uint64_t offset : offsets) {
+        const std::uint64_t bytes = EmptyBlocksToAlign(offset, kBlock);
+        ASSERT_EQ((offset + bytes) % kBlock, 0u) << offset;
+        ASSERT_LT(bytes, 3 * kBlock) << offset;
+        const std::string padding = EmptyBlocks(bytes);
+        ASSERT_EQ(padding.size(), bytes) << offset;
+        // Some offsets inflated are enough: the blocks' pattern repeats.
+        if (offset % 61 == 0 || bytes < 32) {
+            ASSERT_TRUE(Inflated(before + padding + after + std::string(kFinalBlock)) == both) << offset;
+        }
+    }
+    EXPECT_EQ(first.rawBytes, 5000u);
+    // Lengths no empty blocks make, and alignments they cannot always reach.
+    for (const std::uint64_t bytes : {1, 2, 3, 4, 8, 13}) EXPECT_THROW(EmptyBlocks(bytes), std::logic_error) << bytes;
+    EXPECT_THROW(EmptyBlocksToAlign(0, 4095), std::logic_error);
+}
+
 TEST(ZipStream, SeveralEntriesReadBackByUnzipAndPython) {
     const std::vector<Entry> entries = SeveralEntries();
     const std::string archive = Archive(entries);
