@@ -1,7 +1,9 @@
 #include "output/atomic_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +43,22 @@ std::atomic<long long> g_failAfter{-1};
 std::atomic<AtomicFile::SyncCall> g_sync{nullptr};
 std::atomic<AtomicFile::SyncCall> g_growingSync{nullptr};
 std::atomic<bool> g_namedOnly{false};
+std::atomic<bool> g_noHoles{false};
+
+// File systems whose files may have holes: a stretch written ahead there
+// takes only its own room, and the room before it nothing until written.
+// Others (FAT above all) fill what a write skips.
+bool HasHoles(int fd) {
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) return false;
+    switch (static_cast<unsigned long>(system.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC: return true;
+        default: return false;
+    }
+}
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -249,6 +267,7 @@ void AtomicFile::InjectFailureAfter(long long bytes) { g_failAfter = bytes; }
 void AtomicFile::InjectSync(SyncCall sync) { g_sync = sync; }
 void AtomicFile::InjectGrowingSync(SyncCall sync) { g_growingSync = sync; }
 void AtomicFile::InjectNoUnnamedFiles(bool named) { g_namedOnly = named; }
+void AtomicFile::InjectNoHoles(bool none) { g_noHoles = none; }
 
 void AtomicFile::RemoveNamedTemporaries() noexcept {
     for (PendingName& slot : g_pending) {
@@ -357,6 +376,7 @@ void AtomicFile::Discard() noexcept {
     if (m_fd < 0) return;
     // Its thread is done with the descriptor before it is closed.
     m_syncer.reset();
+    CloseAhead();
     ::close(m_fd);
     m_fd = -1;
     RemoveTemporary(m_folder.fd(), m_temporaryName);
@@ -390,11 +410,23 @@ void AtomicFile::WriteAhead(std::uint64_t offset, std::string_view bytes) {
     if (m_aheadFrom == 0) {
         if (offset == 0 || offset < m_written) throw std::logic_error("a stretch ahead that is not ahead");
         m_aheadFrom = m_aheadEnd = m_aheadSynced = offset;
+        if (!g_noHoles && HasHoles(m_fd)) {
+            m_aheadFd = m_fd;
+        } else {
+            // Where a file has no holes (FAT zeroes what it skips), the
+            // stretch waits in a scratch file beside it.
+            std::string name;
+            m_aheadFd = OpenTemporary(m_folder.fd(), 0600, name);
+            if (m_aheadFd < 0) Fail(errno);
+            RemoveTemporary(m_folder.fd(), name);
+        }
     }
     if (offset != m_aheadEnd) throw std::logic_error("a stretch ahead written out of order");
-    if (const int error = WriteAllAt(m_fd, bytes.data(), bytes.size(), offset, g_failAfter)) Fail(error);
+    const bool inFile = m_aheadFd == m_fd;
+    const std::uint64_t at = inFile ? offset : offset - m_aheadFrom;
+    if (const int error = WriteAllAt(m_aheadFd, bytes.data(), bytes.size(), at, g_failAfter)) Fail(error);
     m_aheadEnd += bytes.size();
-    if (m_aheadEnd >= m_aheadSynced + kWritebackStep) {
+    if (inFile && m_aheadEnd >= m_aheadSynced + kWritebackStep) {
         RequestSync();
         m_aheadSynced = m_aheadEnd;
     }
@@ -404,18 +436,20 @@ void AtomicFile::TakeAhead(const std::function<void()>& between) {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
     if (m_aheadFrom == 0) return;
     if (const int error = m_buffer.Flush(m_fd)) Fail(error);
-    const std::uint64_t from = m_aheadFrom, length = m_aheadEnd - m_aheadFrom;
+    const bool inFile = m_aheadFd == m_fd;
+    const std::uint64_t length = m_aheadEnd - m_aheadFrom;
+    const std::uint64_t from = inFile ? m_aheadFrom : 0;
     m_aheadFrom = 0;
     // The collapse writes the stretch out first, and leaves the file whole
     // whether it succeeds or not.
-    const bool collapsed = length > 0 && m_written % kAheadAlignment == 0 && from % kAheadAlignment == 0 &&
+    const bool collapsed = inFile && length > 0 && m_written % kAheadAlignment == 0 && from % kAheadAlignment == 0 &&
                            ::fallocate(m_fd, FALLOC_FL_COLLAPSE_RANGE, static_cast<off_t>(m_written),
                                        static_cast<off_t>(from - m_written)) == 0;
     if (!collapsed) {
         // Downwards a buffer at a time: a read never meets what was written.
         for (std::uint64_t done = 0; done < length;) {
             const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kBufferSize));
-            const ssize_t got = ::pread(m_fd, m_buffer.data(), chunk, static_cast<off_t>(from + done));
+            const ssize_t got = ::pread(m_aheadFd, m_buffer.data(), chunk, static_cast<off_t>(from + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) Fail(got < 0 ? errno : EIO);
             const auto n = static_cast<std::size_t>(got);
@@ -423,12 +457,18 @@ void AtomicFile::TakeAhead(const std::function<void()>& between) {
             done += n;
             if (between) between();
         }
-        if (::ftruncate(m_fd, static_cast<off_t>(m_written + length)) != 0) Fail(errno);
+        if (inFile && ::ftruncate(m_fd, static_cast<off_t>(m_written + length)) != 0) Fail(errno);
     }
+    CloseAhead();
     m_written += length;
     m_synced = m_written;
     if (!collapsed && length >= kWritebackStep) RequestSync();
     if (::lseek(m_fd, static_cast<off_t>(m_written), SEEK_SET) < 0) Fail(errno);
+}
+
+void AtomicFile::CloseAhead() noexcept {
+    if (m_aheadFd >= 0 && m_aheadFd != m_fd) ::close(m_aheadFd);
+    m_aheadFd = -1;
 }
 
 void AtomicFile::Commit() {

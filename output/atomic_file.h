@@ -104,8 +104,9 @@ public:
     // (past any byte Write will reach, or std::logic_error) in order, then
     // moved down by TakeAhead to follow what Write has written: for a part
     // whose bytes come before what precedes them is done (the 3MF's
-    // triangles, which follow their vertices). The bytes reach the disk as
-    // they come instead of in one copy at the end. Throws FileError.
+    // triangles, which follow their vertices). Where files have holes, the
+    // bytes go into the file itself and reach the disk as they come; else
+    // into a scratch file beside it. Throws FileError.
     void WriteAhead(std::uint64_t offset, std::string_view bytes);
     // Where the file system can (ext4, XFS) and both ends fall on multiples
     // of kAheadAlignment, the room between is collapsed out of the file and
@@ -136,6 +137,9 @@ public:
     // Tests make every file a named temporary one, as on a file system
     // without O_TMPFILE.
     static void InjectNoUnnamedFiles(bool named);
+    // Tests make every file system one whose files have no holes, where a
+    // stretch written ahead waits in a scratch file.
+    static void InjectNoHoles(bool none);
 
     // For a signal handler about to end the process: removes the named
     // temporary files of the writes under way. Async-signal-safe.
@@ -147,6 +151,7 @@ private:
     void Discard() noexcept;
     void PutInPlace();
     void RequestSync();
+    void CloseAhead() noexcept;
 
     std::filesystem::path m_target;
     std::filesystem::path m_replaced;
@@ -162,6 +167,7 @@ private:
     std::uint64_t m_aheadFrom = 0;
     std::uint64_t m_aheadEnd = 0;
     std::uint64_t m_aheadSynced = 0;
+    int m_aheadFd = -1;  // the file itself, or a scratch file beside it
     class Syncer;
     std::unique_ptr<Syncer> m_syncer;
 };

@@ -75,6 +75,7 @@ protected:
         AtomicFile::InjectNoUnnamedFiles(false);
         AtomicFile::InjectSync(nullptr);
         AtomicFile::InjectGrowingSync(nullptr);
+        AtomicFile::InjectNoHoles(false);
         AtomicFile::InjectFailureAfter(-1);
     }
     TempFolder folder;
@@ -375,7 +376,8 @@ std::string Pattern(std::size_t bytes, char first) {
 
 // Moved down by a collapse (the head ends on a block) or by a copy (it does
 // not), on the test's own file system and on a tmpfs, which cannot
-// collapse: the same bytes, and nothing past them.
+// collapse, and copied from a scratch file where files have no holes: the
+// same bytes, and nothing past them.
 TEST_P(AtomicFileTest, AStretchWrittenAheadFollowsWhatCameBefore) {
     const std::uint64_t block = AtomicFile::kAheadAlignment;
     std::vector<std::filesystem::path> folders = {folder.path()};
@@ -384,16 +386,20 @@ TEST_P(AtomicFileTest, AStretchWrittenAheadFollowsWhatCameBefore) {
         memory.emplace("/dev/shm");
         folders.push_back(memory->path());
     }
-    for (const std::filesystem::path& where : folders)
-        for (const std::size_t head : {std::size_t{3} * block, std::size_t{5000}, std::size_t{0} + block})
-            for (const std::size_t ahead : {std::size_t{0}, std::size_t{3'000'001}})
-                for (const std::size_t tail : {std::size_t{0}, std::size_t{777}}) {
-                    SCOPED_TRACE(where.string() + ", head " + std::to_string(head) + ", ahead " +
-                                 std::to_string(ahead) + ", tail " + std::to_string(tail));
-                    const std::string h = Pattern(head, 'a'), a = Pattern(ahead, 'A'), t = Pattern(tail, '0');
-                    const std::string written = WriteWithAhead(where / "Dome.INC", h, 64 * block, a, t);
-                    EXPECT_TRUE(written == h + a + t) << written.size() << " bytes";
-                }
+    for (const bool holes : {true, false})
+        for (const std::filesystem::path& where : folders)
+            for (const std::size_t head : {std::size_t{3} * block, std::size_t{5000}, std::size_t{0} + block})
+                for (const std::size_t ahead : {std::size_t{0}, std::size_t{3'000'001}})
+                    for (const std::size_t tail : {std::size_t{0}, std::size_t{777}}) {
+                        SCOPED_TRACE(where.string() + (holes ? ", holes" : ", no holes") + ", head " +
+                                     std::to_string(head) + ", ahead " + std::to_string(ahead) + ", tail " +
+                                     std::to_string(tail));
+                        AtomicFile::InjectNoHoles(!holes);
+                        const std::string h = Pattern(head, 'a'), a = Pattern(ahead, 'A'), t = Pattern(tail, '0');
+                        const std::string written = WriteWithAhead(where / "Dome.INC", h, 64 * block, a, t);
+                        EXPECT_TRUE(written == h + a + t) << written.size() << " bytes";
+                        EXPECT_EQ(Tree(where), std::vector<std::string>{"Dome.INC"});
+                    }
 }
 
 TEST_P(AtomicFileTest, WritingIntoTheStretchAheadIsRefused) {
@@ -411,14 +417,20 @@ TEST_P(AtomicFileTest, AFailureWhileTheStretchMovesDownKeepsThePreviousFile) {
     WriteFile(folder / "Dome.INC", kOld);
     struct Cancelled {};
     const std::string head = Pattern(5000, 'a'), ahead = Pattern(3'000'000, 'A');
-    EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, "", [] { throw Cancelled{}; }), Cancelled);
-    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
-    // The head and the stretch reach the disk; the copy does not.
-    AtomicFile::InjectFailureAfter(static_cast<long long>(head.size() + ahead.size() + 1000));
-    EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, ""), FileError);
-    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+    for (const bool holes : {true, false}) {
+        SCOPED_TRACE(holes ? "holes" : "no holes");
+        AtomicFile::InjectNoHoles(!holes);
+        EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, "", [] { throw Cancelled{}; }),
+                     Cancelled);
+        EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+        // The head and the stretch reach the disk; the copy does not.
+        AtomicFile::InjectFailureAfter(static_cast<long long>(head.size() + ahead.size() + 1000));
+        EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, ""), FileError);
+        AtomicFile::InjectFailureAfter(-1);
+        EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+    }
 }
 
 // The syncs on the file's own thread as it grows.

@@ -40,7 +40,7 @@ PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format
 
 class ThreeMfCase : public ::testing::TestWithParam<PrintCase> {};
 
-TEST_P(ThreeMfCase, SameBytesForEveryThreadCount) {
+TEST_P(ThreeMfCase, SameBytesForEveryThreadCountAndFileSystem) {
     CDomeShape shape = MakePrintShape(GetParam());
     TempFolder folder;
     const PrintReport alone = Write(shape, folder, FaceFormat::ThreeMf, 1);
@@ -50,7 +50,11 @@ TEST_P(ThreeMfCase, SameBytesForEveryThreadCount) {
     }
     for (unsigned threads : {2u, 3u, 8u, 0u}) {
         SCOPED_TRACE(threads);
+        // With 3 threads, as where files have no holes: the triangles wait
+        // in a scratch file instead of further on in the package.
+        AtomicFile::InjectNoHoles(threads == 3);
         const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf, threads);
+        AtomicFile::InjectNoHoles(false);
         EXPECT_TRUE(ReadFile(report.path) == bytes);
         EXPECT_EQ(report.elements, alone.elements);
         EXPECT_EQ(report.leftOut, alone.leftOut);
