@@ -474,15 +474,18 @@ void AtomicFile::CloseAhead() noexcept {
 void AtomicFile::Commit() {
     if (m_fd < 0) throw FileError(m_target, "the file is closed");
     if (const int error = m_buffer.Flush(m_fd)) Fail(error);
-    if (m_syncer) {
-        const int error = m_syncer->Stop();
-        m_syncer.reset();
-        if (error != 0) Fail(error);
-    }
     // On the disk before it takes the target's place: a crash just after
     // must find the new file whole or the old one, never an empty file.
+    // While a sync of the growing file may still be under way: the two
+    // overlap instead of waiting one for the other.
     const SyncCall sync = g_sync.load();
-    if ((sync != nullptr ? sync(m_fd) : ::fsync(m_fd)) != 0 && errno != EINVAL) Fail(errno);
+    const int error = (sync != nullptr ? sync(m_fd) : ::fsync(m_fd)) == 0 || errno == EINVAL ? 0 : errno;
+    if (m_syncer) {
+        const int growing = m_syncer->Stop();
+        m_syncer.reset();
+        if (growing != 0) Fail(growing);
+    }
+    if (error != 0) Fail(error);
     PutInPlace();
     // The new name on the disk too; a folder that cannot be synced (opened
     // only as a path) is no failure of the file.
