@@ -303,8 +303,8 @@ public:
     }
 
     // Waits for the syncs asked for, and ends the thread; returns the first
-    // error a sync met, or 0. A sync that failed took the error
-    // from the file, and a later fsync would not see it again.
+    // error a sync met, or 0. A sync that failed took the error from the
+    // file, and a later fsync would not see it again.
     int Stop() {
         {
             std::lock_guard lock(m_mutex);
