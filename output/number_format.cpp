@@ -8,15 +8,6 @@ namespace {
 
 void WritePair(char* out, std::uint32_t pair) { std::memcpy(out, fixed6::kDigitPairs + 2 * pair, 2); }
 
-int DigitCount(std::uint64_t n) {
-    int count = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 namespace fixed6 {

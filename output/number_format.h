@@ -33,6 +33,33 @@ inline constexpr char kDigitPairs[] =
     "80818283848586878889"
     "90919293949596979899";
 
+inline constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
+                                                   10ULL,
+                                                   100ULL,
+                                                   1000ULL,
+                                                   10000ULL,
+                                                   100000ULL,
+                                                   1000000ULL,
+                                                   10000000ULL,
+                                                   100000000ULL,
+                                                   1000000000ULL,
+                                                   10000000000ULL,
+                                                   100000000000ULL,
+                                                   1000000000000ULL,
+                                                   10000000000000ULL,
+                                                   100000000000000ULL,
+                                                   1000000000000000ULL,
+                                                   10000000000000000ULL,
+                                                   100000000000000000ULL,
+                                                   1000000000000000000ULL,
+                                                   10000000000000000000ULL};
+
+// The decimal digits of n >= 1: bits · log10 2 gives the count or one less.
+inline int DigitCount(std::uint64_t n) {
+    const int guess = (64 - std::countl_zero(n)) * 1233 >> 12;
+    return guess + (n >= kPowersOfTen[guess] ? 1 : 0);
+}
+
 // The slow and exact way, for everything else.
 char* WriteExact(char* out, double value);
 // The decimal digits of a whole part of ten or more.

@@ -156,7 +156,7 @@ char* WriteShortestFloat(char* out, float value) {
         return p + 1;
     }
     const Decimal decimal = ToDecimal(fraction, biasedExponent);
-    const int count = number_text::DigitCount(decimal.digits);
+    const int count = fixed6::DigitCount(decimal.digits);
     const int e = decimal.exponent;
     // Both notations' lengths; a float's scientific exponent has two
     // digits. Fixed notation wins a tie.

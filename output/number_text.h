@@ -18,7 +18,6 @@
 // bytes past the text's end are scratch.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -42,14 +41,7 @@ char* WriteShortestFloat(char* out, float value);
 
 namespace number_text {
 
-inline constexpr std::array<std::uint32_t, 10> kPowers = {1,      10,      100,      1000,      10000,
-                                                          100000, 1000000, 10000000, 100000000, 1000000000};
-
-// Digits of n >= 1: bits · log10 2 gives the count or one less.
-inline int DigitCount(std::uint32_t n) {
-    const int guess = (32 - std::countl_zero(n)) * 1233 >> 12;
-    return guess + (n >= kPowers[static_cast<std::size_t>(guess)] ? 1 : 0);
-}
+inline constexpr std::uint32_t kHundredMillion = 100000000;
 
 // The eight digits of n < 10^8 as text in one word, the first in its
 // lowest byte: halved into four digits, then two, then one, each lane's
@@ -75,19 +67,19 @@ inline void Store(char* out, std::uint64_t text) {
 // returns the end of its text; no terminating zero.
 inline char* WriteDecimal(char* out, std::uint32_t n) {
     using namespace number_text;
-    if (n < kPowers[8]) [[likely]] {
-        const int count = n == 0 ? 1 : DigitCount(n);
+    if (n < kHundredMillion) [[likely]] {
+        const int count = n == 0 ? 1 : fixed6::DigitCount(n);
         Store(out, EightDigits(n) >> 8 * (8 - count));
         return out + count;
     }
-    const std::uint32_t high = n / kPowers[8];
+    const std::uint32_t high = n / kHundredMillion;
     if (high >= 10) {
         std::memcpy(out, fixed6::kDigitPairs + 2 * high, 2);
         out += 2;
     } else {
         *out++ = static_cast<char>('0' + high);
     }
-    Store(out, EightDigits(n - high * kPowers[8]));
+    Store(out, EightDigits(n - high * kHundredMillion));
     return out + 8;
 }
 

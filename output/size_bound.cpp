@@ -223,7 +223,8 @@ Bytes StlBytes(const Grids& grids, const CDomeShape& shape) {
     return {Add(84, Times(PrintTriangles(grids, shape), 50)), 0};
 }
 
-// A 3MF: the package and the scratch list of triangles beside it, for an
+// A 3MF: the package and its triangles' second copy while they move down
+// after the vertices, for an
 // identifier at most one longer than the name (or "Dome").
 Bytes ThreeMfBytes(const Grids& grids, const CDomeShape& shape, std::string_view name) {
     const ThreeMfRoom room = ThreeMfRoomBound(PrintVertices(grids, shape), PrintTriangles(grids, shape),

@@ -5,7 +5,7 @@
 // caller and the helpers, so the memory used does not grow with the entry;
 // while it is full, the caller waits.
 //
-// Each run names a lane (where its bytes go: the file, a scratch list); the
+// Each run names a lane (where its bytes go: the file, or ahead in it); the
 // deliveries of every lane come in one order, that of the queue.
 //
 // Preconditions: one thread at a time queues and drains (the caller's, or

@@ -118,7 +118,7 @@ inline int WaitForProcess(pid_t pid, std::chrono::milliseconds bound = kProcessB
 }
 
 // True when the child holds open a file in `folder` that has no name there:
-// an unnamed temporary file or scratch list, so it is writing.
+// an unnamed temporary or scratch file, so it is writing.
 inline bool WritesUnnamedFileIn(pid_t pid, const std::filesystem::path& folder) {
     const std::string prefix = folder.string() + "/";
     const std::string_view deleted = " (deleted)";

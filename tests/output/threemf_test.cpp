@@ -2,7 +2,7 @@
 // the ZIP, ElementTree and xmllint parse its parts, and the model's objects
 // and counts are the dome's, its vertices exactly the floats of the STL
 // file. The same bytes for every thread count; a real tiny tmpfs filled up
-// mid-write, and a failing scratch list, keep the old file.
+// mid-write, and a failing write of the triangles ahead, keep the old file.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
