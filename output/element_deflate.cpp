@@ -12,6 +12,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <isa-l/crc.h>
 
 namespace cupolith {
@@ -241,6 +245,43 @@ std::uint64_t Load8(const char* bytes) {
     return k;
 }
 
+// Where a part's match is looked for: its first 32 bytes, loaded once for
+// every candidate. Most matches here end within them (the fixed text and a
+// number's shared digits), and one compare of each candidate finds where.
+// Precondition: 32 bytes to read at `at` and at every candidate.
+class MatchProbe {
+public:
+    explicit MatchProbe(const char* at) : m_at(at) {
+#if defined(__SSE2__)
+        m_low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        m_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+#endif
+    }
+
+    // As CommonLength(from, at, most).
+    std::size_t CommonLength(const char* from, std::size_t most) const {
+#if defined(__SSE2__)
+        const auto sameBytes = [](const char* bytes, __m128i with) {
+            const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, with)));
+        };
+        const std::uint32_t same = sameBytes(from, m_low) | sameBytes(from + 16, m_high) << 16;
+        if (same != 0xFFFFFFFFu) [[likely]]
+            return std::min<std::size_t>(static_cast<std::size_t>(std::countr_one(same)), most);
+        if (most <= 32) return most;
+        return 32 + cupolith::CommonLength(from + 32, m_at + 32, most - 32);
+#else
+        return cupolith::CommonLength(from, m_at, most);
+#endif
+    }
+
+private:
+    const char* m_at;
+#if defined(__SSE2__)
+    __m128i m_low, m_high;
+#endif
+};
+
 // The header of a dynamic block for the two codes.
 void DynamicHeader(const PrefixCode& literals, const PrefixCode& distances, BitWriter& out) {
     std::size_t literalCount = kLiteralSymbols, distanceCount = kDistanceSymbols;
@@ -336,15 +377,23 @@ void WalkMatches(std::string_view text, std::span<const std::uint32_t> marks, st
         const std::size_t most = std::min(kLongestMatch, end - p);
         std::size_t best = 0, bestFrom = 0;
         const std::size_t candidates = std::min(kCandidates, i / stride);
-        for (std::size_t j = 1; j <= candidates; ++j) {
-            const std::size_t q = mark[i - j * stride];
-            if (q >= p) continue;        // marks that do not rise: no match
-            if (p - q > kWindow) break;  // and every mark before it
-            const std::size_t length = CommonLength(t + q, t + p, most);
-            if (length > best) {
-                best = length;
-                bestFrom = q;
+        const auto findBest = [&](const auto& commonLength) {
+            for (std::size_t j = 1; j <= candidates; ++j) {
+                const std::size_t q = mark[i - j * stride];
+                if (q >= p) continue;        // marks that do not rise: no match
+                if (p - q > kWindow) break;  // and every mark before it
+                const std::size_t length = commonLength(q);
+                if (length > best) {
+                    best = length;
+                    bestFrom = q;
+                }
             }
+        };
+        if (text.size() - p >= 32) {
+            const MatchProbe probe(t + p);
+            findBest([&](std::size_t q) { return probe.CommonLength(t + q, most); });
+        } else {
+            findBest([&](std::size_t q) { return CommonLength(t + q, t + p, most); });
         }
         if (best < kShortestMatch) continue;
         literals(t + pos, t + p);

@@ -174,6 +174,50 @@ TEST(ElementDeflater, ItsRunsAndIgzipsJoinIntoOneStream) {
     EXPECT_TRUE(Inflated(stream) == raw);
 }
 
+// Elements alike but for their byte `split`, which none of the three before
+// has: each element's match then runs from its mark to that byte, and the
+// rest of it is literals. Each byte more of the match is one literal less,
+// so the run shrinks with every step of `split` up to the longest match
+// (258). A match cut short anywhere (at the halves the search compares at
+// once, or where it goes on byte by byte) shows as a step that does not
+// shrink; a match too long, as a run that does not inflate to its text.
+TEST(ElementDeflater, FindsEveryMatchAtItsFullLength) {
+    constexpr std::size_t kElementBytes = 262, kElements = 200;
+    const std::string base = RandomBytes(kElementBytes, 4);
+    const auto deflatedSize = [&](std::size_t split) {
+        MarkedText run{"", "", {}, 1};
+        for (std::size_t k = 0; k < kElements; ++k) {
+            run.marks.push_back(static_cast<std::uint32_t>(run.text.size()));
+            run.text += base;
+            run.text[run.text.size() - kElementBytes + split] = static_cast<char>(base[split] ^ (1 + k % 4));
+        }
+        ElementDeflater deflater;
+        const RunDeflater::Deflated deflated = deflater.Deflate(run.text, run.marks, run.stride);
+        EXPECT_TRUE(Inflated(std::string(deflated.bytes) + std::string(kFinalBlock)) == run.text) << split;
+        return deflated.bytes.size();
+    };
+    std::vector<std::size_t> sizes;
+    for (std::size_t split = 0; split < kElementBytes; ++split) sizes.push_back(deflatedSize(split));
+    for (std::size_t split = 3; split < 258; ++split) EXPECT_LT(sizes[split + 1], sizes[split]) << split + 1;
+}
+
+// A run that ends a few bytes past its last mark, where the elements before
+// match all but the run's last byte: the match stops at the end however
+// near it lies. (The third element's last byte differs, so that its own
+// match stops at the last mark.)
+TEST(ElementDeflater, MatchesStopAtTheRunsEnd) {
+    const std::string base = RandomBytes(64, 5);
+    std::string third = base;
+    third.back() = static_cast<char>(third.back() ^ 1);
+    for (std::size_t tail = 3; tail <= 40; ++tail) {
+        MarkedText run{"", base + base + third + base.substr(0, tail), {0, 64, 128, 192}, 1};
+        run.text.back() = static_cast<char>(run.text.back() ^ 1);
+        ElementDeflater deflater;
+        const RunDeflater::Deflated deflated = deflater.Deflate(run.text, run.marks, run.stride);
+        EXPECT_TRUE(Inflated(std::string(deflated.bytes) + std::string(kFinalBlock)) == run.text) << tail;
+    }
+}
+
 TEST(ElementDeflater, MarksWithoutAStrideAreRefused) {
     ElementDeflater deflater;
     const std::vector<std::uint32_t> marks = {0, 3};
