@@ -49,6 +49,12 @@ unsigned BuildThreads(unsigned threads) {
     return std::min(cores, kMostBuildThreads);
 }
 
+unsigned CountThreads(unsigned threads) {
+    if (threads > 0) return threads;
+    static const unsigned cores = UsableCores();
+    return cores;
+}
+
 void PieceStream::Next() {
     m_pipeline->Hand(*this);
     m_used = false;

@@ -49,6 +49,9 @@ public:
     // The piece is full: it goes to the caller, and another takes its place.
     void Next();
 
+    // A stream with no piece, for a build that only counts, on any thread.
+    static PieceStream Counting() { return PieceStream(nullptr, 0); }
+
 private:
     friend class PiecePipeline;
     PieceStream(PiecePipeline* pipeline, unsigned worker) : m_pipeline(pipeline), m_worker(worker) {}
@@ -63,6 +66,9 @@ private:
 // Threads for a build: `threads` as asked, the caller's included; 0 as many
 // as pay on this machine, up to a few.
 unsigned BuildThreads(unsigned threads);
+// Threads for a count, which hands nothing on: `threads` as asked; 0 every
+// core.
+unsigned CountThreads(unsigned threads);
 
 class PiecePipeline {
 public:

@@ -33,18 +33,18 @@ private:
 
 // Column 0 numbers its vertices from 0, as the walk's start does; a run
 // from a later column numbers them from past every number column 0 could
-// use, so that no node but a merged row's has one of column 0's.
-std::vector<PrintNode> Gather(const NodeColumns& columns, std::size_t height, std::uint32_t from, std::uint32_t end,
-                              const std::vector<PrintNode>* zero) {
-    std::vector<PrintNode> nodes((end - from) * height, kMissing);
+// use, so that no node but a merged row's has one of column 0's. The
+// nodes go into `nodes`, whose room is kept.
+void Gather(const NodeColumns& columns, std::size_t height, std::uint32_t from, std::uint32_t end,
+            const std::vector<PrintNode>* zero, std::vector<PrintNode>& nodes) {
+    nodes.assign((end - from) * height, kMissing);
     ColumnGatherer gatherer(from, height, nodes);
     columns.Walk(from, end, std::uint64_t{from} * height, gatherer);
-    if (!zero) return nodes;
+    if (!zero) return;
     const std::size_t last = height - 1;
     for (std::size_t at = from == 0 ? height : 0; at < nodes.size(); at += height)
         for (std::size_t j : {std::size_t{0}, last})
             if (nodes[at + j].id == kNoVertex && (*zero)[j].id != kNoVertex) nodes[at + j] = (*zero)[j];
-    return nodes;
 }
 
 }  // namespace
@@ -56,7 +56,9 @@ std::uint32_t ColumnsPerChunk(std::uint32_t rows, std::uint32_t cells) {
 PrintNodes::PrintNodes(const CDomeShape& shape, const NodeGrid& grid, bool normals)
     : m_grid(grid), m_columns(shape, grid, normals) {
     if (grid.columns == 0) throw std::logic_error("a print grid without columns");
-    m_zero = std::make_shared<const std::vector<PrintNode>>(Gather(m_columns, Height(), 0, 1, nullptr));
+    auto zero = std::make_shared<std::vector<PrintNode>>();
+    Gather(m_columns, Height(), 0, 1, nullptr, *zero);
+    m_zero = std::move(zero);
 }
 
 std::shared_ptr<ColumnChunk> PrintNodes::Chunk(std::uint32_t index, std::uint32_t first, std::uint32_t count) const {
@@ -72,7 +74,7 @@ std::shared_ptr<ColumnChunk> PrintNodes::Chunk(std::uint32_t index, std::uint32_
 
 void PrintNodes::Fill(ColumnChunk& chunk) const {
     const std::uint32_t from = chunk.first > 0 ? chunk.first - 1 : 0;
-    chunk.nodes = Gather(m_columns, Height(), from, chunk.first + chunk.count, m_zero.get());
+    Gather(m_columns, Height(), from, chunk.first + chunk.count, m_zero.get(), chunk.nodes);
 }
 
 }  // namespace cupolith

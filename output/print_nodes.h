@@ -68,7 +68,7 @@ public:
     // Chunk `index`, columns [first, first + count), its nodes not filled.
     std::shared_ptr<ColumnChunk> Chunk(std::uint32_t index, std::uint32_t first, std::uint32_t count) const;
     // Evaluates the chunk's nodes: the column before it (when first > 0),
-    // then its own. Any thread.
+    // then its own, into the room `chunk.nodes` has. Any thread.
     void Fill(ColumnChunk& chunk) const;
 
 private:

@@ -1,10 +1,14 @@
 #include "output/print_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "output/atomic_file.h"
 #include "output/dome_identifier.h"
@@ -92,6 +96,63 @@ void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned th
     pipeline.Finish();
 }
 
+// Every chunk of the grid's columns counted on `threads` threads, the
+// caller's among them, each taking the next chunk left: a count hands no
+// pieces on, so a thread never waits for a chunk's turn to be written, nor
+// for a chunk to be handed to it. Each result goes to `retire` in the
+// order of the chunks, and its cells to `progress`, as soon as every chunk
+// before it is counted. `start` as for EachChunk.
+template <class Result>
+void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, OrderedSink& progress,
+                 const std::function<std::uint64_t(std::uint32_t index)>& start,
+                 const std::function<Result(const ColumnChunk&, std::uint64_t start)>& count,
+                 const std::function<void(const Result&)>& retire) {
+    const std::uint32_t perChunk = ColumnsPerChunk(nodes.rows(), cellsPerChunk);
+    const auto chunks = static_cast<std::uint32_t>((std::uint64_t{nodes.columns()} + perChunk - 1) / perChunk);
+    std::vector<std::uint64_t> starts(chunks);
+    for (std::uint32_t index = 0; index < chunks; ++index) starts[index] = start(index);
+    const std::uint64_t cellsPerColumn = std::max<std::uint32_t>(nodes.rows(), 1);
+
+    std::vector<Result> results(chunks);
+    std::vector<char> counted(chunks, 0);
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;  // guards counted, retired and failure, and orders the retires
+    std::uint32_t retired = 0;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        std::vector<PrintNode> buffer;  // one a thread, its room kept from chunk to chunk
+        try {
+            for (std::uint32_t index; !stop && (index = next++) < chunks;) {
+                const std::uint32_t first = index * perChunk;
+                const std::uint32_t columns = std::min(perChunk, nodes.columns() - first);
+                const std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, first, columns);
+                chunk->nodes = std::move(buffer);
+                nodes.Fill(*chunk);
+                results[index] = count(*chunk, starts[index]);
+                buffer = std::move(chunk->nodes);
+                std::lock_guard lock(mutex);
+                counted[index] = 1;
+                for (; retired < chunks && counted[retired]; ++retired) {
+                    retire(results[retired]);
+                    const std::uint32_t done = std::min(perChunk, nodes.columns() - retired * perChunk);
+                    progress.CellsDone(done * cellsPerColumn);
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned k = 1; k < std::min(threads, chunks); ++k) helpers.emplace_back(work);
+        work();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 // Where each chunk's vertices begin, from the count, for the build.
 std::uint64_t StartOf(const std::vector<std::uint64_t>& starts, std::uint32_t index, const char* mesh) {
     if (index >= starts.size()) throw std::logic_error(std::string("the ") + mesh + " has more chunks than counted");
@@ -138,7 +199,7 @@ std::string FoldWarning(const PrintReport& report, double thickness) {
 }
 
 PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads)
-    : m_shape(shape), m_settings(settings), m_threads(BuildThreads(threads)) {
+    : m_shape(shape), m_settings(settings), m_threads(BuildThreads(threads)), m_countThreads(CountThreads(threads)) {
     if (shape.m_Face != 0) {
         const FaceGrid grid = FaceGridOf(shape);
         if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
@@ -164,14 +225,15 @@ void PrintJob::Count(OrderedSink& progress) {
         m_faceTally = MeshTally{};
         m_faceStarts.clear();
         const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
-        EachChunk<ChunkCount>(
-            nodes, kSolidCellsPerChunk, m_threads, nullptr, progress,
+        CountChunks<ChunkCount>(
+            nodes, kSolidCellsPerChunk, m_countThreads, progress,
             // Any start counts alike; this one, as many vertices as the
             // columns before could have, numbers the column before the
             // chunk from 0 up.
             [&](std::uint32_t index) { return 2 * index * perChunk * (std::uint64_t{nodes.rows()} + 1); },
-            [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
+            [this](const ColumnChunk& chunk, std::uint64_t start) {
                 ChunkCount count;
+                PieceStream stream = PieceStream::Counting();
                 ChunkSink sink(m_space, start, stream);
                 const SolidResult result = m_solid->Build(chunk, sink, false, &count.tally);
                 count.vertices = sink.next() - start;
@@ -179,7 +241,7 @@ void PrintJob::Count(OrderedSink& progress) {
                 count.tally.leftOut = result.leftOut;
                 return count;
             },
-            [this](const ColumnChunk&, const ChunkCount& count) {
+            [this](const ChunkCount& count) {
                 m_faceStarts.push_back(m_faceTally.vertices);
                 Add(m_faceTally, count);
             });
@@ -192,9 +254,9 @@ void PrintJob::Count(OrderedSink& progress) {
         m_lattice = std::make_unique<LatticeMesh>(layout);
         m_wireTally = MeshTally{};
         m_wireStarts.clear();
-        EachChunk<ChunkCount>(
-            nodes, kLatticeCellsPerChunk, m_threads, nullptr, progress, [](std::uint32_t) { return std::uint64_t{0}; },
-            [this](const ColumnChunk& chunk, std::uint64_t, PieceStream&) {
+        CountChunks<ChunkCount>(
+            nodes, kLatticeCellsPerChunk, m_countThreads, progress, [](std::uint32_t) { return std::uint64_t{0}; },
+            [this](const ColumnChunk& chunk, std::uint64_t) {
                 ChunkCount count;
                 const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
                 count.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
@@ -202,7 +264,7 @@ void PrintJob::Count(OrderedSink& progress) {
                 count.tally.leftOut = result.leftOut;
                 return count;
             },
-            [this](const ColumnChunk&, const ChunkCount& count) {
+            [this](const ChunkCount& count) {
                 m_wireStarts.push_back(m_wireTally.vertices);
                 Add(m_wireTally, count);
             });

@@ -87,7 +87,8 @@ private:
 
     const CDomeShape& m_shape;
     PrintSettings m_settings;
-    unsigned m_threads;
+    unsigned m_threads;       // the build's
+    unsigned m_countThreads;  // the count's
     std::optional<FaceGrid> m_faceGrid;
     std::optional<WireGrid> m_wireGrid;
     OrderedSink* m_progress = nullptr;  // Count's, where both walks count their cells

@@ -6,12 +6,14 @@
 // disk on the way keeps the old file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/dome_shape.h"
 #include "output/atomic_file.h"
@@ -106,6 +108,26 @@ TEST(PrintThreads, ACancelStopsEveryThreadAndKeepsTheOldFile) {
             EXPECT_EQ(ReadFile(folder / "Dome.stl"), "old");
             EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.stl"});
         }
+}
+
+// The count's threads and the build's report their cells one at a time and
+// in order: the progress only rises, and ends at the total.
+TEST(PrintThreads, TheProgressRisesToTheTotalOnEveryThreadCount) {
+    CDomeShape shape = MakePrintShape(ManyChunks());
+    for (unsigned threads : {2u, 8u, 0u}) {
+        SCOPED_TRACE(threads);
+        TempFolder folder;
+        std::vector<std::uint64_t> seen;
+        std::uint64_t whole = 0;
+        WriteWith(shape, folder, threads, [&](std::uint64_t done, std::uint64_t total) {
+            seen.push_back(done);
+            whole = total;
+            return true;
+        });
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(seen.back(), whole);
+    }
 }
 
 // The disk fills up early, in the middle or near the end: the writing
