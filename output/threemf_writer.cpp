@@ -93,30 +93,42 @@ std::string BuildItem(int number) { return "<item objectid=\"" + std::to_string(
 char* WriteNumber(char* out, float value) { return WriteShortestFloat(out, value); }
 char* WriteNumber(char* out, std::uint32_t index) { return WriteDecimal(out, index); }
 
+// Copies part `kPart` of the element: its length known when compiled, so
+// that the copy is a store or two, not a call.
+template <const ElementParts& kParts, std::size_t kPart>
+void PutPart(char*& out) {
+    constexpr std::string_view part = kParts[kPart];
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+}
+
 // Appends each triple of `numbers` as one element, in its shortest exact
 // notation, whatever the locale; marks where each element and its second,
 // third and last parts begin.
-template <typename Number>
-void AppendElements(RunText& run, const ElementParts& parts, std::span<const Number> numbers, std::uint64_t mostBytes) {
+template <const ElementParts& kParts, typename Number>
+void AppendElements(RunText& run, std::span<const Number> numbers, std::uint64_t mostBytes) {
     std::string& text = run.text;
     const std::size_t start = text.size();
     text.resize(start + numbers.size() / 3 * mostBytes + kMostScratchBytes);
     char* const begin = text.data();
     char* out = begin + start;
-    const auto put = [&out](std::string_view part) {
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
-    };
-    run.stride = std::size(parts);
-    run.marks.reserve(run.marks.size() + numbers.size() / 3 * run.stride);
+    run.stride = std::size(kParts);
+    const std::size_t firstMark = run.marks.size();
+    run.marks.resize(firstMark + numbers.size() / 3 * run.stride);
+    std::uint32_t* mark = run.marks.data() + firstMark;
+    const auto markHere = [&] { *mark++ = static_cast<std::uint32_t>(out - begin); };
     for (std::size_t k = 0; k + 2 < numbers.size(); k += 3) {
-        for (int c = 0; c < 3; ++c) {
-            run.marks.push_back(static_cast<std::uint32_t>(out - begin));
-            put(parts[c]);
-            out = WriteNumber(out, numbers[k + c]);
-        }
-        run.marks.push_back(static_cast<std::uint32_t>(out - begin));
-        put(parts[3]);
+        markHere();
+        PutPart<kParts, 0>(out);
+        out = WriteNumber(out, numbers[k]);
+        markHere();
+        PutPart<kParts, 1>(out);
+        out = WriteNumber(out, numbers[k + 1]);
+        markHere();
+        PutPart<kParts, 2>(out);
+        out = WriteNumber(out, numbers[k + 2]);
+        markHere();
+        PutPart<kParts, 3>(out);
     }
     text.resize(static_cast<std::size_t>(out - begin));
 }
@@ -160,15 +172,15 @@ class ModelBatches {
 public:
     explicit ModelBatches(RunPipeline& pipeline) : m_pipeline(pipeline) { Renew(); }
 
-    void AddVertices(std::span<const float> xyz) { Add(xyz, m_xyz, kPackage, kVertexParts, kMostVertexBytes); }
+    void AddVertices(std::span<const float> xyz) { Add<kVertexParts>(xyz, m_xyz, kPackage, kMostVertexBytes); }
     void AddTriangles(std::span<const std::uint32_t> corners) {
-        Add(corners, m_corners, kAhead, kTriangleParts, kMostTriangleBytes);
+        Add<kTriangleParts>(corners, m_corners, kAhead, kMostTriangleBytes);
         m_triangles += corners.size() / 3;
     }
     // Queues what is left.
     void Flush() {
-        if (!m_xyz.empty()) Queue(m_xyz, kPackage, kVertexParts, kMostVertexBytes);
-        if (!m_corners.empty()) Queue(m_corners, kAhead, kTriangleParts, kMostTriangleBytes);
+        if (!m_xyz.empty()) Queue<kVertexParts>(m_xyz, kPackage, kMostVertexBytes);
+        if (!m_corners.empty()) Queue<kTriangleParts>(m_corners, kAhead, kMostTriangleBytes);
     }
     std::uint64_t triangles() const { return m_triangles; }
 
@@ -177,20 +189,19 @@ private:
         m_xyz.reserve(3 * kElementsPerRun);
         m_corners.reserve(3 * kElementsPerRun);
     }
-    template <typename Number>
-    void Add(std::span<const Number> numbers, std::vector<Number>& batch, Lane lane, const ElementParts& parts,
-             std::uint64_t mostBytes) {
+    template <const ElementParts& kParts, typename Number>
+    void Add(std::span<const Number> numbers, std::vector<Number>& batch, Lane lane, std::uint64_t mostBytes) {
         while (!numbers.empty()) {
             const std::size_t take = std::min(numbers.size(), 3 * kElementsPerRun - batch.size());
             batch.insert(batch.end(), numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(take));
             numbers = numbers.subspan(take);
-            if (batch.size() == 3 * kElementsPerRun) Queue(batch, lane, parts, mostBytes);
+            if (batch.size() == 3 * kElementsPerRun) Queue<kParts>(batch, lane, mostBytes);
         }
     }
-    template <typename Number>
-    void Queue(std::vector<Number>& batch, Lane lane, const ElementParts& parts, std::uint64_t mostBytes) {
-        m_pipeline.Queue(lane, [numbers = std::move(batch), &parts, mostBytes](RunText& run) {
-            AppendElements<Number>(run, parts, numbers, mostBytes);
+    template <const ElementParts& kParts, typename Number>
+    void Queue(std::vector<Number>& batch, Lane lane, std::uint64_t mostBytes) {
+        m_pipeline.Queue(lane, [numbers = std::move(batch), mostBytes](RunText& run) {
+            AppendElements<kParts, Number>(run, numbers, mostBytes);
         });
         batch = {};
         Renew();
