@@ -28,6 +28,11 @@ constexpr int kLevel = 1;
 // deflate (0.2% larger than runs of 8192), short enough for the ring of
 // runs to stay a few megabytes.
 constexpr std::size_t kElementsPerRun = 4096;
+// Elements a built piece holds: two runs. A build worker can run ahead of
+// the thread that takes the pieces by the few it owns; with pieces of one
+// run, those held less than a chunk of the solid, and the workers of later
+// chunks stood waiting for them back while the oldest chunk was built.
+constexpr std::size_t kElementsPerPiece = 2 * kElementsPerRun;
 // Threads when the caller leaves the choice. Measured on a million cells,
 // 15 cores: 10 helpers 9% faster than 8, and 12 no faster than 8 (with
 // the four builders, the cores are then all taken).
@@ -226,7 +231,7 @@ public:
         m_corners.insert(m_corners.end(), {a.index, b.index, c.index});
     }
     bool Full() const override {
-        return m_xyz.size() >= 3 * kElementsPerRun || m_corners.size() >= 3 * kElementsPerRun;
+        return m_xyz.size() >= 3 * kElementsPerPiece || m_corners.size() >= 3 * kElementsPerPiece;
     }
 
     // Hands the piece's lists on and leaves it empty.
