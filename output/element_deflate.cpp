@@ -363,15 +363,21 @@ private:
     std::array<Bits, 1024> m_near{};
 };
 
-// The run's matches, and the literals between them, in order: `literals`
-// gets each stretch of bytes no match covers, `match` each match.
+// The run's matches from mark `first` on, and the literals between them,
+// in order, from `pos` (where the walk before left off): `literals` gets
+// each stretch of bytes no match covers, `match` each match (where it
+// starts, its length and its distance). Stops before mark `last`, or at a
+// mark past the text; returns the mark it stopped at, and leaves `pos` past
+// the last match. The stretch after that is the caller's.
 template <class Literals, class MatchFound>
-void WalkMatches(std::string_view text, std::span<const std::uint32_t> marks, std::size_t stride, std::size_t end,
-                 Literals&& literals, MatchFound&& match) {
+std::size_t WalkMatches(std::string_view text, std::span<const std::uint32_t> marks, std::size_t stride,
+                        std::size_t first, std::size_t last, std::size_t& pos, Literals&& literals,
+                        MatchFound&& match) {
     const char* const t = text.data();
     const std::uint32_t* const mark = marks.data();
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < marks.size() && mark[i] < end; ++i) {
+    const std::size_t end = text.size();
+    std::size_t i = first;
+    for (; i < last && mark[i] < end; ++i) {
         const std::size_t p = mark[i];
         if (p < pos) continue;  // inside the match before
         const std::size_t most = std::min(kLongestMatch, end - p);
@@ -389,7 +395,7 @@ void WalkMatches(std::string_view text, std::span<const std::uint32_t> marks, st
                 }
             }
         };
-        if (text.size() - p >= 32) {
+        if (end - p >= 32) {
             const MatchProbe probe(t + p);
             findBest([&](std::size_t q) { return probe.CommonLength(t + q, most); });
         } else {
@@ -397,10 +403,10 @@ void WalkMatches(std::string_view text, std::span<const std::uint32_t> marks, st
         }
         if (best < kShortestMatch) continue;
         literals(t + pos, t + p);
-        match(best, p - bestFrom);
+        match(p, best, p - bestFrom);
         pos = p + best;
     }
-    literals(t + pos, t + end);
+    return i;
 }
 
 }  // namespace
@@ -410,21 +416,25 @@ RunDeflater::Deflated ElementDeflater::Deflate(std::string_view text, std::span<
     if (stride == 0) throw std::logic_error("marks without a stride");
     // The codes come from the run's first elements: every symbol counted
     // once besides, so that whatever follows has a code. Counting the
-    // whole run would cost a second pass over it.
+    // whole run would cost a second pass over it; the first elements'
+    // matches are kept, so that they are not looked for again.
     std::array<std::uint32_t, kLiteralSymbols> literalCounts;
     std::array<std::uint32_t, kDistanceSymbols> distanceCounts;
     literalCounts.fill(1);
     distanceCounts.fill(1);
-    const std::size_t sampleEnd =
-        marks.size() > kSampleElements * stride ? marks[kSampleElements * stride] : text.size();
-    WalkMatches(
-        text, marks, stride, sampleEnd,
+    const std::size_t sampleMarks = std::min(marks.size(), kSampleElements * stride);
+    m_matches.clear();
+    std::size_t pos = 0;
+    const std::size_t stopped = WalkMatches(
+        text, marks, stride, 0, sampleMarks, pos,
         [&](const char* from, const char* to) {
             for (; from < to; ++from) ++literalCounts[static_cast<std::uint8_t>(*from)];
         },
-        [&](std::size_t length, std::size_t distance) {
+        [&](std::size_t at, std::size_t length, std::size_t distance) {
             ++literalCounts[257 + kLengthCode[length]];
             ++distanceCounts[DistanceCode(static_cast<std::uint32_t>(distance))];
+            m_matches.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(length),
+                                 static_cast<std::uint16_t>(distance)});
         });
     const PrefixCode literals = MakeCode(literalCounts, kLongestCode);
     const PrefixCode distances = MakeCode(distanceCounts, kLongestCode);
@@ -436,21 +446,28 @@ RunDeflater::Deflated ElementDeflater::Deflate(std::string_view text, std::span<
     const std::size_t room = 2 * text.size() + kMostHeaderBytes + kSyncFlushMost + 8;
     BitWriter out(m_out.Room(std::max(room, StoredBytes(text.size()) + kSyncFlushMost + 8)));
     DynamicHeader(literals, distances, out);
-    WalkMatches(
-        text, marks, stride, text.size(),
-        [&](const char* from, const char* to) {
-            for (; to - from >= 3; from += 3) {
-                for (int k = 0; k < 3; ++k) out.Put(bits.Literal(static_cast<std::uint8_t>(from[k])));
-                out.Flush();
-            }
-            for (; from < to; ++from) out.Put(bits.Literal(static_cast<std::uint8_t>(*from)));
+    const auto putLiterals = [&](const char* from, const char* to) {
+        for (; to - from >= 3; from += 3) {
+            for (int k = 0; k < 3; ++k) out.Put(bits.Literal(static_cast<std::uint8_t>(from[k])));
             out.Flush();
-        },
-        [&](std::size_t length, std::size_t distance) {
-            out.Put(bits.Length(length));
-            out.Put(bits.Distance(distance));
-            out.Flush();
-        });
+        }
+        for (; from < to; ++from) out.Put(bits.Literal(static_cast<std::uint8_t>(*from)));
+        out.Flush();
+    };
+    const auto putMatch = [&](std::size_t, std::size_t length, std::size_t distance) {
+        out.Put(bits.Length(length));
+        out.Put(bits.Distance(distance));
+        out.Flush();
+    };
+    const char* const t = text.data();
+    pos = 0;
+    for (const Match& kept : m_matches) {
+        putLiterals(t + pos, t + kept.at);
+        putMatch(kept.at, kept.length, kept.distance);
+        pos = kept.at + std::size_t{kept.length};
+    }
+    if (stopped == sampleMarks) WalkMatches(text, marks, stride, sampleMarks, marks.size(), pos, putLiterals, putMatch);
+    if (pos < text.size()) putLiterals(t + pos, t + text.size());
     out.Put(literals.codes[kEndOfBlock], literals.lengths[kEndOfBlock]);
     out.Flush();
     if (static_cast<std::size_t>(out.end() - m_out.data()) + 1 >= StoredBytes(text.size())) {

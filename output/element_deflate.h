@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "output/raw_buffer.h"
 #include "output/zip_stream.h"
@@ -35,6 +36,15 @@ public:
     RunDeflater::Deflated Deflate(std::string_view text, std::span<const std::uint32_t> marks, std::size_t stride);
 
 private:
+    // A match found in the run's first elements: where it starts, its
+    // length, its distance.
+    struct Match {
+        std::uint32_t at;
+        std::uint16_t length;
+        std::uint16_t distance;
+    };
+
+    std::vector<Match> m_matches;
     RawBuffer m_out;
 };
 
