@@ -147,7 +147,12 @@ void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned 
     };
     {
         std::vector<std::jthread> helpers;
-        for (unsigned k = 1; k < std::min(threads, chunks); ++k) helpers.emplace_back(work);
+        try {
+            for (unsigned k = 1; k < std::min(threads, chunks); ++k) helpers.emplace_back(work);
+        } catch (...) {
+            stop = true;  // the threads made stop at their next chunk, and are joined
+            throw;
+        }
         work();
     }
     if (failure) std::rethrow_exception(failure);
