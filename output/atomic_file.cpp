@@ -37,8 +37,9 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // 135 ms without, and 22 ms with an fdatasync every 8 MiB meanwhile.
 // Every 4 MiB halves what is left for the final sync: the million-cell
 // solid's 47 MB 3MF, two sets of 7 runs each way, 293 -> 255 and 265 ->
-// 258 ms (medians); its 200 MB STL no slower. A slow disk sets the pace either way: requests that come
-// while a sync runs are served by one sync after it.
+// 258 ms (medians); its 200 MB STL no slower. A slow disk sets the pace
+// either way: requests that come while a sync runs are served by one sync
+// after it.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{4} << 20;
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMostLinks = 40;

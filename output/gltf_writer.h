@@ -6,8 +6,8 @@
 //
 // The description is put together by TinyGLTF; the binary data is written
 // a list at a time, each list a walk of the grid in pieces, so memory stays
-// small whatever the grid. A vertex carries its texture coordinate, so the seam's column
-// and the apex have one vertex per texture coordinate.
+// small whatever the grid. A vertex carries its texture coordinate, so the
+// seam's column and the apex have one vertex per texture coordinate.
 #pragma once
 
 #include <string_view>

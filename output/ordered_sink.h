@@ -45,8 +45,8 @@ public:
     // The last word to the callback, once every cell is written.
     void Finish();
     // Asks the callback again with no cell done, through long work after
-    // the cells (moving the 3MF's triangles down): a window stays alive and its
-    // Cancel is heard. Throws WriteCancelled as CellsDone does.
+    // the cells (moving the 3MF's triangles down): a window stays alive and
+    // its Cancel is heard. Throws WriteCancelled as CellsDone does.
     void StillWriting() { Report(); }
 
     std::uint64_t elements() const { return m_elements; }

@@ -61,6 +61,31 @@ void Add(LatticeResult& to, const LatticeResult& chunk) {
     to.leftOut += chunk.leftOut;
 }
 
+// How the grid's columns are cut into chunks, the same for the count and
+// the build: the build takes each chunk's first vertex from the count, by
+// the chunk's index. A grid without rows counts a cell a column, as the
+// walks count it.
+class ChunkCut {
+public:
+    ChunkCut(const PrintNodes& nodes, std::uint32_t cellsPerChunk)
+        : m_columns(nodes.columns()),
+          m_perChunk(ColumnsPerChunk(nodes.rows(), cellsPerChunk)),
+          m_cellsPerColumn(std::max<std::uint32_t>(nodes.rows(), 1)) {}
+
+    std::uint32_t chunks() const {
+        return static_cast<std::uint32_t>((std::uint64_t{m_columns} + m_perChunk - 1) / m_perChunk);
+    }
+    std::uint32_t perChunk() const { return m_perChunk; }
+    std::uint32_t First(std::uint32_t index) const { return index * m_perChunk; }
+    std::uint32_t Columns(std::uint32_t index) const { return std::min(m_perChunk, m_columns - First(index)); }
+    std::uint64_t Cells(std::uint32_t index) const { return Columns(index) * m_cellsPerColumn; }
+
+private:
+    std::uint32_t m_columns;
+    std::uint32_t m_perChunk;
+    std::uint64_t m_cellsPerColumn;
+};
+
 // Every chunk of the grid's columns: its nodes evaluated and `build` run
 // on the pipeline's workers, its result then to `retire` on the writing
 // thread, in the order of the chunks, and its cells counted done in
@@ -71,27 +96,22 @@ void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned th
                OrderedSink& progress, const std::function<std::uint64_t(std::uint32_t index)>& start,
                const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
                const std::function<void(const ColumnChunk&, const Result&)>& retire) {
-    const std::uint32_t perChunk = ColumnsPerChunk(nodes.rows(), cellsPerChunk);
+    const ChunkCut cut(nodes, cellsPerChunk);
     const std::size_t height = std::size_t{nodes.rows()} + 1;
-    PiecePipeline pipeline(threads, consumer, (std::size_t{perChunk} + 1) * height * sizeof(PrintNode));
-    // A grid without rows counts a cell a column, as the walks count it.
-    const std::uint64_t cellsPerColumn = std::max<std::uint32_t>(nodes.rows(), 1);
-    std::uint32_t index = 0;
-    for (std::uint32_t first = 0; first < nodes.columns(); first += perChunk, ++index) {
-        const std::uint32_t count = std::min(perChunk, nodes.columns() - first);
-        std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, first, count);
+    PiecePipeline pipeline(threads, consumer, (std::size_t{cut.perChunk()} + 1) * height * sizeof(PrintNode));
+    for (std::uint32_t index = 0; index < cut.chunks(); ++index) {
+        std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
         auto result = std::make_shared<Result>();
         pipeline.Submit(
             [chunk, result, firstVertex = start(index), &nodes, &build](PieceStream& stream) {
                 nodes.Fill(*chunk);
                 *result = build(*chunk, firstVertex, stream);
             },
-            [chunk, result, &retire, &progress, cells = count * cellsPerColumn] {
+            [chunk, result, &retire, &progress, cells = cut.Cells(index)] {
                 retire(*chunk, *result);
                 chunk->nodes = {};
                 progress.CellsDone(cells);
             });
-        if (nodes.columns() - first <= perChunk) break;
     }
     pipeline.Finish();
 }
@@ -107,11 +127,10 @@ void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned 
                  const std::function<std::uint64_t(std::uint32_t index)>& start,
                  const std::function<Result(const ColumnChunk&, std::uint64_t start)>& count,
                  const std::function<void(const Result&)>& retire) {
-    const std::uint32_t perChunk = ColumnsPerChunk(nodes.rows(), cellsPerChunk);
-    const auto chunks = static_cast<std::uint32_t>((std::uint64_t{nodes.columns()} + perChunk - 1) / perChunk);
+    const ChunkCut cut(nodes, cellsPerChunk);
+    const std::uint32_t chunks = cut.chunks();
     std::vector<std::uint64_t> starts(chunks);
     for (std::uint32_t index = 0; index < chunks; ++index) starts[index] = start(index);
-    const std::uint64_t cellsPerColumn = std::max<std::uint32_t>(nodes.rows(), 1);
 
     std::vector<Result> results(chunks);
     std::vector<char> counted(chunks, 0);
@@ -124,9 +143,7 @@ void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned 
         std::vector<PrintNode> buffer;  // one a thread, its room kept from chunk to chunk
         try {
             for (std::uint32_t index; !stop && (index = next++) < chunks;) {
-                const std::uint32_t first = index * perChunk;
-                const std::uint32_t columns = std::min(perChunk, nodes.columns() - first);
-                const std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, first, columns);
+                const std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
                 chunk->nodes = std::move(buffer);
                 nodes.Fill(*chunk);
                 results[index] = count(*chunk, starts[index]);
@@ -135,8 +152,7 @@ void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned 
                 counted[index] = 1;
                 for (; retired < chunks && counted[retired]; ++retired) {
                     retire(results[retired]);
-                    const std::uint32_t done = std::min(perChunk, nodes.columns() - retired * perChunk);
-                    progress.CellsDone(done * cellsPerColumn);
+                    progress.CellsDone(cut.Cells(retired));
                 }
             }
         } catch (...) {

@@ -224,8 +224,8 @@ Bytes StlBytes(const Grids& grids, const CDomeShape& shape) {
 }
 
 // A 3MF: the package and its triangles' second copy while they move down
-// after the vertices, for an
-// identifier at most one longer than the name (or "Dome").
+// after the vertices, for an identifier at most one longer than the name
+// (or "Dome").
 Bytes ThreeMfBytes(const Grids& grids, const CDomeShape& shape, std::string_view name) {
     const ThreeMfRoom room = ThreeMfRoomBound(PrintVertices(grids, shape), PrintTriangles(grids, shape),
                                               std::max<std::uint64_t>(name.size() + 1, 4));

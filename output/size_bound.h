@@ -18,7 +18,8 @@
 namespace cupolith {
 
 // The bytes of the file and of whatever else is written while it is made
-// (the 3MF's triangles a second time), in every format; throws GridTooLarge as the writers do.
+// (the 3MF's triangles a second time), in every format; throws
+// GridTooLarge as the writers do.
 // Nothing when Face and Wire are both off. Saturates instead of wrapping.
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format);
 

@@ -9,8 +9,9 @@
 // triangles while the builders give them mixed: the vertices go straight
 // into the file, the triangles deflated into the same file further on,
 // moved down after the vertices once those are done (the room between
-// collapsed out where the file system can, else copied over). The XML is formatted and deflated in runs on
-// helper threads; the bytes never depend on their number.
+// collapsed out where the file system can, else copied over). The XML is
+// formatted and deflated in runs on helper threads; the bytes never depend
+// on their number.
 #pragma once
 
 #include <cstdint>

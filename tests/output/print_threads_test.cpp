@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -43,20 +42,11 @@ PrintReport WriteWith(CDomeShape& shape, const TempFolder& folder, unsigned thre
     return WriteDome(shape, "", options, FaceFormat::Stl);
 }
 
-// The whole file in one read: megabytes, which a character at a time would
-// take long to read in a test build.
-std::string Contents(const std::filesystem::path& path) {
-    std::string bytes(std::filesystem::file_size(path), '\0');
-    std::ifstream in(path, std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 std::string BytesWith(CDomeShape& shape, unsigned threads, PrintReport* report = nullptr) {
     TempFolder folder;
     const PrintReport written = WriteWith(shape, folder, threads);
     if (report) *report = written;
-    return Contents(written.path);
+    return ReadFile(written.path);
 }
 
 TEST(PrintThreads, EveryThreadCountWritesTheSameBytes) {
