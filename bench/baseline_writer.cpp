@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "output/write_options.h"
+#include "formats/write_options.h"
 
 namespace cupolith {
 

@@ -26,7 +26,7 @@ std::string BaselineIdentifier(std::string_view name);
 
 // The whole text of NAME.INC for the shape's current fields, appended to
 // out, or written to the open file out. Nothing is written when Face and
-// Wire are both off. Throws GridTooLarge (output/write_options.h) before
+// Wire are both off. Throws GridTooLarge (formats/write_options.h) before
 // writing anything when a count does not fit in 32 bits, and
 // std::runtime_error when the file refuses a write.
 BaselineReport WriteBaselineInclude(CDomeShape& shape, std::string_view name, std::string& out);

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
-#include "output/dome_writer.h"
 
 using namespace cupolith;
 

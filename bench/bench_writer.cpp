@@ -38,11 +38,11 @@
 #include <vector>
 
 #include "bench/baseline_writer.h"
+#include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
 #include "geometry/grid_sampler.h"
-#include "output/chunk_writer.h"
-#include "output/dome_writer.h"
-#include "output/number_format.h"
+#include "text/chunk_writer.h"
+#include "text/number_format.h"
 
 using namespace cupolith;
 

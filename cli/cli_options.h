@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
-#include "output/dome_writer.h"
 #include "params/dome_fields.h"
 #include "render/povray.h"
 

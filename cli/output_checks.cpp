@@ -11,10 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include "output/atomic_file.h"
-#include "output/dome_writer.h"
-#include "output/include_writer.h"
-#include "output/size_bound.h"
+#include "formats/dome_writer.h"
+#include "formats/include_writer.h"
+#include "formats/size_bound.h"
+#include "io/atomic_file.h"
 
 namespace cupolith {
 

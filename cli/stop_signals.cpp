@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "output/atomic_file.h"
+#include "io/atomic_file.h"
 #include "render/stop_signals.h"
 
 namespace cupolith {

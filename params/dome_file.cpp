@@ -18,8 +18,8 @@
 #include <utility>
 #include <variant>
 
-#include "output/atomic_file.h"
-#include "output/file_error.h"
+#include "io/atomic_file.h"
+#include "io/file_error.h"
 #include "params/dome_fields.h"
 #include "params/dome_file_fields.h"
 

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "output/atomic_file.h"
-#include "output/dome_identifier.h"
-#include "output/write_options.h"
+#include "formats/write_options.h"
+#include "io/atomic_file.h"
 #include "render/render_folder.h"
 #include "render/scene.h"
+#include "text/dome_identifier.h"
 
 namespace cupolith {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
-#include "output/dome_writer.h"
 #include "render/povray.h"
 #include "render/povray_run.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "output/file_error.h"
+#include "io/file_error.h"
 
 namespace cupolith {
 

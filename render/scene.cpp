@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "output/number_format.h"
+#include "text/number_format.h"
 #include "view/framing.h"
 #include "view/pov_space.h"
 

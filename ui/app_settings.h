@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "output/dome_writer.h"
+#include "formats/dome_writer.h"
 
 namespace cupolith {
 

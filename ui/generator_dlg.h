@@ -7,8 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
-#include "output/dome_writer.h"
 #include "params/dome_fields.h"
 #include "params/grid_rules.h"
 #include "ui/app_settings.h"

@@ -14,10 +14,10 @@
 #include <QProgressDialog>
 #include <QStringList>
 
-#include "output/atomic_file.h"
-#include "output/dome_writer.h"
-#include "output/file_error.h"
-#include "output/include_writer.h"
+#include "formats/dome_writer.h"
+#include "formats/include_writer.h"
+#include "io/atomic_file.h"
+#include "io/file_error.h"
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
 #include "params/record_check.h"

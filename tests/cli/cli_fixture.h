@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "process.h"
-#include "tests/output/include_test_support.h"
+#include "tests/support/include_test_support.h"
 
 namespace cupolith {
 

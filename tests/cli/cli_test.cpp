@@ -5,9 +5,9 @@
 #include <csignal>
 
 #include "cli_fixture.h"
+#include "formats/size_bound.h"
 #include "geometry/catalogue.h"
-#include "output/atomic_file.h"
-#include "output/size_bound.h"
+#include "io/atomic_file.h"
 #include "params/dome_file.h"
 #include "tests/params/number_forms.h"
 

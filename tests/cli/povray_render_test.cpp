@@ -9,7 +9,7 @@
 
 #include "geometry/catalogue.h"
 #include "process.h"
-#include "tests/output/include_test_support.h"
+#include "tests/support/include_test_support.h"
 
 using namespace cupolith;
 

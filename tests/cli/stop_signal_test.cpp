@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/stop_signals.h"
-#include "output/atomic_file.h"
+#include "io/atomic_file.h"
 #include "process.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 
 #include "format_test_support.h"
 #include "geometry/catalogue.h"
-#include "output/grid_counts.h"
+#include "mesh/grid_counts.h"
 
 using namespace cupolith;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format_test_support.h"
-#include "output/atomic_file.h"
-#include "output/file_error.h"
+#include "io/atomic_file.h"
+#include "io/file_error.h"
 
 using namespace cupolith;
 

@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/dome_writer.h"
 #include "geometry/base_outlines.h"
 #include "geometry/dome_shape.h"
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
-#include "output/dome_writer.h"
-#include "output/smooth_mesh.h"
-#include "tests/output/include_test_support.h"
+#include "mesh/smooth_mesh.h"
+#include "tests/support/include_test_support.h"
 
 namespace cupolith {
 

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "format_test_support.h"
+#include "formats/mesh2_writer.h"
 #include "geometry/catalogue.h"
-#include "output/mesh2_writer.h"
 
 using namespace cupolith;
 

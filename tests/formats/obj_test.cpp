@@ -8,8 +8,8 @@
 #include <random>
 
 #include "format_test_support.h"
+#include "formats/obj_writer.h"
 #include "geometry/catalogue.h"
-#include "output/obj_writer.h"
 
 using namespace cupolith;
 

@@ -5,7 +5,7 @@
 
 #include "cli_run.h"
 #include "format_test_support.h"
-#include "tests/output/solid_check.h"
+#include "tests/support/solid_check.h"
 
 using namespace cupolith;
 

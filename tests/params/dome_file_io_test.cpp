@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "io/atomic_file.h"
+#include "io/file_error.h"
 #include "layout_table.h"
-#include "output/atomic_file.h"
-#include "output/file_error.h"
 #include "params/dome_file.h"
 #include "tests/support/temp_folder.h"
 

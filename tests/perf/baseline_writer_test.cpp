@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/include_writer.h"
 #include "geometry/dome_shape.h"
-#include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;

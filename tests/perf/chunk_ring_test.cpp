@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "output/atomic_file.h"
-#include "output/chunk_writer.h"
-#include "output/file_error.h"
-#include "output/include_writer.h"
+#include "formats/include_writer.h"
+#include "io/atomic_file.h"
+#include "io/file_error.h"
 #include "tests/support/temp_folder.h"
+#include "text/chunk_writer.h"
 
 using namespace cupolith;
 

@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "bench/baseline_writer.h"
+#include "formats/include_writer.h"
 #include "geometry/base_outlines.h"
 #include "geometry/dome_shape.h"
 #include "geometry/slope_profiles.h"
 #include "geometry/window_profiles.h"
-#include "output/include_writer.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;

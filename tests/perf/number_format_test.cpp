@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "output/number_format.h"
+#include "text/number_format.h"
 
 using namespace cupolith;
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/include_writer.h"
 #include "geometry/catalogue.h"
-#include "output/include_writer.h"
 #include "povray_stand_in.h"
 #include "render/render_dome.h"
 #include "render/scene.h"

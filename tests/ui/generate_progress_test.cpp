@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "output/atomic_file.h"
-#include "output/include_writer.h"
-#include "output/size_bound.h"
+#include "formats/include_writer.h"
+#include "formats/size_bound.h"
+#include "io/atomic_file.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace cupolith;

@@ -4,7 +4,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "output/include_writer.h"
+#include "formats/include_writer.h"
 #include "params/dome_file.h"
 #include "tests/ui/window_fixture.h"
 

@@ -2,9 +2,9 @@
 // trip, odd files, and the folder that the next include file goes to.
 #include <QFile>
 
-#include "output/atomic_file.h"
+#include "io/atomic_file.h"
 #include "params/dome_file.h"
-#include "tests/output/include_test_support.h"
+#include "tests/support/include_test_support.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace cupolith;

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "output/atomic_file.h"
-#include "output/dome_identifier.h"
-#include "output/file_error.h"
+#include "io/atomic_file.h"
+#include "io/file_error.h"
 #include "params/dome_fields.h"
+#include "text/dome_identifier.h"
 #include "ui/preview/povray_job.h"
 #include "ui/preview/preview_view.h"
 #include "view/preview_mesh.h"

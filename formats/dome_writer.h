@@ -1,0 +1,22 @@
+// The one call that writes a dome in the face format the user chose: the
+// union of triangles of NAME.INC (the default, which every existing scene
+// includes), the same file with the faces as a mesh2, NAME.obj, NAME.glb, or
+// for printing NAME.stl and NAME.3mf.
+#pragma once
+
+#include <string_view>
+
+#include "formats/face_format.h"
+#include "formats/print_writer.h"
+#include "formats/write_options.h"
+#include "geometry/dome_shape.h"
+
+namespace cupolith {
+
+// Union calls WriteIncludeFile as it is; the others behave the same way
+// (nothing written with Face and Wire both off, the previous file kept on
+// any failure, GridTooLarge before any file is touched). The print formats
+// take their wall and size from the shape's m_Thickness and m_SizeMm.
+PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format);
+
+}  // namespace cupolith

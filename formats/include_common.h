@@ -1,0 +1,41 @@
+// What the union and the mesh2 include files share: the face section's
+// guarded default and last lines, and the making of the file around the
+// sections each format writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "formats/face_format.h"
+#include "formats/write_options.h"
+#include "geometry/dome_shape.h"
+#include "mesh/grid_counts.h"
+#include "text/ordered_sink.h"
+
+namespace cupolith {
+
+inline constexpr std::string_view kFaceMaterialDefault =
+    "#ifndef  (FaceMaterial )\n"
+    "        #declare FaceMaterial = DomeDefault\n"
+    "#end      \n";
+
+inline constexpr std::string_view kFaceEnd =
+    "material {FaceMaterial}\n"
+    "rotate <-90, 0, 0>\n}\n";
+
+// Writes NAME.INC whole: settles the grids (GridTooLarge leaves the folder
+// as it was), creates the file, writes its comment line and the default
+// material, has `sections` write the wire frame and the faces, and puts
+// the file in place. `sections` returns the elements it counted itself,
+// beyond those the sink counted. Nothing is touched when Face and Wire are
+// both off, nor when the format's bound of the room it takes (size_bound.h)
+// exceeds what the disk has (NoRoomError).
+using SectionWriter = std::function<std::uint64_t(OrderedSink& sink, const std::string& id, const SectionGrids& grids,
+                                                  const std::filesystem::path& target)>;
+WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
+                             const SectionWriter& sections);
+
+}  // namespace cupolith

@@ -1,0 +1,17 @@
+// The POV-Ray include file NAME.INC: the wire frame union NAME_Wire and the
+// face union NAME_Face, each with defaults a scene may override.
+#pragma once
+
+#include <string_view>
+
+#include "formats/write_options.h"
+#include "geometry/dome_shape.h"
+
+namespace cupolith {
+
+// Writes NAME.INC for the shape's current fields (SelectFunctions must have
+// run). Throws FileError, GridTooLarge or WriteCancelled; on any failure the
+// previous file of that name is left as it was.
+WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
+
+}  // namespace cupolith

@@ -1,0 +1,42 @@
+#include "formats/print_writer.h"
+
+#include <charconv>
+#include <string>
+
+#include "formats/face_format.h"
+#include "formats/size_bound.h"
+#include "io/atomic_file.h"
+#include "text/dome_identifier.h"
+
+namespace cupolith {
+
+std::string FoldWarning(const PrintReport& report, double thickness) {
+    char number[64];
+    const auto end = std::to_chars(number, number + sizeof number, thickness).ptr;
+    return "the wall " + std::string(number, end) + " thick folds over itself at " + std::to_string(report.folded) +
+           " of " + std::to_string(report.innerFaces) +
+           " inner faces, where the surface curves more tightly than the wall is thick, or has a cusp or a jump: "
+           "the solid is closed, but its wall crosses itself there; a thinner wall or a finer grid may help";
+}
+
+PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const PrintSettings& settings, FaceFormat format, const PrintContents& contents) {
+    PrintReport report;
+    if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
+    PrintJob job(shape, settings, options.threads);
+    const std::string id = DomeIdentifier(name);
+    // The room is asked for before anything is written, as every format does.
+    AtomicFile file(DomeFilePath(name, options.folder, format), DiskSpaceBound(shape, name, format));
+    OrderedSink sink(file, options.progress, job.cells());
+    job.Count(sink);
+    report.elements = contents(job, id, sink, file, report);
+    sink.Finish();
+    file.Commit();
+
+    report.written = true;
+    report.path = file.target();
+    report.leftOut = job.leftOut();
+    return report;
+}
+
+}  // namespace cupolith

@@ -1,0 +1,42 @@
+// What the two print formats (STL, 3MF) share: the report, and the frame
+// of their files around the job that builds the meshes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "formats/write_options.h"
+#include "geometry/dome_shape.h"
+#include "mesh/print_job.h"
+
+namespace cupolith {
+
+// WriteReport, and what the print formats add to it: `elements` counts
+// triangles there.
+struct PrintReport : WriteReport {
+    std::uint64_t innerFaces = 0;  // the solid's inner triangles that could be compared with their outer ones
+    std::uint64_t folded = 0;      // of those, turned round where the wall's offset folds over itself
+};
+
+// What the program says when the solid folds (report.folded > 0), for the
+// command line and the window alike.
+std::string FoldWarning(const PrintReport& report, double thickness);
+
+class AtomicFile;
+enum class FaceFormat;  // formats/dome_writer.h
+
+// What a print format writes once the job is counted: its bytes into `file`
+// through `sink`, the job's meshes built; returns the triangles written and
+// fills the solid's fold counts into `report`.
+using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::string& id, OrderedSink& sink,
+                                                  AtomicFile& file, PrintReport& report)>;
+
+// The frame of both print files: nothing written with Face and Wire both
+// off, GridTooLarge before any file is touched, the format's file in the
+// options' folder replaced only when complete, the report.
+PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const PrintSettings& settings, FaceFormat format, const PrintContents& contents);
+
+}  // namespace cupolith

@@ -1,0 +1,331 @@
+#include "mesh/print_job.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace cupolith {
+
+namespace {
+
+// A second pass that gives other counts than the first would write a file
+// that lies about itself: never.
+void CheckSameCount(std::uint64_t counted, std::uint64_t built, const char* what) {
+    if (counted != built)
+        throw std::logic_error(std::string("the ") + what + " gave another number of triangles than counted");
+}
+
+// Cells per chunk, by what a cell gives: some four triangles of the solid,
+// sixty of the lattice (a joint and two rods): about 32000 triangles a
+// chunk, four pieces of the STL's.
+constexpr std::uint32_t kSolidCellsPerChunk = 8192;
+constexpr std::uint32_t kLatticeCellsPerChunk = 512;
+
+// What one chunk gives when counted.
+struct ChunkCount {
+    MeshTally tally;
+    std::uint64_t vertices = 0;
+};
+
+void Add(MeshTally& to, const ChunkCount& chunk) {
+    to.vertices += chunk.vertices;
+    to.triangles += chunk.tally.triangles;
+    to.leftOut += chunk.tally.leftOut;
+    to.zMin = std::min(to.zMin, chunk.tally.zMin);
+    to.zMax = std::max(to.zMax, chunk.tally.zMax);
+}
+
+void Add(SolidResult& to, const SolidResult& chunk) {
+    to.triangles += chunk.triangles;
+    to.leftOut += chunk.leftOut;
+    to.innerFaces += chunk.innerFaces;
+    to.folded += chunk.folded;
+}
+
+void Add(LatticeResult& to, const LatticeResult& chunk) {
+    to.triangles += chunk.triangles;
+    to.rods += chunk.rods;
+    to.joints += chunk.joints;
+    to.leftOut += chunk.leftOut;
+}
+
+// How the grid's columns are cut into chunks, the same for the count and
+// the build: the build takes each chunk's first vertex from the count, by
+// the chunk's index. A grid without rows counts a cell a column, as the
+// walks count it.
+class ChunkCut {
+public:
+    ChunkCut(const PrintNodes& nodes, std::uint32_t cellsPerChunk)
+        : m_columns(nodes.columns()),
+          m_perChunk(ColumnsPerChunk(nodes.rows(), cellsPerChunk)),
+          m_cellsPerColumn(std::max<std::uint32_t>(nodes.rows(), 1)) {}
+
+    std::uint32_t chunks() const {
+        return static_cast<std::uint32_t>((std::uint64_t{m_columns} + m_perChunk - 1) / m_perChunk);
+    }
+    std::uint32_t perChunk() const { return m_perChunk; }
+    std::uint32_t First(std::uint32_t index) const { return index * m_perChunk; }
+    std::uint32_t Columns(std::uint32_t index) const { return std::min(m_perChunk, m_columns - First(index)); }
+    std::uint64_t Cells(std::uint32_t index) const { return Columns(index) * m_cellsPerColumn; }
+
+private:
+    std::uint32_t m_columns;
+    std::uint32_t m_perChunk;
+    std::uint64_t m_cellsPerColumn;
+};
+
+// Every chunk of the grid's columns: its nodes evaluated and `build` run
+// on the pipeline's workers, its result then to `retire` on the writing
+// thread, in the order of the chunks, and its cells counted done in
+// `progress` there. `start` gives each chunk's first vertex, on the
+// caller's thread and in order too.
+template <class Result>
+void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, PieceConsumer* consumer,
+               OrderedSink& progress, const std::function<std::uint64_t(std::uint32_t index)>& start,
+               const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
+               const std::function<void(const ColumnChunk&, const Result&)>& retire) {
+    const ChunkCut cut(nodes, cellsPerChunk);
+    const std::size_t height = std::size_t{nodes.rows()} + 1;
+    PiecePipeline pipeline(threads, consumer, (std::size_t{cut.perChunk()} + 1) * height * sizeof(PrintNode));
+    for (std::uint32_t index = 0; index < cut.chunks(); ++index) {
+        std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
+        auto result = std::make_shared<Result>();
+        pipeline.Submit(
+            [chunk, result, firstVertex = start(index), &nodes, &build](PieceStream& stream) {
+                nodes.Fill(*chunk);
+                *result = build(*chunk, firstVertex, stream);
+            },
+            [chunk, result, &retire, &progress, cells = cut.Cells(index)] {
+                retire(*chunk, *result);
+                chunk->nodes = {};
+                progress.CellsDone(cells);
+            });
+    }
+    pipeline.Finish();
+}
+
+// Every chunk of the grid's columns counted on `threads` threads, the
+// caller's among them, each taking the next chunk left: a count hands no
+// pieces on, so a thread never waits for a chunk's turn to be written, nor
+// for a chunk to be handed to it. Each result goes to `retire` in the
+// order of the chunks, and its cells to `progress`, as soon as every chunk
+// before it is counted. `start` as for EachChunk.
+template <class Result>
+void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, OrderedSink& progress,
+                 const std::function<std::uint64_t(std::uint32_t index)>& start,
+                 const std::function<Result(const ColumnChunk&, std::uint64_t start)>& count,
+                 const std::function<void(const Result&)>& retire) {
+    const ChunkCut cut(nodes, cellsPerChunk);
+    const std::uint32_t chunks = cut.chunks();
+    std::vector<std::uint64_t> starts(chunks);
+    for (std::uint32_t index = 0; index < chunks; ++index) starts[index] = start(index);
+
+    std::vector<Result> results(chunks);
+    std::vector<char> counted(chunks, 0);
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;  // guards counted, retired and failure, and orders the retires
+    std::uint32_t retired = 0;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        std::vector<PrintNode> buffer;  // one a thread, its room kept from chunk to chunk
+        try {
+            for (std::uint32_t index; !stop && (index = next++) < chunks;) {
+                const std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
+                chunk->nodes = std::move(buffer);
+                nodes.Fill(*chunk);
+                results[index] = count(*chunk, starts[index]);
+                buffer = std::move(chunk->nodes);
+                std::lock_guard lock(mutex);
+                counted[index] = 1;
+                for (; retired < chunks && counted[retired]; ++retired) {
+                    retire(results[retired]);
+                    progress.CellsDone(cut.Cells(retired));
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (unsigned k = 1; k < std::min(threads, chunks); ++k) helpers.emplace_back(work);
+        } catch (...) {
+            stop = true;  // the threads made stop at their next chunk, and are joined
+            throw;
+        }
+        work();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Where each chunk's vertices begin, from the count, for the build.
+std::uint64_t StartOf(const std::vector<std::uint64_t>& starts, std::uint32_t index, const char* mesh) {
+    if (index >= starts.size()) throw std::logic_error(std::string("the ") + mesh + " has more chunks than counted");
+    return starts[index];
+}
+
+// A parallel build's pieces, straight to a sink on the caller's thread:
+// the build then runs there alone, so the sink sees the mesh in order.
+class ForwardingPiece : public MeshPiece {
+public:
+    explicit ForwardingPiece(MeshSink& target) : m_target(target) {}
+    void Vertex(const PrintVertex& vertex) override {
+        if (m_target.Vertex(vertex.position).index != vertex.index)
+            throw std::logic_error("a print mesh's sink numbered its vertices otherwise than in order from 0");
+    }
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
+        m_target.Triangle(a, b, c);
+    }
+    bool Full() const override { return false; }
+
+private:
+    MeshSink& m_target;
+};
+
+class Forwarding : public PieceConsumer {
+public:
+    explicit Forwarding(MeshSink& target) : m_target(target) {}
+    std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<ForwardingPiece>(m_target); }
+    void Take(MeshPiece&) override {}
+
+private:
+    MeshSink& m_target;
+};
+
+}  // namespace
+
+PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads)
+    : m_shape(shape), m_settings(settings), m_threads(BuildThreads(threads)), m_countThreads(CountThreads(threads)) {
+    if (shape.m_Face != 0) {
+        const FaceGrid grid = FaceGridOf(shape);
+        if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
+    }
+    if (shape.m_Wire != 0) {
+        const WireGrid grid = WireGridOf(shape);
+        if (grid.columns > 0) m_wireGrid = grid;
+    }
+}
+
+std::uint64_t PrintJob::cells() const {
+    std::uint64_t cells = 0;
+    if (m_faceGrid) cells += std::uint64_t{m_faceGrid->columns} * m_faceGrid->rows;
+    if (m_wireGrid) cells += std::uint64_t{m_wireGrid->columns} * std::max<std::uint32_t>(m_wireGrid->rows, 1);
+    return 2 * cells;
+}
+
+void PrintJob::Count(OrderedSink& progress) {
+    m_progress = &progress;
+    if (m_faceGrid) {
+        const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), false);
+        m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
+        m_faceTally = MeshTally{};
+        m_faceStarts.clear();
+        const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
+        CountChunks<ChunkCount>(
+            nodes, kSolidCellsPerChunk, m_countThreads, progress,
+            // Any start counts alike; this one, as many vertices as the
+            // columns before could have, numbers the column before the
+            // chunk from 0 up.
+            [&](std::uint32_t index) { return 2 * index * perChunk * (std::uint64_t{nodes.rows()} + 1); },
+            [this](const ColumnChunk& chunk, std::uint64_t start) {
+                ChunkCount count;
+                PieceStream stream = PieceStream::Counting();
+                ChunkSink sink(m_space, start, stream);
+                const SolidResult result = m_solid->Build(chunk, sink, false, &count.tally);
+                count.vertices = sink.next() - start;
+                count.tally.triangles = result.triangles;
+                count.tally.leftOut = result.leftOut;
+                return count;
+            },
+            [this](const ChunkCount& count) {
+                m_faceStarts.push_back(m_faceTally.vertices);
+                Add(m_faceTally, count);
+            });
+    }
+    if (m_wireGrid) {
+        const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
+        const WireGrid& g = *m_wireGrid;
+        const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
+                                   m_shape.m_SecondaryDiagonal != 0.0};
+        m_lattice = std::make_unique<LatticeMesh>(layout);
+        m_wireTally = MeshTally{};
+        m_wireStarts.clear();
+        CountChunks<ChunkCount>(
+            nodes, kLatticeCellsPerChunk, m_countThreads, progress, [](std::uint32_t) { return std::uint64_t{0}; },
+            [this](const ColumnChunk& chunk, std::uint64_t) {
+                ChunkCount count;
+                const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
+                count.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
+                count.tally.triangles = result.triangles;
+                count.tally.leftOut = result.leftOut;
+                return count;
+            },
+            [this](const ChunkCount& count) {
+                m_wireStarts.push_back(m_wireTally.vertices);
+                Add(m_wireTally, count);
+            });
+    }
+    const double low = std::min(m_faceTally.zMin, m_wireTally.zMin);
+    const double high = std::max(m_faceTally.zMax, m_wireTally.zMax);
+    // A dome without height, or without a writable node, is scaled at
+    // heightMm per dome unit.
+    m_space.scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
+    m_space.floor = std::isfinite(low) ? low : 0;
+}
+
+SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
+    if (!m_solid || !m_progress) throw std::logic_error("the solid built before it was counted");
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true);
+    SolidResult result;
+    EachChunk<SolidResult>(
+        nodes, kSolidCellsPerChunk, threads, &consumer, *m_progress,
+        [this](std::uint32_t index) { return StartOf(m_faceStarts, index, "solid"); },
+        [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
+            ChunkSink sink(m_space, start, stream);
+            return m_solid->Build(chunk, sink, true, nullptr);
+        },
+        [&](const ColumnChunk&, const SolidResult& chunk) { Add(result, chunk); });
+    CheckSameCount(m_faceTally.triangles, result.triangles, "solid");
+    return result;
+}
+
+LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
+    if (!m_lattice || !m_progress) throw std::logic_error("the lattice built before it was counted");
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
+    LatticeResult result;
+    EachChunk<LatticeResult>(
+        nodes, kLatticeCellsPerChunk, threads, &consumer, *m_progress,
+        [this](std::uint32_t index) { return StartOf(m_wireStarts, index, "lattice"); },
+        [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
+            ChunkSink sink(m_space, start, stream);
+            return m_lattice->Build(chunk, &sink, nullptr);
+        },
+        [&](const ColumnChunk&, const LatticeResult& chunk) { Add(result, chunk); });
+    CheckSameCount(m_wireTally.triangles, result.triangles, "lattice");
+    return result;
+}
+
+SolidResult PrintJob::BuildFace(PieceConsumer& consumer) { return BuildFaceOn(m_threads, consumer); }
+LatticeResult PrintJob::BuildWire(PieceConsumer& consumer) { return BuildWireOn(m_threads, consumer); }
+
+SolidResult PrintJob::BuildFace(MeshSink& target) {
+    Forwarding forwarding(target);
+    return BuildFaceOn(1, forwarding);
+}
+
+LatticeResult PrintJob::BuildWire(MeshSink& target) {
+    Forwarding forwarding(target);
+    return BuildWireOn(1, forwarding);
+}
+
+}  // namespace cupolith

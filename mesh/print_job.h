@@ -1,0 +1,92 @@
+// The solid and the lattice of a dome in millimetres, as the print formats
+// build them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "geometry/dome_shape.h"
+#include "mesh/grid_counts.h"
+#include "mesh/lattice.h"
+#include "mesh/piece_pipeline.h"
+#include "mesh/print_mesh.h"
+#include "mesh/print_nodes.h"
+#include "mesh/solid_mesh.h"
+#include "text/ordered_sink.h"
+
+namespace cupolith {
+
+struct PrintSettings {
+    double thickness = 0.02;  // the solid's wall, in dome units
+    double heightMm = 100;    // the dome's height, from its lowest node to its highest
+};
+
+// The meshes of one dome as the print formats write them: the solid when
+// Face is on, the lattice when Wire is on, both in the print frame (scaled
+// so that the nodes span the height asked for, the lowest on z = 0).
+// Each mesh takes two walks over its nodes: one to count, one to build.
+// Both cut the columns into chunks whose nodes the job's threads evaluate
+// and build apart.
+//
+// A format with a parallel build: after Count, BuildFace(consumer) and
+// BuildWire(consumer) fill the consumer's pieces (print_mesh.h) on worker
+// threads, a chunk of columns each, and hand them to its Take, one at a
+// time and in the mesh's order, on a writing thread (the caller's, with one
+// thread); they return once every piece is taken, and an exception from
+// Take stops the build and leaves BuildFace or BuildWire. Each mesh numbers
+// its vertices from 0, as one pass over the mesh would, and a triangle may
+// use vertices of earlier pieces, never of later ones. A format that lists
+// the vertices before the triangles keeps the two apart in its pieces.
+class PrintJob {
+public:
+    // Settles the grids: throws GridTooLarge before any file is touched.
+    // `threads` as WriteOptions::threads.
+    PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads = 1);
+
+    // The cells of both walks, for the progress.
+    std::uint64_t cells() const;
+
+    // The first walk, whose cells `progress` counts.
+    void Count(OrderedSink& progress);
+    bool face() const { return m_solid != nullptr; }
+    bool wire() const { return m_lattice != nullptr; }
+    const MeshTally& faceTally() const { return m_faceTally; }
+    const MeshTally& wireTally() const { return m_wireTally; }
+    std::uint64_t triangles() const { return m_faceTally.triangles + m_wireTally.triangles; }
+    std::uint64_t leftOut() const { return m_faceTally.leftOut + m_wireTally.leftOut; }
+
+    // The second walk: each gives its mesh, in the print frame, to the
+    // consumer's pieces, and checks that it matches the count.
+    SolidResult BuildFace(PieceConsumer& consumer);
+    LatticeResult BuildWire(PieceConsumer& consumer);
+    // The same on the caller's thread alone, into a sink that numbers the
+    // vertices from 0 in the order it takes them.
+    SolidResult BuildFace(MeshSink& target);
+    LatticeResult BuildWire(MeshSink& target);
+
+private:
+    SolidResult BuildFaceOn(unsigned threads, PieceConsumer& consumer);
+    LatticeResult BuildWireOn(unsigned threads, PieceConsumer& consumer);
+
+    const CDomeShape& m_shape;
+    PrintSettings m_settings;
+    unsigned m_threads;       // the build's
+    unsigned m_countThreads;  // the count's
+    std::optional<FaceGrid> m_faceGrid;
+    std::optional<WireGrid> m_wireGrid;
+    OrderedSink* m_progress = nullptr;  // Count's, where both walks count their cells
+    std::unique_ptr<SolidMesh> m_solid;
+    std::unique_ptr<LatticeMesh> m_lattice;
+    MeshTally m_faceTally;
+    MeshTally m_wireTally;
+    // Each mesh's first vertex in each chunk, from the count: the build
+    // evaluates its chunks' nodes apart, and a rod's vertices depend on
+    // whether its ends are apart.
+    std::vector<std::uint64_t> m_faceStarts;
+    std::vector<std::uint64_t> m_wireStarts;
+    PrintSpace m_space;
+};
+
+}  // namespace cupolith

@@ -1,0 +1,198 @@
+#include "mesh/solid_mesh.h"
+
+#include <array>
+#include <utility>
+
+#include "geometry/point_math.h"
+
+namespace cupolith {
+
+namespace {
+
+Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c) { return Cross(Minus(b, a), Minus(c, a)); }
+
+bool IsZero(const Point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
+
+// A corner of a cell on both skins.
+struct Corner {
+    const PrintVertex* outer;
+    const PrintVertex* inner;
+    bool present;
+    const Point3* outerAt;  // dome space, for the fold test
+    const Point3* innerAt;
+};
+
+class CellWriter {
+public:
+    CellWriter(MeshSink& sink, SolidResult& result, bool checkFolds)
+        : m_sink(sink), m_result(result), m_checkFolds(checkFolds) {}
+
+    // The cell's corners 0 to 3 as ComputeCorners has them: (i, j), (i + 1,
+    // j), (i + 1, j + 1), (i, j + 1). Outer skin 0 2 1 and 2 0 3 (counter-
+    // clockwise seen from the front side), the inner skin the other way.
+    void Cell(const std::array<Corner, 4>& c, bool rim) {
+        Pair(c[0], c[2], c[1]);
+        Pair(c[2], c[0], c[3]);
+        if (rim) {
+            // The band under the rim edge 3 -> 2 of the outer skin and 2 -> 3
+            // of the inner one.
+            Triangle(c[2].present && c[3].present, *c[2].outer, *c[3].outer, *c[3].inner);
+            Triangle(c[2].present && c[3].present, *c[3].inner, *c[2].inner, *c[2].outer);
+        }
+    }
+
+    // The top's fan: the outer skin's top edges run from a column to the one
+    // before, the inner skin's the other way.
+    void Cap(const Corner& first, const Corner& left, const Corner& right) {
+        const bool present = first.present && left.present && right.present;
+        Triangle(present, *first.outer, *left.outer, *right.outer);
+        Triangle(present, *first.inner, *right.inner, *left.inner);
+    }
+
+private:
+    // The outer triangle a b c and the inner one under it, a c b.
+    void Pair(const Corner& a, const Corner& b, const Corner& c) {
+        const bool present = a.present && b.present && c.present;
+        const bool outer = Triangle(present, *a.outer, *b.outer, *c.outer);
+        const bool inner = Triangle(present, *a.inner, *c.inner, *b.inner);
+        if (!m_checkFolds || !outer || !inner) return;
+        const Point3 front = FaceNormal(*a.outerAt, *b.outerAt, *c.outerAt);
+        if (IsZero(front)) return;  // no direction to compare with
+        ++m_result.innerFaces;
+        if (Folded(a, b, c, front)) ++m_result.folded;
+    }
+
+    // The inner triangle as written faces away from the outer one, and
+    // none of its edges runs against the outer edge it comes from: an edge
+    // turns round once the wall is thicker than the radius of curvature
+    // along it, even where the triangle as a whole keeps its facing (on a
+    // sphere, whose inner skin then passes through the centre).
+    static bool Folded(const Corner& a, const Corner& b, const Corner& c, const Point3& front) {
+        if (Dot(front, FaceNormal(*a.innerAt, *c.innerAt, *b.innerAt)) >= 0) return true;
+        const Corner* corners[3] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k) {
+            const Corner& p = *corners[k];
+            const Corner& q = *corners[(k + 1) % 3];
+            const Point3 outerEdge = Minus(*q.outerAt, *p.outerAt);
+            if (!IsZero(outerEdge) && Dot(outerEdge, Minus(*q.innerAt, *p.innerAt)) <= 0) return true;
+        }
+        return false;
+    }
+
+    // False when left out (a corner not finite) or without three corners
+    // (two of them the same vertex, as at the apex).
+    bool Triangle(bool present, const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) {
+        if (!present) {
+            ++m_result.leftOut;
+            return false;
+        }
+        if (a.index == b.index || b.index == c.index || c.index == a.index) return false;
+        m_sink.Triangle(a, b, c);
+        ++m_result.triangles;
+        return true;
+    }
+
+    MeshSink& m_sink;
+    SolidResult& m_result;
+    bool m_checkFolds;
+};
+
+}  // namespace
+
+Point3 SolidMesh::Inner(const PrintNode& node) const {
+    const Point3& p = node.position;
+    const Point3& n = node.normal;
+    return {p.x - m_thickness * n.x, p.y - m_thickness * n.y, p.z - m_thickness * n.z};
+}
+
+namespace {
+
+// The node has a vertex of its own: it is writable, and not one of a row
+// whose nodes are one point (the apex), whose vertex column 0 has.
+bool OwnsVertex(std::uint32_t column, const PrintNode& node, const PrintNode& zero) {
+    return node.id != kNoVertex && (column == 0 || node.id != zero.id);
+}
+
+}  // namespace
+
+std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero) {
+    std::uint64_t vertices = 0;
+    for (std::size_t j = 0; j < nodes.size(); ++j)
+        if (OwnsVertex(column, nodes[j], zero[j])) vertices += 2;  // outer and inner
+    return vertices;
+}
+
+void SolidMesh::TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
+                           const std::uint64_t* firstVertex) const {
+    const std::size_t count = nodes.size();
+    skins.outer.resize(count);
+    skins.inner.resize(count);
+    skins.present.assign(count, false);
+    skins.ids.resize(count);
+    skins.innerAt.resize(count);
+    std::uint64_t listed = firstVertex ? *firstVertex : 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        skins.ids[j] = nodes[j].id;
+        skins.innerAt[j] = Inner(nodes[j]);
+        if (nodes[j].id == kNoVertex) continue;
+        skins.present[j] = true;
+        if (column > 0 && nodes[j].id == first->ids[j]) {  // one node for the whole row: the apex
+            skins.outer[j] = first->outer[j];
+            skins.inner[j] = first->inner[j];
+        } else if (firstVertex) {
+            skins.outer[j] = sink.Listed(listed++, nodes[j].position);
+            skins.inner[j] = sink.Listed(listed++, skins.innerAt[j]);
+        } else {
+            skins.outer[j] = sink.Vertex(nodes[j].position);
+            skins.inner[j] = sink.Vertex(skins.innerAt[j]);
+        }
+    }
+}
+
+SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool checkFolds, MeshTally* tally) const {
+    SolidResult result;
+    const std::uint32_t rows = chunk.rows;
+    if (rows == 0) return result;
+    CellWriter cells(sink, result, checkFolds);
+    Skins first;
+    Skins previous;
+    Skins current;
+    const NodeColumn zero = chunk.Zero();
+    if (chunk.first > 0) {
+        // Column 0 and the column before the chunk, as their chunks number them.
+        const std::uint64_t start = 0;
+        TakeColumn(sink, 0, zero, nullptr, first, &start);
+        const std::uint32_t before = chunk.first - 1;
+        const NodeColumn nodes = chunk.Column(before);
+        const std::uint64_t from = sink.next() - SolidColumnVertices(before, nodes, zero);
+        TakeColumn(sink, before, nodes, &first, current, &from);
+    }
+    auto corner = [](const Skins& s, NodeColumn nodes, std::uint32_t j) {
+        return Corner{&s.outer[j], &s.inner[j], s.present[j], &nodes[j].position, &s.innerAt[j]};
+    };
+    // The cells between two neighbouring columns.
+    auto pair = [&](const Skins& l, NodeColumn leftNodes, const Skins& r, NodeColumn rightNodes) {
+        for (std::uint32_t j = 0; j < rows; ++j)
+            cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
+                        corner(l, leftNodes, j + 1)},
+                       j + 1 == rows);
+        // A top that is a ring, not one point, is closed by a fan from
+        // column 0's node.
+        if (l.ids[0] != r.ids[0])
+            cells.Cap(corner(first, leftNodes, 0), corner(l, leftNodes, 0), corner(r, rightNodes, 0));
+    };
+    for (std::uint32_t i = chunk.first; i < chunk.first + chunk.count; ++i) {
+        const NodeColumn nodes = chunk.Column(i);
+        std::swap(previous, current);
+        TakeColumn(sink, i, nodes, &first, current);
+        if (i == 0) first = current;
+        if (tally)
+            for (const PrintNode& node : nodes)
+                if (node.id != kNoVertex) tally->TakeHeight(node.position);
+        if (i > 0) pair(previous, chunk.Column(i - 1), current, nodes);
+    }
+    if (chunk.Last()) pair(current, chunk.Column(chunk.columns - 1), first, zero);
+    return result;
+}
+
+}  // namespace cupolith

@@ -1,0 +1,85 @@
+// The printable solid of the face surface: the surface itself as the outer
+// skin, the same surface moved inward by the wall's thickness along the
+// unit node normals as the inner skin, the rim closed by a band between the
+// two and the apex closed by sharing one node on each skin (or, where the
+// top is a ring, by a fan on each). Every edge is
+// shared by exactly two triangles that run it in opposite directions.
+//
+// Where the offset folds over itself (a thickness beyond the surface's
+// radius of curvature, a cusp, a jump of a window profile), an inner
+// triangle turns round against its outer one: those are counted, so the
+// program can say so instead of writing a silent mess.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "mesh/piece_pipeline.h"
+#include "mesh/print_mesh.h"
+#include "mesh/print_nodes.h"
+
+namespace cupolith {
+
+// What a first pass over the nodes finds: what a build will give, and the
+// height of the nodes, from which the print's scale follows.
+struct MeshTally {
+    std::uint64_t vertices = 0;
+    std::uint64_t triangles = 0;
+    std::uint64_t leftOut = 0;  // triangles or shells with a corner that is not finite
+    double zMin = std::numeric_limits<double>::infinity();
+    double zMax = -std::numeric_limits<double>::infinity();
+
+    void TakeHeight(const Point3& node) {
+        if (node.z < zMin) zMin = node.z;
+        if (node.z > zMax) zMax = node.z;
+    }
+};
+
+struct SolidResult {
+    std::uint64_t triangles = 0;
+    std::uint64_t leftOut = 0;
+    std::uint64_t innerFaces = 0;  // inner triangles compared with their outer ones
+    std::uint64_t folded = 0;      // of those, turned round by the offset
+};
+
+// Built a chunk of columns at a time, each chunk apart from the others
+// (on threads of their own): what crosses the chunks is read from the nodes
+// the chunk carries, the column before it and column 0.
+class SolidMesh {
+public:
+    // `thickness` in dome units.
+    explicit SolidMesh(double thickness) : m_thickness(thickness) {}
+
+    // The chunk's share of the solid, in the order of the whole: the
+    // vertices of its own columns, numbered on from sink.next(), each
+    // column followed by the cells between it and the one before; after
+    // the last column, the seam's. With `checkFolds` the inner faces are
+    // compared with the outer ones; with a tally, the heights of the
+    // chunk's nodes are taken.
+    SolidResult Build(const ColumnChunk& chunk, ChunkSink& sink, bool checkFolds, MeshTally* tally) const;
+
+private:
+    struct Skins {
+        std::vector<PrintVertex> outer;
+        std::vector<PrintVertex> inner;
+        std::vector<bool> present;  // the node is writable
+        std::vector<std::uint64_t> ids;
+        std::vector<Point3> innerAt;  // the inner skin's points, in dome space
+    };
+
+    // Column `column`'s vertices: listed in the sink, or with `firstVertex`
+    // given, those another chunk lists, numbered from there on. `first` is
+    // column 0's, whose vertices a row of one node shares.
+    void TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
+                    const std::uint64_t* firstVertex = nullptr) const;
+    Point3 Inner(const PrintNode& node) const;
+
+    double m_thickness;
+};
+
+// The vertices column `column` adds to the solid; `zero` is column 0.
+std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero);
+
+}  // namespace cupolith

@@ -1,0 +1,242 @@
+// The print formats in the real readers: Debian's admesh finds nothing to
+// mend in the STL files, and lib3mf reads the 3MF package back with the
+// counts and the closed solid the STL file has.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "Model/COM/NMR_DLLInterfaces.h"
+#include "formats/dome_writer.h"
+#include "geometry/dome_shape.h"
+#include "params/dome_file.h"
+#include "tests/support/include_test_support.h"
+#include "tests/support/solid_check.h"
+
+using namespace cupolith;
+
+namespace {
+
+struct Shape {
+    const char* what;
+    int base;
+    int slope;
+    int window;
+    double parameter;
+    double twist;
+    bool smooth;
+    bool wire;
+};
+
+// The default dome and a handful of the catalogue: pointed, twisted,
+// straight-sided, jumping windows, cusps.
+const Shape kShapes[] = {
+    {"the default dome", 4, 0, 6, 1, 0, false, true}, {"an onion with hat windows", 8, 6, 4, 0.1, 0, true, false},
+    {"a twisted star", 7, 7, 6, 1, 45, false, true},  {"a polygon with saw windows", 5, 1, 1, 1, 0, false, true},
+    {"a lotus", 10, 15, 2, 1, 0, true, false},        {"an epicycloid's cusps", 0, 0, 6, 1, 0, false, false},
+};
+
+CDomeShape Make(const Shape& s) {
+    CDomeShape shape;
+    shape.m_BaseIndex = s.base;
+    shape.m_SlopeIndex = s.slope;
+    shape.m_WindowIndex = s.window;
+    shape.m_Parameter = s.parameter;
+    shape.m_Twist = s.twist;
+    shape.m_Smooth = s.smooth ? 1 : 0;
+    shape.m_Wire = s.wire ? 1 : 0;
+    shape.SelectFunctions();
+    return shape;
+}
+
+PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format) {
+    WriteOptions options;
+    options.folder = folder.path();
+    return WriteDome(shape, "", options, format);
+}
+
+std::string Run(const std::string& command) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) return output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
+    return output;
+}
+
+// admesh's statistics by their label, each with its one number or its two
+// (original, final): "Degenerate facets : 0", "Number of facets : 16000
+// 16000".
+std::map<std::string, std::vector<double>> AdmeshReport(const std::filesystem::path& stl) {
+    const std::string text = Run("admesh '" + stl.string() + "' 2>&1");
+    std::map<std::string, std::vector<double>> values;
+    const std::regex entry(R"(([A-Z][A-Za-z ]*[a-z])[ \t]*:[ \t]*(-?[0-9.]+)(?:[ \t]+(-?[0-9.]+))?)");
+    for (std::sregex_iterator m(text.begin(), text.end(), entry), end; m != end; ++m) {
+        std::vector<double>& numbers = values[(*m)[1]];
+        numbers.push_back(std::stod((*m)[2]));
+        if ((*m)[3].matched) numbers.push_back(std::stod((*m)[3]));
+    }
+    return values;
+}
+
+// A 3MF mesh object as lib3mf reads it.
+struct ReadObject {
+    std::string name;
+    std::vector<StlTriangle> triangles;
+    std::vector<CornerIndices> indices;
+    std::vector<StlPoint> places;
+    std::uint32_t vertices = 0;
+    bool manifoldAndOriented = false;
+};
+
+struct Read3mf {
+    DWORD unit = 0;
+    std::vector<ReadObject> objects;
+    std::size_t buildItems = 0;
+    DWORD warnings = 0;
+};
+
+Read3mf Read3mfFile(const std::filesystem::path& path) {
+    using namespace NMR;
+    Read3mf result;
+    PLib3MFModel* model = nullptr;
+    EXPECT_EQ(lib3mf_createmodel(&model), LIB3MF_OK);
+    PLib3MFModelReader* reader = nullptr;
+    EXPECT_EQ(lib3mf_model_queryreader(model, "3mf", &reader), LIB3MF_OK);
+    EXPECT_EQ(lib3mf_reader_readfromfileutf8(reader, path.c_str()), LIB3MF_OK);
+    lib3mf_reader_getwarningcount(reader, &result.warnings);
+    lib3mf_model_getunit(model, &result.unit);
+    PLib3MFModelResourceIterator* meshes = nullptr;
+    lib3mf_model_getmeshobjects(model, &meshes);
+    BOOL more = false;
+    while (lib3mf_resourceiterator_movenext(meshes, &more) == LIB3MF_OK && more) {
+        PLib3MFModelResource* mesh = nullptr;
+        lib3mf_resourceiterator_getcurrent(meshes, &mesh);
+        ReadObject object;
+        char name[256] = {};
+        ULONG needed = 0;
+        lib3mf_object_getnameutf8(mesh, name, sizeof name, &needed);
+        object.name = name;
+        DWORD vertexCount = 0, triangleCount = 0;
+        lib3mf_meshobject_getvertexcount(mesh, &vertexCount);
+        lib3mf_meshobject_gettrianglecount(mesh, &triangleCount);
+        object.vertices = vertexCount;
+        std::vector<MODELMESHVERTEX> vertices(vertexCount);
+        std::vector<MODELMESHTRIANGLE> triangles(triangleCount);
+        if (vertexCount > 0) lib3mf_meshobject_getvertices(mesh, vertices.data(), vertexCount, nullptr);
+        if (triangleCount > 0) lib3mf_meshobject_gettriangleindices(mesh, triangles.data(), triangleCount, nullptr);
+        for (const MODELMESHVERTEX& v : vertices)
+            object.places.push_back({v.m_fPosition[0], v.m_fPosition[1], v.m_fPosition[2]});
+        for (const MODELMESHTRIANGLE& t : triangles) {
+            object.indices.push_back({t.m_nIndices[0], t.m_nIndices[1], t.m_nIndices[2]});
+            StlTriangle corners;
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) corners[k][c] = vertices[t.m_nIndices[k]].m_fPosition[c];
+            object.triangles.push_back(corners);
+        }
+        BOOL closed = false;
+        lib3mf_meshobject_ismanifoldandoriented(mesh, &closed);
+        object.manifoldAndOriented = closed;
+        result.objects.push_back(object);
+        lib3mf_release(mesh);
+    }
+    lib3mf_release(meshes);
+    PLib3MFModelBuildItemIterator* items = nullptr;
+    lib3mf_model_getbuilditems(model, &items);
+    while (lib3mf_builditemiterator_movenext(items, &more) == LIB3MF_OK && more) ++result.buildItems;
+    lib3mf_release(items);
+    lib3mf_release(reader);
+    lib3mf_release(model);
+    return result;
+}
+
+}  // namespace
+
+// Nothing for admesh to mend in the file of `shape`.
+void ExpectAdmeshContent(CDomeShape& shape) {
+    TempFolder folder;
+    const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+    const auto values = AdmeshReport(report.path);
+    ASSERT_EQ(values.count("Number of facets"), 1u) << "admesh did not run or said something else";
+    const double facets = static_cast<double>(report.elements);
+    EXPECT_EQ(values.at("Number of facets"), (std::vector<double>{facets, facets}));
+    EXPECT_EQ(values.at("Total disconnected facets"), (std::vector<double>{0, 0}));
+    for (const char* label : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
+                              "Backwards edges", "Normals fixed"})
+        EXPECT_EQ(values.at(label), std::vector<double>{0}) << label;
+    ASSERT_EQ(values.at("Volume").size(), 1u);
+    EXPECT_GT(values.at("Volume")[0], 0);
+}
+
+TEST(PrintReaders, AdmeshFindsNothingToMend) {
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.what);
+        CDomeShape shape = Make(s);
+        ExpectAdmeshContent(shape);
+    }
+}
+
+// Every dome of the gallery, as its parameter file has it.
+TEST(PrintReaders, AdmeshFindsNothingToMendInTheGallery) {
+    std::size_t domes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CUPOLITH_PRESETS_SOURCE)) {
+        if (entry.path().extension() != ".DOM") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        CDomeShape shape;
+        LoadDomeFile(entry.path(), shape);
+        shape.SelectFunctions();
+        ExpectAdmeshContent(shape);
+        ++domes;
+    }
+    EXPECT_GE(domes, 10u);
+}
+
+TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.what);
+        TempFolder folder;
+        CDomeShape shape = Make(s);
+        SetGrid(shape, 5, 3, 1, 8, 1);  // 30 x 16: lib3mf is slow in the checked build
+        const PrintReport stl = Write(shape, folder, FaceFormat::Stl);
+        const StlFile stlFile = ReadStl(stl.path);
+        const PrintReport package = Write(shape, folder, FaceFormat::ThreeMf);
+        EXPECT_EQ(package.path.filename(), "Dome.3mf");
+        EXPECT_EQ(package.elements, stl.elements);
+        EXPECT_EQ(package.folded, stl.folded);
+        const Read3mf read = Read3mfFile(package.path);
+        EXPECT_EQ(read.unit, static_cast<DWORD>(NMR::MODELUNIT_MILLIMETER));
+        EXPECT_EQ(read.warnings, 0u);
+        ASSERT_EQ(read.objects.size(), s.wire ? 2u : 1u);
+        EXPECT_EQ(read.buildItems, read.objects.size());
+        const ReadObject& solid = read.objects[0];
+        EXPECT_EQ(solid.name, "Dome_Face");
+        EXPECT_TRUE(solid.manifoldAndOriented);
+        const ClosedCheck check = CheckClosedIndexed(solid.indices, solid.places);
+        EXPECT_TRUE(check.Closed());
+        EXPECT_GT(check.volume, 0);
+        // The same triangles as the STL file's, corner for corner (the
+        // package holds the same floats, each in its shortest exact text).
+        std::size_t triangles = 0;
+        for (const ReadObject& object : read.objects) triangles += object.triangles.size();
+        ASSERT_EQ(triangles, stlFile.triangles.size());
+        double apart = 0;
+        std::size_t t = 0;
+        for (const ReadObject& object : read.objects)
+            for (const StlTriangle& tri : object.triangles) {
+                for (int k = 0; k < 3; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        apart = std::max(apart, static_cast<double>(std::fabs(tri[k][c] - stlFile.triangles[t][k][c])));
+                ++t;
+            }
+        EXPECT_LT(apart, 1e-4);
+        if (s.wire) {
+            EXPECT_EQ(read.objects[1].name, "Dome_Wire");
+            EXPECT_EQ(read.objects[1].vertices, read.objects[1].triangles.size() / 20 * 12);
+        }
+    }
+}

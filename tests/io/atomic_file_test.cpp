@@ -1,0 +1,546 @@
+// Replacing a file keeps what the user had: a table of targets (links,
+// modes, owners, device nodes, FIFOs, sockets, folders, long names), each
+// written through unnamed temporary files and through the named ones of a
+// file system without O_TMPFILE; the sync before the file takes its place;
+// the room checked before anything is written.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/atomic_file.h"
+#include "io/file_error.h"
+#include "tests/support/failing_sync.h"
+#include "tests/support/scoped_umask.h"
+#include "tests/support/temp_folder.h"
+
+using namespace cupolith;
+
+namespace {
+
+constexpr std::string_view kOld = "old bytes\n";
+constexpr std::string_view kNew = "new bytes\n";
+
+struct stat Lstat(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) { return Lstat(path).st_mode & 07777; }
+
+void WriteThrough(const std::filesystem::path& target, std::string_view bytes = kNew) {
+    AtomicFile file(target);
+    file.Write(bytes);
+    file.Commit();
+}
+
+// Every file of the folder and below, with a link shown as "name -> to";
+// links are not followed.
+std::vector<std::string> Tree(const std::filesystem::path& folder, const std::filesystem::path& top = {}) {
+    const std::filesystem::path root = top.empty() ? folder : top;
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string line = entry.path().lexically_relative(root).string();
+        const std::filesystem::file_status status = entry.symlink_status();
+        if (std::filesystem::is_symlink(status)) line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        entries.push_back(line);
+        if (std::filesystem::is_directory(status)) {
+            const std::vector<std::string> inside = Tree(entry.path(), root);
+            entries.insert(entries.end(), inside.begin(), inside.end());
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Both ways of making the temporary file.
+class AtomicFileTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AtomicFile::InjectNoUnnamedFiles(GetParam()); }
+    void TearDown() override {
+        AtomicFile::InjectNoUnnamedFiles(false);
+        AtomicFile::InjectSync(nullptr);
+        AtomicFile::InjectGrowingSync(nullptr);
+        AtomicFile::InjectNoHoles(false);
+        AtomicFile::InjectFailureAfter(-1);
+    }
+    TempFolder folder;
+};
+
+// --- links ---
+
+struct LinkCase {
+    const char* what;
+    // Makes the target (returned) and what it leads to, in the folder.
+    std::function<std::filesystem::path(const std::filesystem::path&)> make;
+    const char* replaced;  // the file that must hold the new bytes
+    std::vector<std::string> tree;
+};
+
+const std::vector<LinkCase>& LinkCases() {
+    static const std::vector<LinkCase> cases = {
+        {"relative link",
+         [](const std::filesystem::path& f) {
+             WriteFile(f / "real.INC", kOld);
+             std::filesystem::create_symlink("real.INC", f / "Dome.INC");
+             return f / "Dome.INC";
+         },
+         "real.INC",
+         {"Dome.INC -> real.INC", "real.INC"}},
+        {"link into another folder",
+         [](const std::filesystem::path& f) {
+             std::filesystem::create_directory(f / "store");
+             WriteFile(f / "store" / "kept.INC", kOld);
+             std::filesystem::create_directory(f / "work");
+             std::filesystem::create_symlink("../store/kept.INC", f / "work" / "Dome.INC");
+             return f / "work" / "Dome.INC";
+         },
+         "store/kept.INC",
+         {"store", "store/kept.INC", "work", "work/Dome.INC -> ../store/kept.INC"}},
+        {
+            "absolute link",
+            [](const std::filesystem::path& f) {
+                WriteFile(f / "real.INC", kOld);
+                std::filesystem::create_symlink(f / "real.INC", f / "Dome.INC");
+                return f / "Dome.INC";
+            },
+            "real.INC",
+            {},  // the tree shows the absolute path; checked below
+        },
+        {"chain of links",
+         [](const std::filesystem::path& f) {
+             WriteFile(f / "c.INC", kOld);
+             std::filesystem::create_symlink("c.INC", f / "b.INC");
+             std::filesystem::create_symlink("b.INC", f / "a.INC");
+             return f / "a.INC";
+         },
+         "c.INC",
+         {"a.INC -> b.INC", "b.INC -> c.INC", "c.INC"}},
+        {"dangling link",
+         [](const std::filesystem::path& f) {
+             std::filesystem::create_symlink("later.INC", f / "Dome.INC");
+             return f / "Dome.INC";
+         },
+         "later.INC",
+         {"Dome.INC -> later.INC", "later.INC"}},
+    };
+    return cases;
+}
+
+TEST_P(AtomicFileTest, LinksStayLinksAndTheirTargetsAreReplaced) {
+    for (const LinkCase& c : LinkCases()) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        const std::filesystem::path target = c.make(here.path());
+        WriteThrough(target);
+        EXPECT_TRUE(std::filesystem::is_symlink(target));
+        EXPECT_EQ(ReadFile(here.path() / c.replaced), kNew);
+        if (!c.tree.empty()) {
+            EXPECT_EQ(Tree(here.path()), c.tree);
+        } else {
+            EXPECT_EQ(Tree(here.path()).size(), 2u);
+        }
+    }
+}
+
+TEST_P(AtomicFileTest, ALinkLoopIsRefusedAndTouchesNothing) {
+    std::filesystem::create_symlink("b", folder / "a");
+    std::filesystem::create_symlink("a", folder / "b");
+    try {
+        WriteThrough(folder / "a");
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), folder / "a");
+        EXPECT_EQ(error.reason(), "Too many levels of symbolic links");
+    }
+    EXPECT_EQ(Tree(folder.path()), (std::vector<std::string>{"a -> b", "b -> a"}));
+}
+
+// --- modes and owners ---
+
+TEST_P(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
+    const ScopedUmask usual(022);
+    for (mode_t mode : {0640, 0600, 0755, 0444, 0666, 02750}) {
+        SCOPED_TRACE(mode);
+        const std::filesystem::path target = folder / ("m" + std::to_string(mode));
+        WriteFile(target, kOld);
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        WriteThrough(target);
+        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_EQ(ReadFile(target), kNew);
+    }
+}
+
+TEST_P(AtomicFileTest, ANewFileGetsTheModeTheUmaskGives) {
+    for (mode_t mask : {022, 077, 002, 0}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask scoped(mask);
+        const std::filesystem::path target = folder / ("new" + std::to_string(mask));
+        WriteThrough(target);
+        EXPECT_EQ(ModeOf(target), 0666 & ~mask);
+    }
+}
+
+TEST_P(AtomicFileTest, AReplacedFileKeepsItsOwnerAndGroupAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::filesystem::path target = folder / "theirs.INC";
+    WriteFile(target, kOld);
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65533), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    WriteThrough(target);
+    const struct stat st = Lstat(target);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65533u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadFile(target), kNew);
+}
+
+// --- what is not a regular file ---
+
+struct NotAFileCase {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+    mode_t type;
+};
+
+// A socket bound to a path: a file-system entry of its own kind.
+void MakeSocket(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+const std::vector<NotAFileCase>& NotAFileCases() {
+    static const std::vector<NotAFileCase> cases = {
+        {"character device",
+         [](const std::filesystem::path& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); },
+         "it is a character device, not a regular file", S_IFCHR},
+        {"block device",
+         [](const std::filesystem::path& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFBLK | 0660, makedev(7, 200)), 0); },
+         "it is a block device, not a regular file", S_IFBLK},
+        {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a FIFO, not a regular file", S_IFIFO},
+        {"socket", [](const std::filesystem::path& p) { MakeSocket(p); }, "it is a socket, not a regular file",
+         S_IFSOCK},
+        {"folder",
+         [](const std::filesystem::path& p) {
+             std::filesystem::create_directory(p);
+             WriteFile(p / "inside", kOld);
+         },
+         "it is a directory, not a regular file", S_IFDIR},
+    };
+    return cases;
+}
+
+TEST_P(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+    for (const NotAFileCase& c : NotAFileCases()) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        const std::filesystem::path node = here / "node";
+        c.make(node);
+        if (::testing::Test::HasFatalFailure()) {
+            GTEST_SKIP() << "cannot make a " << c.what << " here";
+        }
+        // Through a link too: the link leads to the node.
+        std::filesystem::create_symlink("node", here / "link");
+        for (const std::filesystem::path& target : {node, here / "link"}) {
+            try {
+                WriteThrough(target);
+                ADD_FAILURE() << "no error for " << target;
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.path(), target);
+                EXPECT_EQ(error.reason(), c.reason);
+                EXPECT_EQ(std::string(error.what()), "Cannot write \"" + target.string() + "\": " + c.reason);
+            }
+            EXPECT_EQ(Lstat(node).st_mode & S_IFMT, c.type);
+            EXPECT_EQ(here.Entries(), (std::vector<std::string>{"link", "node"}));
+        }
+        if (c.type == S_IFDIR) {
+            EXPECT_EQ(ReadFile(node / "inside"), kOld);
+        }
+    }
+}
+
+// --- names ---
+
+TEST_P(AtomicFileTest, TheLongestNameTheFileSystemTakesIsWritten) {
+    // 255 bytes, ext4's and tmpfs's limit: no room for any suffix.
+    const std::filesystem::path longest = folder / std::string(255, 'n');
+    WriteThrough(longest);
+    WriteThrough(longest, "again");
+    EXPECT_EQ(ReadFile(longest), "again");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string(255, 'n')});
+    try {
+        WriteThrough(folder / std::string(256, 'n'));
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "File name too long");
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{std::string(255, 'n')});
+}
+
+// --- the temporary file ---
+
+TEST_P(AtomicFileTest, TheTemporaryFileIsThereOnlyWhenItMustHaveAName) {
+    WriteFile(folder / "Dome.INC", kOld);
+    {
+        AtomicFile file(folder / "Dome.INC");
+        file.Write(kNew);
+        const std::vector<std::string> during = folder.Entries();
+        if (GetParam()) {
+            ASSERT_EQ(during.size(), 2u);
+            EXPECT_TRUE(during[0].starts_with(".cupolith-")) << during[0];
+        } else {
+            EXPECT_EQ(during, std::vector<std::string>{"Dome.INC"});
+        }
+        // Dropped without Commit: nothing changes.
+    }
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+}
+
+// What the sync saw: the bytes of the file it was asked to sync, and what
+// the target held at that moment.
+struct SyncSeen {
+    int calls = 0;
+    std::string synced;
+    std::string target;
+};
+SyncSeen g_seen;
+std::filesystem::path g_syncTarget;
+
+int RecordingSync(int fd) {
+    ++g_seen.calls;
+    g_seen.synced = ReadFile("/proc/self/fd/" + std::to_string(fd));
+    g_seen.target = ReadFile(g_syncTarget);
+    return ::fsync(fd);
+}
+
+// The whole file is synced once, while the target still holds the old
+// bytes: before it takes the target's place, never after.
+TEST_P(AtomicFileTest, TheWholeFileIsSyncedBeforeItTakesThePlace) {
+    g_syncTarget = folder / "Dome.INC";
+    WriteFile(g_syncTarget, kOld);
+    g_seen = {};
+    AtomicFile::InjectSync(RecordingSync);
+    const std::string bytes(3 << 20, 'n');  // more than the buffer holds
+    WriteThrough(g_syncTarget, bytes);
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_TRUE(g_seen.synced == bytes) << g_seen.synced.size() << " bytes synced";
+    EXPECT_EQ(g_seen.target, kOld);
+    EXPECT_TRUE(ReadFile(g_syncTarget) == bytes);
+}
+
+// A file of `head` bytes, then `ahead` bytes written ahead at `offset` and
+// moved down after it, then `tail`: what the target then holds.
+std::string WriteWithAhead(const std::filesystem::path& target, const std::string& head, std::uint64_t offset,
+                           const std::string& ahead, const std::string& tail,
+                           const std::function<void()>& between = {}) {
+    AtomicFile file(target);
+    file.Write(head);
+    // In pieces, as the 3MF's runs come, while the head is still buffered.
+    for (std::size_t at = 0; at < ahead.size(); at += 100'000)
+        file.WriteAhead(offset + at, std::string_view(ahead).substr(at, 100'000));
+    file.TakeAhead(between);
+    EXPECT_EQ(file.written(), head.size() + ahead.size());
+    file.Write(tail);
+    file.Commit();
+    return ReadFile(target);
+}
+
+std::string Pattern(std::size_t bytes, char first) {
+    std::string text(bytes, ' ');
+    for (std::size_t k = 0; k < bytes; ++k) text[k] = static_cast<char>(first + k % 23);
+    return text;
+}
+
+// Moved down by a collapse (the head ends on a block) or by a copy (it does
+// not), on the test's own file system and on a tmpfs, which cannot
+// collapse, and copied from a scratch file where files have no holes: the
+// same bytes, and nothing past them.
+TEST_P(AtomicFileTest, AStretchWrittenAheadFollowsWhatCameBefore) {
+    const std::uint64_t block = AtomicFile::kAheadAlignment;
+    std::vector<std::filesystem::path> folders = {folder.path()};
+    std::optional<TempFolder> memory;
+    if (std::filesystem::is_directory("/dev/shm")) {
+        memory.emplace("/dev/shm");
+        folders.push_back(memory->path());
+    }
+    for (const bool holes : {true, false})
+        for (const std::filesystem::path& where : folders)
+            for (const std::size_t head : {std::size_t{3} * block, std::size_t{5000}, std::size_t{0} + block})
+                for (const std::size_t ahead : {std::size_t{0}, std::size_t{3'000'001}})
+                    for (const std::size_t tail : {std::size_t{0}, std::size_t{777}}) {
+                        SCOPED_TRACE(where.string() + (holes ? ", holes" : ", no holes") + ", head " +
+                                     std::to_string(head) + ", ahead " + std::to_string(ahead) + ", tail " +
+                                     std::to_string(tail));
+                        AtomicFile::InjectNoHoles(!holes);
+                        const std::string h = Pattern(head, 'a'), a = Pattern(ahead, 'A'), t = Pattern(tail, '0');
+                        const std::string written = WriteWithAhead(where / "Dome.INC", h, 64 * block, a, t);
+                        EXPECT_TRUE(written == h + a + t) << written.size() << " bytes";
+                        EXPECT_EQ(Tree(where), std::vector<std::string>{"Dome.INC"});
+                    }
+}
+
+TEST_P(AtomicFileTest, WritingIntoTheStretchAheadIsRefused) {
+    AtomicFile file(folder / "Dome.INC");
+    file.Write("head");
+    EXPECT_THROW(file.WriteAhead(2, "x"), std::logic_error);  // not ahead of what is written
+    file.WriteAhead(8192, "ahead");
+    EXPECT_THROW(file.WriteAhead(9000, "x"), std::logic_error);  // not where the stretch goes on
+    EXPECT_THROW(file.Write(std::string(9000, 'w')), std::logic_error);
+}
+
+// A cancel while the stretch is copied down, and a disk that fills then:
+// the old file stays, and nothing is left beside it.
+TEST_P(AtomicFileTest, AFailureWhileTheStretchMovesDownKeepsThePreviousFile) {
+    WriteFile(folder / "Dome.INC", kOld);
+    struct Cancelled {};
+    const std::string head = Pattern(5000, 'a'), ahead = Pattern(3'000'000, 'A');
+    for (const bool holes : {true, false}) {
+        SCOPED_TRACE(holes ? "holes" : "no holes");
+        AtomicFile::InjectNoHoles(!holes);
+        EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, "", [] { throw Cancelled{}; }),
+                     Cancelled);
+        EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+        // The head and the stretch reach the disk; the copy does not.
+        AtomicFile::InjectFailureAfter(static_cast<long long>(head.size() + ahead.size() + 1000));
+        EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, ""), FileError);
+        AtomicFile::InjectFailureAfter(-1);
+        EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+    }
+}
+
+// The syncs on the file's own thread as it grows.
+std::atomic<int> g_growingSyncs{0};
+
+int CountingGrowingSync(int fd) {
+    ++g_growingSyncs;
+    return ::fdatasync(fd);
+}
+
+int FailingGrowingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// A file past some megabytes is synced as it grows, so that the disk takes
+// it while the writer still works; a small one only at the end.
+TEST_P(AtomicFileTest, AGrowingFileIsSyncedAsItGrows) {
+    AtomicFile::InjectGrowingSync(CountingGrowingSync);
+    g_growingSyncs = 0;
+    WriteThrough(folder / "small.INC", std::string(3 << 20, 's'));
+    EXPECT_EQ(g_growingSyncs, 0);
+
+    const std::string bytes(20 << 20, 'g');
+    {
+        AtomicFile file(folder / "large.INC");
+        for (std::size_t at = 0; at < bytes.size(); at += 1 << 20)
+            file.Write(std::string_view(bytes).substr(at, 1 << 20));
+        file.Commit();
+    }
+    EXPECT_GE(g_growingSyncs, 1);
+    EXPECT_TRUE(ReadFile(folder / "large.INC") == bytes);
+}
+
+// A sync that fails while the file grows fails the file as the final one
+// would: the kernel hands an error to one sync only, so the final sync
+// alone would not see it.
+TEST_P(AtomicFileTest, AFailedSyncWhileGrowingKeepsThePreviousFile) {
+    WriteFile(folder / "Dome.INC", kOld);
+    AtomicFile::InjectGrowingSync(FailingGrowingSync);
+    try {
+        WriteThrough(folder / "Dome.INC", std::string(20 << 20, 'f'));
+        FAIL() << "a failed sync went unseen";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "Input/output error");
+    }
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+}
+
+TEST_P(AtomicFileTest, AFailedSyncKeepsThePreviousFile) {
+    WriteFile(folder / "Dome.INC", kOld);
+    AtomicFile::InjectSync(FailingSync);
+    try {
+        WriteThrough(folder / "Dome.INC");
+        FAIL() << "the sync was not asked for before the file took its place";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "Input/output error");
+    }
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+    // The same without a previous file: none is made.
+    try {
+        WriteThrough(folder / "new.INC");
+        FAIL() << "no error";
+    } catch (const FileError&) {}
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+}
+
+TEST_P(AtomicFileTest, TooLittleRoomIsToldWithBothFiguresBeforeAnythingIsWritten) {
+    constexpr std::uint64_t kTebibyte = std::uint64_t{1} << 40;
+    WriteFile(folder / "Dome.INC", kOld);
+    const std::optional<std::uint64_t> free = FreeBytesIn(folder.path());
+    ASSERT_TRUE(free);
+    try {
+        // Far beyond what the disk has, whatever other tests free meanwhile.
+        AtomicFile file(folder / "Dome.INC", *free + kTebibyte);
+        FAIL() << "no error";
+    } catch (const NoRoomError& error) {
+        EXPECT_EQ(error.needed(), *free + kTebibyte);
+        EXPECT_LT(error.available(), error.needed());
+        EXPECT_EQ(error.reason(), "it may take up to " + ByteCountText(error.needed()) + " and its file system has " +
+                                      ByteCountText(error.available()) + " free");
+    }
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+    // Room enough goes through.
+    AtomicFile fits(folder / "Dome.INC", kNew.size());
+    fits.Write(kNew);
+    fits.Commit();
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kNew);
+}
+
+TEST_P(AtomicFileTest, AFullDiskMidWayKeepsThePreviousFile) {
+    WriteFile(folder / "Dome.INC", kOld);
+    AtomicFile::InjectFailureAfter(5);
+    EXPECT_THROW(WriteThrough(folder / "Dome.INC", std::string(2 << 20, 'x')), FileError);
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicFileTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+
+TEST(ByteCountText, BytesThenARoundedFigure) {
+    EXPECT_EQ(ByteCountText(0), "0 bytes");
+    EXPECT_EQ(ByteCountText(1), "1 byte");
+    EXPECT_EQ(ByteCountText(999999), "999999 bytes");
+    EXPECT_EQ(ByteCountText(4796286), "4796286 bytes (4.8 MB)");
+    EXPECT_EQ(ByteCountText(2'500'000'000), "2500000000 bytes (2.5 GB)");
+}
+
+}  // namespace
