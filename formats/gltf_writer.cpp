@@ -59,15 +59,9 @@ constexpr std::size_t kNodeBytes = 24;
 // What the file holds decides: single-precision corners.
 Point3 AsHeld(const Point3& p) { return AsPoint(AsFloats(p)); }
 
-// The corners come judged by AsHeld.
-bool IsDrawable(const MeshTriangle& triangle) {
-    const MeshCorner* c = triangle.corner;
-    return !IsDegenerate(*c[0].judged, *c[1].judged, *c[2].judged);
-}
-
 // What the description states of a walk's lists, counted by a first walk:
 // the triangles and lines drawn and the bounds of the positions.
-struct MeshTally {
+struct GltfTally {
     std::uint64_t triangles = 0;
     std::uint64_t lines = 0;
     // Kept as the floats the file holds: no conversion for a compiler to
@@ -85,7 +79,7 @@ struct MeshTally {
         }
     }
     // Sums and bounds: the same whatever the order of the pieces.
-    void Add(const MeshTally& other) {
+    void Add(const GltfTally& other) {
         triangles += other.triangles;
         lines += other.lines;
         for (int k = 0; k < 3; ++k) {
@@ -98,7 +92,7 @@ struct MeshTally {
 // The first walk: each thread's tally of its pieces in its own entry.
 class TallyPiece : public PieceVisitor {
 public:
-    explicit TallyPiece(MeshTally& tally) : m_tally(&tally) {}
+    explicit TallyPiece(GltfTally& tally) : m_tally(&tally) {}
     void BeginPiece(std::uint64_t, TextChunk&) override {}
     void Vertex(const MeshVertex& vertex) override { m_tally->Bound(AsFloats(vertex.position)); }
     void Triangle(const MeshTriangle& triangle) override {
@@ -107,7 +101,7 @@ public:
     void Line(std::uint64_t, std::uint64_t) override { ++m_tally->lines; }
 
 private:
-    MeshTally* m_tally;
+    GltfTally* m_tally;
 };
 
 // A visitor writing little-endian binary values into its piece's chunk.
@@ -173,7 +167,7 @@ public:
 // One walk's pieces, its tally, and the parts each list's walk takes.
 struct GltfWalk {
     std::unique_ptr<MeshPieces> pieces;
-    MeshTally tally;
+    GltfTally tally;
     MeshParts parts;  // the first walk's
 
     // Writes a list of the walk, of `bytesPerNode` a node, with `parts`'
@@ -201,11 +195,11 @@ GltfWalk TallyWalk(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& g
     walk.parts.countInSink = true;  // the elements left out
     walk.parts.judge = AsHeld;
     walk.pieces = std::make_unique<MeshPieces>(shape, grid, sharing, parts.normals, kNodeBytes, threads, walks);
-    std::deque<MeshTally> tallies;  // one a thread; made on this one
+    std::deque<GltfTally> tallies;  // one a thread; made on this one
     MeshParts counting = walk.parts;
     counting.normals = false;
     walk.pieces->Walk(sink, counting, 0, [&] { return std::make_unique<TallyPiece>(tallies.emplace_back()); });
-    for (const MeshTally& t : tallies) walk.tally.Add(t);
+    for (const GltfTally& t : tallies) walk.tally.Add(t);
     return walk;
 }
 
@@ -221,7 +215,7 @@ public:
     // An accessor of `count` elements of `elementBytes` bytes, the list
     // `write` writes; -1 for an empty list.
     int Accessor(std::uint64_t count, std::size_t elementBytes, int componentType, int type, int target,
-                 std::function<void(OrderedSink&)> write, const MeshTally* bounds = nullptr) {
+                 std::function<void(OrderedSink&)> write, const GltfTally* bounds = nullptr) {
         if (count == 0) return -1;
         const std::uint64_t bytes = count * elementBytes;
         tinygltf::BufferView view;
@@ -346,7 +340,7 @@ tinygltf::Primitive LinePrimitive(int positions, int lines) {
 // Returns the elements drawn.
 std::uint64_t AddFaces(OrderedSink& sink, GltfModel& model, GltfWalk& walk, const NodeGrid& grid, const std::string& id,
                        bool smooth) {
-    const MeshTally& tally = walk.tally;
+    const GltfTally& tally = walk.tally;
     MeshPieces& pieces = *walk.pieces;
     if (tally.triangles == 0 && tally.lines == 0) {
         for (int k = 0; k < 3 + (smooth ? 1 : 0) + (walk.parts.lines ? 1 : 0); ++k) pieces.SkipWalk(sink);

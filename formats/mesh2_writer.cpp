@@ -38,13 +38,6 @@ constexpr std::size_t kVectorBytes = 30;
 constexpr std::size_t kTextureBytes = 22;
 constexpr std::size_t kFaceBytes = 48;
 
-// What POV-Ray reads decides: corners apart in the ninth decimal are one
-// point to it. The corners come judged by AsWritten (kJudged).
-bool IsDrawable(const MeshTriangle& triangle) {
-    const MeshCorner* c = triangle.corner;
-    return !IsDegenerate(*c[0].judged, *c[1].judged, *c[2].judged);
-}
-
 // A visitor that writes each of its piece's entries of one list into the
 // piece's chunk.
 class ListPiece : public PieceVisitor {

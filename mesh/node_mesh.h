@@ -99,6 +99,18 @@ struct MeshTriangle {
     MeshCorner corner[3];
 };
 
+// True when the triangle through a, b and c has no area: two corners equal
+// or all three on one line, exactly.
+bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c);
+
+// Whether a triangle has area at the precision its format writes: its
+// corners as they were judged (the mesh2's corners as POV-Ray reads them,
+// the glTF's as floats).
+inline bool IsDrawable(const MeshTriangle& triangle) {
+    const MeshCorner* c = triangle.corner;
+    return !IsDegenerate(*c[0].judged, *c[1].judged, *c[2].judged);
+}
+
 class MeshVisitor {
 public:
     virtual ~MeshVisitor() = default;
@@ -236,10 +248,6 @@ struct MeshWalks {
 
 // Throws GridTooLarge as FaceGridOf and WireGridOf do.
 MeshWalks PlanMeshWalks(const CDomeShape& shape);
-
-// True when the triangle through a, b and c has no area: two corners equal
-// or all three on one line, exactly.
-bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c);
 
 // The texture coordinates of grid node (i, j): the image's top edge at the
 // apex (row 0), its left edge at the seam, reading left to right seen from
