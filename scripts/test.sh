@@ -14,15 +14,16 @@ if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-r
   echo "sources differ from .clang-format: run clang-format -i on the files above"
   exit 1
 fi
-# The parameter-file reader is fuzzed for a minute below, in a clang build
-# of its own (a unity build too), which compiles while the tests run: many
-# of them wait on the disk or on POV-Ray. Only a summary is shown; the full
-# logs and any crashing input stay in build-fuzz, never in the source tree.
+# The parameter-file reader and the model lists' deflater are fuzzed for a
+# minute below, side by side, in a clang build of their own (a unity build
+# too), which compiles while the tests run: many of them wait on the disk or
+# on POV-Ray. Only a summary is shown; the full logs and any crashing input
+# stay in build-fuzz, never in the source tree.
 fuzz="$top/build-fuzz"
-mkdir -p "$fuzz/corpus" "$fuzz/artifacts"
+mkdir -p "$fuzz/corpus" "$fuzz/deflate-corpus" "$fuzz/artifacts"
 { cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCUPOLITH_FUZZ=ON -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF -DCMAKE_UNITY_BUILD=ON &&
-  nice cmake --build "$fuzz" --target dome_file_fuzzer -j"$(nproc)"; } >"$fuzz/build.log" 2>&1 &
+  nice cmake --build "$fuzz" --target dome_file_fuzzer element_deflate_fuzzer -j"$(nproc)"; } >"$fuzz/build.log" 2>&1 &
 fuzz_build=$!
 
 cd "$build"
@@ -39,11 +40,25 @@ if [ "$fuzz_status" -ne 0 ]; then
   echo "fuzz build failed; log in $fuzz/build.log"
   exit 1
 fi
-if ! "$fuzz/tests/fuzz/dome_file_fuzzer" -max_total_time=60 -rss_limit_mb=2048 -malloc_limit_mb=64 \
-       -max_len=8192 -timeout=10 -artifact_prefix="$fuzz/artifacts/" \
-       "$fuzz/corpus" "$top/tests/fuzz/corpus" >"$fuzz/fuzz.log" 2>&1; then
-  tail -n 60 "$fuzz/fuzz.log"
-  echo "fuzzing the parameter-file reader failed; input in $fuzz/artifacts, log in $fuzz/fuzz.log"
-  exit 1
-fi
-echo "Parameter-file fuzzing: $(grep -E '^Done ' "$fuzz/fuzz.log" | tail -n 1)"
+# fuzz NAME CORPUS...: one fuzzer for a minute, its log in build-fuzz.
+fuzz() {
+  local name=$1
+  shift
+  "$fuzz/tests/fuzz/$name" -max_total_time=60 -rss_limit_mb=2048 -malloc_limit_mb=64 \
+    -max_len=8192 -timeout=10 -artifact_prefix="$fuzz/artifacts/$name-" "$@" >"$fuzz/$name.log" 2>&1
+}
+fuzz dome_file_fuzzer "$fuzz/corpus" "$top/tests/fuzz/corpus" &
+dome_fuzz=$!
+deflate_status=0
+fuzz element_deflate_fuzzer "$fuzz/deflate-corpus" || deflate_status=$?
+dome_status=0
+wait "$dome_fuzz" || dome_status=$?
+for run in "dome_file_fuzzer $dome_status parameter-file reader" "element_deflate_fuzzer $deflate_status model lists' deflater"; do
+  read -r name status what <<<"$run"
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$fuzz/$name.log"
+    echo "fuzzing the $what failed; input in $fuzz/artifacts, log in $fuzz/$name.log"
+    exit 1
+  fi
+  echo "Fuzzing the $what: $(grep -E '^Done ' "$fuzz/$name.log" | tail -n 1)"
+done
