@@ -120,4 +120,26 @@ TEST(DeferredStop, NotesTheSignalUntilTheStepEndsTheProcess) {
     EXPECT_EQ(WaitForProcess(pid), 128 + SIGTERM);
 }
 
+// Several signals while deferred, in a step within a step: the first one
+// is kept, and ends the process.
+TEST(DeferredStop, TheFirstSignalNotedEndsTheProcess) {
+    const auto [pid, noted] = ForkTelling([](int tell) {
+        CatchStopSignals();
+        {
+            const DeferredStop outer;
+            ::raise(SIGHUP);
+            {
+                const DeferredStop inner;
+                ::raise(SIGQUIT);
+            }
+            ::raise(SIGINT);
+            const char byte = static_cast<char>(StopSignalNoted());
+            [[maybe_unused]] const ssize_t told = ::write(tell, &byte, 1);
+        }
+        DieOfStopSignal();
+    });
+    EXPECT_EQ(noted, std::optional<char>(SIGHUP));
+    EXPECT_EQ(WaitForProcess(pid), 128 + SIGHUP);
+}
+
 }  // namespace
