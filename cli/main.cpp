@@ -1,7 +1,6 @@
 // cupolith-cli: the dome writer without a window, for scripts and batches.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,15 +16,14 @@
 #include "cli/man_page.h"
 #include "cli/output_checks.h"
 #include "cli/progress_line.h"
-#include "cli/stop_signals.h"
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
 #include "geometry/catalogue.h"
 #include "io/file_error.h"
+#include "io/stop_signals.h"
 #include "params/dome_file.h"
 #include "presets/preset_library.h"
 #include "render/render_dome.h"
-#include "render/stop_signals.h"
 
 using namespace cupolith;
 
@@ -121,12 +119,11 @@ std::optional<std::filesystem::path> FindRenderer(const CliOptions& options, std
 
 int RenderPicture(const std::filesystem::path& png, const CliOptions& options, CommandLineDome& dome,
                   const std::filesystem::path& povray) {
-    // SIGINT, SIGTERM and SIGHUP stop POV-Ray at once and leave the previous picture.
-    const RenderStopSignals stopSignals;
-    RenderWatch watch;
-    // SIGQUIT, which the render does not catch, is only noted meanwhile too.
+    // A stop signal stops POV-Ray at once and leaves the previous picture:
+    // the render only hears of it, and the process ends by it afterwards.
     const DeferredStop deferred;
-    watch.stop = [&stopSignals] { return stopSignals.Caught() != 0 || StopSignalNoted() != 0; };
+    RenderWatch watch;
+    watch.stop = [] { return StopSignalNoted() != 0; };
     RenderRun run;
     try {
         run = RenderDomePicture(dome.shape, dome.name, png, options.renderSize.value_or(kDefaultPictureSize), povray,
@@ -137,7 +134,6 @@ int RenderPicture(const std::filesystem::path& png, const CliOptions& options, C
         return Fail(kExitFileError, error.what());
     }
     // POV-Ray is stopped and its folder gone already.
-    if (stopSignals.Caught() != 0) ExitBySignal(stopSignals.Caught());
     if (StopSignalNoted() != 0) DieOfStopSignal();
     if (!run.Succeeded()) {
         const std::string text = RenderFailureText(run);

@@ -14,7 +14,9 @@
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
 #include "formats/size_bound.h"
-#include "io/atomic_file.h"
+#include "io/file_error.h"
+#include "io/free_space.h"
+#include "io/replaced_file.h"
 
 namespace cupolith {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "formats/face_format.h"
+#include "formats/file_frame.h"
 #include "formats/size_bound.h"
-#include "io/atomic_file.h"
 #include "text/dome_identifier.h"
 
 namespace cupolith {
@@ -26,15 +26,14 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
     PrintJob job(shape, settings, options.threads);
     const std::string id = DomeIdentifier(name);
     // The room is asked for before anything is written, as every format does.
-    AtomicFile file(DomeFilePath(name, options.folder, format), DiskSpaceBound(shape, name, format));
-    OrderedSink sink(file, options.progress, job.cells());
-    job.Count(sink);
-    report.elements = contents(job, id, sink, file, report);
-    sink.Finish();
-    file.Commit();
-
+    const std::uint64_t room = DiskSpaceBound(shape, name, format);
+    report.path = WriteToSinkOrFile(options, DomeFilePath(name, options.folder, format), room, [&](ByteSink& file) {
+        OrderedSink sink(file, options.progress, job.cells());
+        job.Count(sink);
+        report.elements = contents(job, id, sink, file, report);
+        sink.Finish();
+    });
     report.written = true;
-    report.path = file.target();
     report.leftOut = job.leftOut();
     return report;
 }

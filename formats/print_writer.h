@@ -24,14 +24,15 @@ struct PrintReport : WriteReport {
 // command line and the window alike.
 std::string FoldWarning(const PrintReport& report, double thickness);
 
-class AtomicFile;
+class ByteSink;
 enum class FaceFormat;  // formats/dome_writer.h
 
 // What a print format writes once the job is counted: its bytes into `file`
-// through `sink`, the job's meshes built; returns the triangles written and
-// fills the solid's fold counts into `report`.
+// (the file being made, or the options' sink) through `sink`, the job's
+// meshes built; returns the triangles written and fills the solid's fold
+// counts into `report`.
 using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::string& id, OrderedSink& sink,
-                                                  AtomicFile& file, PrintReport& report)>;
+                                                  ByteSink& file, PrintReport& report)>;
 
 // The frame of both print files: nothing written with Face and Wire both
 // off, GridTooLarge before any file is touched, the format's file in the

@@ -12,7 +12,7 @@
 
 #include "formats/face_format.h"
 #include "formats/file_frame.h"
-#include "io/atomic_file.h"
+#include "io/byte_sink.h"
 #include "text/dome_identifier.h"
 
 namespace cupolith {
@@ -103,7 +103,7 @@ private:
 // The pieces to the file, in order.
 class StlFacets : public PieceConsumer {
 public:
-    explicit StlFacets(AtomicFile& file) : m_file(file) {}
+    explicit StlFacets(ByteSink& file) : m_file(file) {}
     std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<StlPiece>(); }
     void Take(MeshPiece& piece) override {
         auto& facets = static_cast<StlPiece&>(piece);
@@ -114,7 +114,7 @@ public:
     std::uint64_t triangles() const { return m_triangles; }
 
 private:
-    AtomicFile& m_file;
+    ByteSink& m_file;
     std::uint64_t m_triangles = 0;
 };
 
@@ -130,7 +130,7 @@ std::string Header(const std::string& id) {
 PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
     return WritePrintFile(shape, name, options, settings, FaceFormat::Stl,
-                          [](PrintJob& job, const std::string& id, OrderedSink& sink, AtomicFile& file,
+                          [](PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& file,
                              PrintReport& report) -> std::uint64_t {
                               constexpr std::uint64_t kMostTriangles = std::numeric_limits<std::uint32_t>::max();
                               if (job.triangles() > kMostTriangles)

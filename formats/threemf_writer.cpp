@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "formats/face_format.h"
-#include "io/atomic_file.h"
+#include "formats/threemf_spool.h"
+#include "io/byte_sink.h"
 #include "text/chunk_writer.h"
 #include "text/number_text.h"
 #include "zip/zip_runs.h"
@@ -154,20 +155,13 @@ std::uint64_t ModelTextBound(std::uint64_t vertices, std::uint64_t triangles, st
 }
 
 // The empty blocks before an object's triangles take less than this.
-constexpr std::uint64_t kMostPadding = 3 * AtomicFile::kAheadAlignment;
+constexpr std::uint64_t kMostPadding = 3 * kAheadAlignment;
 
 // Deflated or not, the model part takes at most this.
 std::uint64_t ModelPartBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
     return Clamped(
         WideBytes{DeflatedBound(ModelTextBound(vertices, triangles, idBytes), RunsFor(vertices, triangles))} +
         kMostObjects * kMostPadding);
-}
-
-// Where an object's triangles are written ahead: past `reach`, the most
-// the file can hold before them, on a block of the file system.
-std::uint64_t AheadOffset(std::uint64_t reach) {
-    const std::uint64_t block = AtomicFile::kAheadAlignment;
-    return Clamped((WideBytes{reach} + block) / block * block);
 }
 
 // The model's lists a run at a time, whatever the pieces they come in: the
@@ -275,14 +269,15 @@ unsigned Helpers(unsigned threads) {
     return threads > 1 ? threads : 0;
 }
 
-// The package into `file`; returns the triangles.
-std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, AtomicFile& file,
-                           PrintReport& report, unsigned helpers) {
+// The package into `out`; returns the triangles.
+std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& out, PrintReport& report,
+                           unsigned helpers) {
     CheckIndices(job);
     // An object without a triangle is not a valid 3MF object: left out.
     const bool face = job.face() && job.faceTally().triangles > 0;
     const bool wire = job.wire() && job.wireTally().triangles > 0;
 
+    ThreeMfSpool file(out);
     ZipStream zip([&file](std::string_view bytes) { file.Write(bytes); });
     {
         RunDeflater deflater(kLevel);
@@ -296,7 +291,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
 
     // The triangles of the object being written, deflated: written ahead
     // into the file past the room its vertices can take, and moved down
-    // after them once they are all in (AtomicFile::WriteAhead).
+    // after them once they are all in (threemf_spool.h).
     std::uint64_t ahead = 0;
     DeflatedRun aheadRun;
     RunPipeline pipeline(helpers, kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
@@ -329,7 +324,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         pipeline.Drain();
         // Empty blocks up to a block of the file system, so that the room
         // between the vertices and the triangles can be collapsed out.
-        const std::uint64_t padding = EmptyBlocksToAlign(file.written(), AtomicFile::kAheadAlignment);
+        const std::uint64_t padding = EmptyBlocksToAlign(file.written(), kAheadAlignment);
         zip.Write(EmptyBlocks(padding), DeflatedRun{0, padding, 0});
         file.TakeAhead([&sink] { sink.StillWriting(); });
         zip.WroteDirectly(aheadRun);
@@ -368,7 +363,7 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
                          const PrintSettings& settings) {
     return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf,
                           [helpers = Helpers(options.threads)](PrintJob& job, const std::string& id, OrderedSink& sink,
-                                                               AtomicFile& file, PrintReport& report) {
+                                                               ByteSink& file, PrintReport& report) {
                               return WritePackage(job, id, sink, file, report, helpers);
                           });
 }

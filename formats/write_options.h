@@ -1,6 +1,7 @@
 // What every writer of a dome file takes and gives back, whatever the
-// format: where the file goes, the progress and threads, the report of what
-// was written, and the two ways a write ends without a file.
+// format: where the file goes (or the sink its bytes go to instead), the
+// progress and threads, the report of what was written, and the two ways a
+// write ends without a file.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 namespace cupolith {
 
+class ByteSink;
+
 struct WriteOptions {
     // Where the file goes; empty means the current folder.
     std::filesystem::path folder;
@@ -23,11 +26,14 @@ struct WriteOptions {
     // alone); 0 lets the writer choose by the grid and the machine. The
     // bytes written never depend on it.
     unsigned threads = 0;
+    // Where the bytes go instead of a file, when set (memory, say): the
+    // same bytes as the file's, and no file made, no room asked for.
+    ByteSink* sink = nullptr;
 };
 
 struct WriteReport {
     bool written = false;        // false when Face and Wire are both off
-    std::filesystem::path path;  // the file written, made absolute
+    std::filesystem::path path;  // the file written, made absolute; empty for a sink
     std::uint64_t elements = 0;  // triangles, cylinders, spheres or lines written
     std::uint64_t leftOut = 0;   // elements with a coordinate that is not finite
 };

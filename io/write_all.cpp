@@ -6,20 +6,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/io_seams.h"
+
 namespace cupolith {
 
 namespace {
 
 // At the file's own offset when `offset` is negative.
-int WriteEvery(int fd, const char* data, std::size_t size, off_t offset, std::atomic<long long>& failAfter) {
+int WriteEvery(int fd, const char* data, std::size_t size, off_t offset) {
     while (size > 0) {
-        std::size_t chunk = size;
-        const long long budget = failAfter.load();
-        if (budget >= 0) {
-            if (budget == 0) return ENOSPC;
-            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(budget));
-            failAfter = budget - static_cast<long long>(chunk);
-        }
+        const std::size_t chunk = SeamsInForce::TakeRoom(size);
+        if (chunk == 0) return ENOSPC;
         const ssize_t written = offset < 0 ? ::write(fd, data, chunk) : ::pwrite(fd, data, chunk, offset);
         if (written < 0) {
             if (errno == EINTR) continue;
@@ -34,12 +31,23 @@ int WriteEvery(int fd, const char* data, std::size_t size, off_t offset, std::at
 
 }  // namespace
 
-int WriteAll(int fd, const char* data, std::size_t size, std::atomic<long long>& failAfter) {
-    return WriteEvery(fd, data, size, -1, failAfter);
+int WriteAll(int fd, const char* data, std::size_t size) { return WriteEvery(fd, data, size, -1); }
+
+int WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+    return WriteEvery(fd, data, size, static_cast<off_t>(offset));
 }
 
-int WriteAllAt(int fd, const char* data, std::size_t size, std::uint64_t offset, std::atomic<long long>& failAfter) {
-    return WriteEvery(fd, data, size, static_cast<off_t>(offset), failAfter);
+int ReadAllAt(int fd, char* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, data, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
+        data += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return 0;
 }
 
 int WriteBuffer::Append(int fd, std::string_view bytes) {
@@ -56,7 +64,7 @@ int WriteBuffer::Append(int fd, std::string_view bytes) {
 }
 
 int WriteBuffer::Flush(int fd) {
-    const int error = WriteAll(fd, m_data.get(), m_used, m_failAfter);
+    const int error = WriteAll(fd, m_data.get(), m_used);
     m_used = 0;
     return error;
 }

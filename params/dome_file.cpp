@@ -190,10 +190,7 @@ DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape, std::size_t
 }
 
 void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name) {
-    const std::string bytes = EncodeDomeFile(shape, name);
-    AtomicFile file(path, bytes.size());
-    file.Write(bytes);
-    file.Commit();
+    ReplaceFile(path, EncodeDomeFile(shape, name));
 }
 
 DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& shape) {

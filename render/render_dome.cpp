@@ -39,9 +39,7 @@ bool WriteRenderFiles(CDomeShape& shape, std::string_view name, const std::files
     if (!WriteDome(shape, name, options, format).written) {
         return false;
     }
-    AtomicFile scene(folder / kSceneFileName);
-    scene.Write(RenderSceneText(shape, DomeIdentifier(name)));
-    scene.Commit();
+    ReplaceFile(folder / kSceneFileName, RenderSceneText(shape, DomeIdentifier(name)));
     return true;
 }
 
@@ -118,9 +116,7 @@ RenderRun RenderDomePicture(CDomeShape& shape, std::string_view name, const std:
                             const std::filesystem::path& povray, const RenderWatch& watch) {
     const RenderedPicture picture = RenderDome(shape, name, size, povray, watch);
     if (picture.run.Succeeded()) {
-        AtomicFile out(png, picture.png.size());
-        out.Write(picture.png);
-        out.Commit();
+        ReplaceFile(png, picture.png);
     }
     return picture.run;
 }

@@ -1,6 +1,6 @@
 #include "text/ordered_sink.h"
 
-#include "io/atomic_file.h"
+#include "io/byte_sink.h"
 
 namespace cupolith {
 
@@ -12,13 +12,13 @@ constexpr std::uint64_t kCellsPerReport = 4096;
 
 }  // namespace
 
-OrderedSink::OrderedSink(AtomicFile& file, Progress progress, std::uint64_t totalCells)
-    : m_file(file), m_progress(std::move(progress)), m_totalCells(totalCells), m_nextReport(kCellsPerReport) {}
+OrderedSink::OrderedSink(ByteSink& out, Progress progress, std::uint64_t totalCells)
+    : m_out(out), m_progress(std::move(progress)), m_totalCells(totalCells), m_nextReport(kCellsPerReport) {}
 
-void OrderedSink::Text(std::string_view text) { m_file.Write(text); }
+void OrderedSink::Text(std::string_view text) { m_out.Write(text); }
 
 void OrderedSink::Write(const TextChunk& chunk) {
-    m_file.Write(chunk.View());
+    m_out.Write(chunk.View());
     m_elements += chunk.elements();
     m_leftOut += chunk.leftOut();
 }

@@ -1,9 +1,10 @@
 // Where a writer puts its bytes, in the order of the file: fixed text and
-// finished chunks go to the open file, their element counts are summed, and
-// the cells done are reported to the progress callback now and then.
+// finished chunks go to the byte sink (the file, or memory), their element
+// counts are summed, and the cells done are reported to the progress
+// callback now and then.
 //
 // Preconditions: one thread calls a sink (the chunk writer's threads hand
-// their chunks to the caller's thread, which alone writes); the file
+// their chunks to the caller's thread, which alone writes); the byte sink
 // outlives the sink; Finish() is called once, after the last cell.
 #pragma once
 
@@ -22,18 +23,18 @@ public:
     WriteCancelled() : std::runtime_error("Cancelled") {}
 };
 
-class AtomicFile;
+class ByteSink;
 
 class OrderedSink {
 public:
     using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
-    OrderedSink(AtomicFile& file, Progress progress, std::uint64_t totalCells);
+    OrderedSink(ByteSink& out, Progress progress, std::uint64_t totalCells);
 
     // Fixed text and declaration lines, written as they are.
     void Text(std::string_view text);
 
-    // A finished chunk: its bytes go to the file, its counts to the sink's.
+    // A finished chunk: its bytes go out, its counts to the sink's.
     void Write(const TextChunk& chunk);
 
     // An element that cannot be written (a coordinate not finite).
@@ -62,7 +63,7 @@ public:
 private:
     void Report();
 
-    AtomicFile& m_file;
+    ByteSink& m_out;
     Progress m_progress;
     std::uint64_t m_totalCells;
     std::uint64_t m_cellsDone = 0;

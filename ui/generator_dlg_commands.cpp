@@ -16,8 +16,8 @@
 
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
-#include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "io/free_space.h"
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
 #include "params/record_check.h"

@@ -7,7 +7,7 @@
 #include "cli_fixture.h"
 #include "formats/size_bound.h"
 #include "geometry/catalogue.h"
-#include "io/atomic_file.h"
+#include "io/free_space.h"
 #include "params/dome_file.h"
 #include "tests/params/number_forms.h"
 

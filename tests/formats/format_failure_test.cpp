@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format_test_support.h"
-#include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "tests/support/full_disk.h"
 
 using namespace cupolith;
 
@@ -24,7 +24,6 @@ protected:
         shape.m_Smooth = 1;
         WriteFile(folder / TargetName(), kOldContent);
     }
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
 
     std::string TargetName() const { return "Dome" + ExtensionOf(GetParam()); }
 
@@ -112,7 +111,7 @@ TEST_P(FormatFailure, FullDiskInEachListKeepsTheOldFile) {
     for (unsigned threads : {1u, 4u})
         for (std::size_t start : starts) {
             const long long budget = static_cast<long long>(start) + 1;
-            AtomicFile::InjectFailureAfter(budget);
+            const ScopedIoSeams full(FullDiskAfter(budget));
             ExpectFullDisk("list", budget, threads);
         }
 }
@@ -128,10 +127,10 @@ TEST_P(FormatFailure, FullDiskInTheFileKeepsTheOldFile) {
     std::filesystem::remove_all(folder / "probe");
     ASSERT_GT(size, 1u << 19);
     for (long long budget : {0LL, 4096LL, static_cast<long long>(size / 2), static_cast<long long>(size) - 1}) {
-        AtomicFile::InjectFailureAfter(budget);
+        const ScopedIoSeams full(FullDiskAfter(budget));
         ExpectFullDisk("file", budget);
     }
-    AtomicFile::InjectFailureAfter(static_cast<long long>(size));
+    const ScopedIoSeams enough(FullDiskAfter(static_cast<long long>(size)));
     EXPECT_EQ(ReadWhole(Write().path).size(), size);
 }
 

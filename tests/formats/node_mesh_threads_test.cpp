@@ -15,6 +15,7 @@
 
 #include "formats/dome_writer.h"
 #include "io/atomic_file.h"
+#include "io/memory_sink.h"
 #include "mesh/node_mesh.h"
 #include "render/render_dome.h"
 #include "tests/formats/format_test_support.h"
@@ -259,16 +260,13 @@ private:
     TextChunk* m_out = nullptr;
 };
 
-// One walk of the pieces into a file of its own; returns the file.
-std::string WalkIntoFile(MeshPieces& pieces, const MeshParts& parts, const std::filesystem::path& path) {
-    {
-        AtomicFile file(path);
-        OrderedSink sink(file, {}, 0);
-        const bool vertices = !parts.triangles && !parts.lines;
-        pieces.Walk(sink, parts, 32, [&] { return std::make_unique<PieceRecorder>(vertices); });
-        file.Commit();
-    }
-    return ReadWhole(path);
+// One walk of the pieces into memory of its own; returns the bytes.
+std::string WalkIntoMemory(MeshPieces& pieces, const MeshParts& parts) {
+    MemorySink memory;
+    OrderedSink sink(memory, {}, 0);
+    const bool vertices = !parts.triangles && !parts.lines;
+    pieces.Walk(sink, parts, 32, [&] { return std::make_unique<PieceRecorder>(vertices); });
+    return memory.Take();
 }
 
 // The pieces number the vertices, close the seam and share the poles as the
@@ -287,14 +285,12 @@ TEST(NodeMeshPieces, PiecesVisitWhatOneWalkVisits) {
             all.secondaryDiagonals = true;
             Recorder one;
             {
-                TempFolder folder;
-                AtomicFile file(folder / "scratch");
-                OrderedSink sink(file, {}, 0);
+                MemorySink scratch;
+                OrderedSink sink(scratch, {}, 0);
                 WalkNodeMesh(shape, grid, sharing, all, one, sink);
             }
             for (unsigned threads : {1u, 3u, 8u}) {
                 SCOPED_TRACE("threads " + std::to_string(threads));
-                TempFolder folder;
                 MeshPieces pieces(shape, grid, sharing, true, 8, threads, 4);
                 MeshParts vertices = all;
                 vertices.triangles = false;
@@ -304,11 +300,11 @@ TEST(NodeMeshPieces, PiecesVisitWhatOneWalkVisits) {
                 MeshParts lines = all;
                 lines.triangles = false;
                 // The first walk counts, each piece numbering from 0.
-                WalkIntoFile(pieces, vertices, folder / "count");
+                WalkIntoMemory(pieces, vertices);
                 EXPECT_EQ(pieces.vertices(), one.vertices.size() / sizeof(VisitRecord));
-                EXPECT_TRUE(SameText(WalkIntoFile(pieces, vertices, folder / "v"), one.vertices));
-                EXPECT_TRUE(SameText(WalkIntoFile(pieces, triangles, folder / "t"), one.triangles));
-                EXPECT_TRUE(SameText(WalkIntoFile(pieces, lines, folder / "l"), one.lines));
+                EXPECT_TRUE(SameText(WalkIntoMemory(pieces, vertices), one.vertices));
+                EXPECT_TRUE(SameText(WalkIntoMemory(pieces, triangles), one.triangles));
+                EXPECT_TRUE(SameText(WalkIntoMemory(pieces, lines), one.lines));
             }
         }
     }

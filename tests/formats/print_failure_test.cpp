@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/dome_writer.h"
-#include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 
 using namespace cupolith;
@@ -13,7 +13,6 @@ namespace {
 
 class PrintFailure : public ::testing::TestWithParam<FaceFormat> {
 protected:
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
     std::string TargetName() const { return GetParam() == FaceFormat::Stl ? "Dome.stl" : "Dome.3mf"; }
 };
 
@@ -23,7 +22,7 @@ TEST_P(PrintFailure, FullDiskKeepsTheOldFile) {
     CDomeShape shape;
     WriteOptions options;
     options.folder = folder.path();
-    AtomicFile::InjectFailureAfter(1000);
+    const ScopedIoSeams full(FullDiskAfter(1000));
     EXPECT_THROW(WriteDome(shape, "", options, GetParam()), FileError);
     EXPECT_EQ(ReadFile(folder / TargetName()), "old");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{TargetName()});

@@ -16,8 +16,8 @@
 
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
-#include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/print_shapes.h"
 #include "tests/support/solid_check.h"
@@ -131,9 +131,10 @@ TEST(PrintThreads, AFullDiskStopsEveryThreadAndKeepsTheOldFile) {
             SCOPED_TRACE(std::to_string(threads) + " threads, full after " + std::to_string(after));
             TempFolder folder;
             WriteFile(folder / "Dome.stl", "old");
-            AtomicFile::InjectFailureAfter(static_cast<long long>(after));
-            EXPECT_THROW(WriteWith(shape, folder, threads), FileError);
-            AtomicFile::InjectFailureAfter(-1);
+            {
+                const ScopedIoSeams full(FullDiskAfter(static_cast<long long>(after)));
+                EXPECT_THROW(WriteWith(shape, folder, threads), FileError);
+            }
             EXPECT_EQ(ReadFile(folder / "Dome.stl"), "old");
             EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.stl"});
         }

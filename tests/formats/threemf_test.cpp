@@ -20,8 +20,11 @@
 #include "formats/print_writer.h"
 #include "formats/size_bound.h"
 #include "geometry/dome_shape.h"
-#include "io/atomic_file.h"
+#include "io/file_error.h"
+#include "io/io_seams.h"
+#include "io/memory_sink.h"
 #include "tests/support/command_run.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/print_shapes.h"
 #include "tests/support/solid_check.h"
@@ -52,9 +55,10 @@ TEST_P(ThreeMfCase, SameBytesForEveryThreadCountAndFileSystem) {
         SCOPED_TRACE(threads);
         // With 3 threads, as where files have no holes: the triangles wait
         // in a scratch file instead of further on in the package.
-        AtomicFile::InjectNoHoles(threads == 3);
+        IoSeams seams;
+        seams.noHoles = threads == 3;
+        const ScopedIoSeams noHoles(seams);
         const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf, threads);
-        AtomicFile::InjectNoHoles(false);
         EXPECT_TRUE(ReadFile(report.path) == bytes);
         EXPECT_EQ(report.elements, alone.elements);
         EXPECT_EQ(report.leftOut, alone.leftOut);
@@ -88,9 +92,9 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 struct Counts {
     MeshTally face, wire;
 };
-Counts CountsOf(const CDomeShape& shape, const TempFolder& folder) {
+Counts CountsOf(const CDomeShape& shape) {
     PrintJob job(shape, PrintSettings{});
-    AtomicFile scratch(folder / "count");  // never committed
+    MemorySink scratch;
     OrderedSink sink(scratch, {}, 0);
     job.Count(sink);
     return {job.face() ? job.faceTally() : MeshTally{}, job.wire() ? job.wireTally() : MeshTally{}};
@@ -100,7 +104,7 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
     CDomeShape shape = MakePrintShape(GetParam());
     TempFolder folder;
     const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf);
-    const Counts counts = CountsOf(shape, folder);
+    const Counts counts = CountsOf(shape);
 
     const CommandResult tested = RunCommand("unzip -tq " + ShellQuoted(report.path) + " 2>&1");
     EXPECT_EQ(tested.status, 0) << tested.out;
@@ -180,21 +184,16 @@ TEST(ThreeMf, VerticesAreTheStlFilesFloatsExactly) {
     EXPECT_EQ(same, 3 * stl.triangles.size());
 }
 
-class ThreeMfFailure : public ::testing::Test {
-protected:
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
-};
-
 // The triangles, written ahead of their place while the package's head is
 // still buffered, fail as a full disk would: the old file stays, and
 // nothing is left beside it.
-TEST_F(ThreeMfFailure, AFailingWriteAheadKeepsTheOldFile) {
+TEST(ThreeMfFailure, AFailingWriteAheadKeepsTheOldFile) {
     for (unsigned threads : {1u, 4u}) {
         SCOPED_TRACE(threads);
         TempFolder folder;
         WriteFile(folder / "Dome.3mf", "old");
         CDomeShape shape;
-        AtomicFile::InjectFailureAfter(1000);
+        const ScopedIoSeams full(FullDiskAfter(1000));
         EXPECT_THROW(Write(shape, folder, FaceFormat::ThreeMf, threads), FileError);
         EXPECT_EQ(ReadFile(folder / "Dome.3mf"), "old");
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.3mf"});

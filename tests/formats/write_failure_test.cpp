@@ -7,10 +7,11 @@
 #include <limits>
 
 #include "formats/dome_writer.h"
-#include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "io/io_seams.h"
 #include "mesh/grid_counts.h"
 #include "tests/support/failing_sync.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 
 using namespace cupolith;
@@ -22,10 +23,6 @@ constexpr std::string_view kOldContent = "// the previous dome\n";
 class WriteFailureTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteFile(folder / "Dome.INC", kOldContent); }
-    void TearDown() override {
-        AtomicFile::InjectFailureAfter(-1);
-        AtomicFile::InjectSync(nullptr);
-    }
 
     // The old file is intact and nothing else is in the folder.
     void ExpectUntouched() {
@@ -91,7 +88,7 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     std::filesystem::remove_all(folder / "probe");
     ASSERT_GT(size, (1u << 20) + 10);
     for (long long budget : {0LL, 1LL, 4096LL, (1LL << 20), (1LL << 20) + 7, static_cast<long long>(size) - 1}) {
-        AtomicFile::InjectFailureAfter(budget);
+        const ScopedIoSeams full(FullDiskAfter(budget));
         try {
             Write(folder.path());
             ADD_FAILURE() << "no error with " << budget << " bytes of room";
@@ -102,14 +99,16 @@ TEST_F(WriteFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporary) {
         ExpectUntouched();
     }
     // With just enough room it goes through.
-    AtomicFile::InjectFailureAfter(static_cast<long long>(size));
+    const ScopedIoSeams enough(FullDiskAfter(static_cast<long long>(size)));
     EXPECT_EQ(ReadFile(Write(folder.path()).path).size(), size);
 }
 
 // The file is on the disk before it takes the old one's place: a sync
 // that fails keeps the old file, as a crash just after would find it.
 TEST_F(WriteFailureTest, FailedSyncBeforeTheReplacementKeepsTheOldFile) {
-    AtomicFile::InjectSync(FailingSync);
+    IoSeams failing;
+    failing.sync = FailingSync;
+    const ScopedIoSeams seams(failing);
     try {
         Write(folder.path());
         FAIL() << "the file took its place without being synced";

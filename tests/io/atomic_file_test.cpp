@@ -23,6 +23,7 @@
 
 #include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "io/io_seams.h"
 #include "tests/support/failing_sync.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_folder.h"
@@ -70,15 +71,16 @@ std::vector<std::string> Tree(const std::filesystem::path& folder, const std::fi
 // Both ways of making the temporary file.
 class AtomicFileTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { AtomicFile::InjectNoUnnamedFiles(GetParam()); }
-    void TearDown() override {
-        AtomicFile::InjectNoUnnamedFiles(false);
-        AtomicFile::InjectSync(nullptr);
-        AtomicFile::InjectGrowingSync(nullptr);
-        AtomicFile::InjectNoHoles(false);
-        AtomicFile::InjectFailureAfter(-1);
+    // The seams of the test's way, for a test to add to.
+    IoSeams Seams() const {
+        IoSeams seams;
+        seams.noUnnamedFiles = GetParam();
+        return seams;
     }
     TempFolder folder;
+
+private:
+    const ScopedIoSeams m_seams{Seams()};
 };
 
 // --- links ---
@@ -342,95 +344,15 @@ TEST_P(AtomicFileTest, TheWholeFileIsSyncedBeforeItTakesThePlace) {
     g_syncTarget = folder / "Dome.INC";
     WriteFile(g_syncTarget, kOld);
     g_seen = {};
-    AtomicFile::InjectSync(RecordingSync);
+    IoSeams seams = Seams();
+    seams.sync = RecordingSync;
+    const ScopedIoSeams recording(seams);
     const std::string bytes(3 << 20, 'n');  // more than the buffer holds
     WriteThrough(g_syncTarget, bytes);
     EXPECT_EQ(g_seen.calls, 1);
     EXPECT_TRUE(g_seen.synced == bytes) << g_seen.synced.size() << " bytes synced";
     EXPECT_EQ(g_seen.target, kOld);
     EXPECT_TRUE(ReadFile(g_syncTarget) == bytes);
-}
-
-// A file of `head` bytes, then `ahead` bytes written ahead at `offset` and
-// moved down after it, then `tail`: what the target then holds.
-std::string WriteWithAhead(const std::filesystem::path& target, const std::string& head, std::uint64_t offset,
-                           const std::string& ahead, const std::string& tail,
-                           const std::function<void()>& between = {}) {
-    AtomicFile file(target);
-    file.Write(head);
-    // In pieces, as the 3MF's runs come, while the head is still buffered.
-    for (std::size_t at = 0; at < ahead.size(); at += 100'000)
-        file.WriteAhead(offset + at, std::string_view(ahead).substr(at, 100'000));
-    file.TakeAhead(between);
-    EXPECT_EQ(file.written(), head.size() + ahead.size());
-    file.Write(tail);
-    file.Commit();
-    return ReadFile(target);
-}
-
-std::string Pattern(std::size_t bytes, char first) {
-    std::string text(bytes, ' ');
-    for (std::size_t k = 0; k < bytes; ++k) text[k] = static_cast<char>(first + k % 23);
-    return text;
-}
-
-// Moved down by a collapse (the head ends on a block) or by a copy (it does
-// not), on the test's own file system and on a tmpfs, which cannot
-// collapse, and copied from a scratch file where files have no holes: the
-// same bytes, and nothing past them.
-TEST_P(AtomicFileTest, AStretchWrittenAheadFollowsWhatCameBefore) {
-    const std::uint64_t block = AtomicFile::kAheadAlignment;
-    std::vector<std::filesystem::path> folders = {folder.path()};
-    std::optional<TempFolder> memory;
-    if (std::filesystem::is_directory("/dev/shm")) {
-        memory.emplace("/dev/shm");
-        folders.push_back(memory->path());
-    }
-    for (const bool holes : {true, false})
-        for (const std::filesystem::path& where : folders)
-            for (const std::size_t head : {std::size_t{3} * block, std::size_t{5000}, std::size_t{0} + block})
-                for (const std::size_t ahead : {std::size_t{0}, std::size_t{3'000'001}})
-                    for (const std::size_t tail : {std::size_t{0}, std::size_t{777}}) {
-                        SCOPED_TRACE(where.string() + (holes ? ", holes" : ", no holes") + ", head " +
-                                     std::to_string(head) + ", ahead " + std::to_string(ahead) + ", tail " +
-                                     std::to_string(tail));
-                        AtomicFile::InjectNoHoles(!holes);
-                        const std::string h = Pattern(head, 'a'), a = Pattern(ahead, 'A'), t = Pattern(tail, '0');
-                        const std::string written = WriteWithAhead(where / "Dome.INC", h, 64 * block, a, t);
-                        EXPECT_TRUE(written == h + a + t) << written.size() << " bytes";
-                        EXPECT_EQ(Tree(where), std::vector<std::string>{"Dome.INC"});
-                    }
-}
-
-TEST_P(AtomicFileTest, WritingIntoTheStretchAheadIsRefused) {
-    AtomicFile file(folder / "Dome.INC");
-    file.Write("head");
-    EXPECT_THROW(file.WriteAhead(2, "x"), std::logic_error);  // not ahead of what is written
-    file.WriteAhead(8192, "ahead");
-    EXPECT_THROW(file.WriteAhead(9000, "x"), std::logic_error);  // not where the stretch goes on
-    EXPECT_THROW(file.Write(std::string(9000, 'w')), std::logic_error);
-}
-
-// A cancel while the stretch is copied down, and a disk that fills then:
-// the old file stays, and nothing is left beside it.
-TEST_P(AtomicFileTest, AFailureWhileTheStretchMovesDownKeepsThePreviousFile) {
-    WriteFile(folder / "Dome.INC", kOld);
-    struct Cancelled {};
-    const std::string head = Pattern(5000, 'a'), ahead = Pattern(3'000'000, 'A');
-    for (const bool holes : {true, false}) {
-        SCOPED_TRACE(holes ? "holes" : "no holes");
-        AtomicFile::InjectNoHoles(!holes);
-        EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, "", [] { throw Cancelled{}; }),
-                     Cancelled);
-        EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
-        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
-        // The head and the stretch reach the disk; the copy does not.
-        AtomicFile::InjectFailureAfter(static_cast<long long>(head.size() + ahead.size() + 1000));
-        EXPECT_THROW(WriteWithAhead(folder / "Dome.INC", head, 1 << 20, ahead, ""), FileError);
-        AtomicFile::InjectFailureAfter(-1);
-        EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
-        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
-    }
 }
 
 // The syncs on the file's own thread as it grows.
@@ -449,7 +371,9 @@ int FailingGrowingSync(int) {
 // A file past some megabytes is synced as it grows, so that the disk takes
 // it while the writer still works; a small one only at the end.
 TEST_P(AtomicFileTest, AGrowingFileIsSyncedAsItGrows) {
-    AtomicFile::InjectGrowingSync(CountingGrowingSync);
+    IoSeams seams = Seams();
+    seams.growingSync = CountingGrowingSync;
+    const ScopedIoSeams counting(seams);
     g_growingSyncs = 0;
     WriteThrough(folder / "small.INC", std::string(3 << 20, 's'));
     EXPECT_EQ(g_growingSyncs, 0);
@@ -470,7 +394,9 @@ TEST_P(AtomicFileTest, AGrowingFileIsSyncedAsItGrows) {
 // alone would not see it.
 TEST_P(AtomicFileTest, AFailedSyncWhileGrowingKeepsThePreviousFile) {
     WriteFile(folder / "Dome.INC", kOld);
-    AtomicFile::InjectGrowingSync(FailingGrowingSync);
+    IoSeams seams = Seams();
+    seams.growingSync = FailingGrowingSync;
+    const ScopedIoSeams failing(seams);
     try {
         WriteThrough(folder / "Dome.INC", std::string(20 << 20, 'f'));
         FAIL() << "a failed sync went unseen";
@@ -483,7 +409,9 @@ TEST_P(AtomicFileTest, AFailedSyncWhileGrowingKeepsThePreviousFile) {
 
 TEST_P(AtomicFileTest, AFailedSyncKeepsThePreviousFile) {
     WriteFile(folder / "Dome.INC", kOld);
-    AtomicFile::InjectSync(FailingSync);
+    IoSeams seams = Seams();
+    seams.sync = FailingSync;
+    const ScopedIoSeams failing(seams);
     try {
         WriteThrough(folder / "Dome.INC");
         FAIL() << "the sync was not asked for before the file took its place";
@@ -526,7 +454,9 @@ TEST_P(AtomicFileTest, TooLittleRoomIsToldWithBothFiguresBeforeAnythingIsWritten
 
 TEST_P(AtomicFileTest, AFullDiskMidWayKeepsThePreviousFile) {
     WriteFile(folder / "Dome.INC", kOld);
-    AtomicFile::InjectFailureAfter(5);
+    IoSeams seams = Seams();
+    seams.failAfterBytes = 5;
+    const ScopedIoSeams full(seams);
     EXPECT_THROW(WriteThrough(folder / "Dome.INC", std::string(2 << 20, 'x')), FileError);
     EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});

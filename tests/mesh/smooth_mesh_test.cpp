@@ -164,7 +164,7 @@ TEST_F(SmoothMeshTest, EachTriangleChoosesItsFormatOnItsOwn) {
         shape.m_Normal[k] = {0, 0, 1};
     }
     shape.m_Normal[3] = {0, 0, 0.00001};
-    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
+    const Captured captured = Capture([&](OrderedSink& sink) {
         WriteSmoothTriangle(shape, sink, 0, 1, 2);
         WriteSmoothTriangle(shape, sink, 2, 3, 0);
     });
@@ -183,7 +183,7 @@ TEST_F(SmoothMeshTest, TriangleWithACornerThatIsNotFiniteIsLeftOut) {
         shape.m_Normal[k] = {0, 0, 1};
     }
     shape.m_Stencil[1].y = std::numeric_limits<double>::quiet_NaN();
-    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
+    const Captured captured = Capture([&](OrderedSink& sink) {
         WriteSmoothTriangle(shape, sink, 0, 1, 2);
         WriteSmoothTriangle(shape, sink, 2, 3, 0);
     });
@@ -198,11 +198,9 @@ TEST_F(SmoothMeshTest, TriangleWithACornerThatIsNotFiniteIsLeftOut) {
 // The summed normal shrinks with the cell: on a fine enough grid it falls
 // under the absolute tolerance and the plain format takes over.
 TEST_F(SmoothMeshTest, TinyCellsFallBackToPlainTriangles) {
-    const Captured coarse =
-        Capture(folder, [&](OrderedSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.01, 0.01); });
+    const Captured coarse = Capture([&](OrderedSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.01, 0.01); });
     EXPECT_EQ(CountStartingWith(SplitLines(coarse.text), "smooth_triangle"), 2u);
-    const Captured fine =
-        Capture(folder, [&](OrderedSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.0001, 0.0001); });
+    const Captured fine = Capture([&](OrderedSink& sink) { WriteSmoothCell(shape, sink, 1.0, 0.5, 0.0001, 0.0001); });
     EXPECT_EQ(CountStartingWith(SplitLines(fine.text), "triangle { <"), 2u);
 }
 

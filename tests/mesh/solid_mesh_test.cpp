@@ -10,9 +10,9 @@
 
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
-#include "io/atomic_file.h"
 #include "io/file_error.h"
 #include "mesh/grid_counts.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/solid_check.h"
 
@@ -337,9 +337,10 @@ TEST(SolidMesh, HelperThreadsWriteTheSameBytesAndPassAFailureOn) {
     WriteOptions options;
     options.folder = folder.path();
     options.threads = 4;
-    AtomicFile::InjectFailureAfter(3 * 8192 * 50);
-    EXPECT_THROW(WriteDome(shape, "", options, FaceFormat::Stl), FileError);
-    AtomicFile::InjectFailureAfter(-1);
+    {
+        const ScopedIoSeams full(FullDiskAfter(3 * 8192 * 50));
+        EXPECT_THROW(WriteDome(shape, "", options, FaceFormat::Stl), FileError);
+    }
     EXPECT_EQ(ReadFile(folder / "Dome.stl"), "old");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.stl"});
 }

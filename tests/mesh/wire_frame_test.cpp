@@ -243,7 +243,7 @@ TEST_F(WireFrameTest, DiagonalsJoinOppositeCorners) {
     shape.m_Corner[1] = {1, 0, 0};
     shape.m_Corner[2] = {1, 1, 0};
     shape.m_Corner[3] = {0, 1, 0};
-    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
+    const Captured captured = Capture([&](OrderedSink& sink) {
         WriteCylinder(shape, sink, 0, 2, kMainDiagonalSegment, 1, 1);
         WriteCylinder(shape, sink, 1, 3, kSecondaryDiagonalSegment, 1, 1);
     });
@@ -317,7 +317,7 @@ TEST_F(WireFrameTest, SegmentsWithinTheToleranceAreLeftOut) {
         shape.m_Corner[0] = c.a;
         shape.m_Corner[1] = c.b;
         const Captured captured =
-            Capture(folder, [&](OrderedSink& sink) { WriteCylinder(shape, sink, 0, 1, kMeridianSegment, 1, 0); });
+            Capture([&](OrderedSink& sink) { WriteCylinder(shape, sink, 0, 1, kMeridianSegment, 1, 0); });
         EXPECT_EQ(!captured.text.empty(), c.written) << c.b.x << " " << c.b.y << " " << c.b.z;
         EXPECT_EQ(captured.elements, c.written ? 1u : 0u);
         EXPECT_EQ(captured.leftOut, 0u);
@@ -328,14 +328,14 @@ TEST_F(WireFrameTest, DisabledCylinderWritesNothing) {
     shape.m_Corner[0] = {0, 0, 0};
     shape.m_Corner[1] = {1, 0, 0};
     const Captured captured =
-        Capture(folder, [&](OrderedSink& sink) { WriteCylinder(shape, sink, 0, 1, kMainDiagonalSegment, 0, 0); });
+        Capture([&](OrderedSink& sink) { WriteCylinder(shape, sink, 0, 1, kMainDiagonalSegment, 0, 0); });
     EXPECT_EQ(captured.text, "");
 }
 
 TEST_F(WireFrameTest, RankPicksTheIdentifiersOfMeridiansAndParallelsOnly) {
     shape.m_Corner[0] = {0, 0, 0};
     shape.m_Corner[1] = {0.5, -1.25, 2};
-    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
+    const Captured captured = Capture([&](OrderedSink& sink) {
         for (int kind = 0; kind < 4; ++kind)
             for (int secondary = 0; secondary < 2; ++secondary) WriteCylinder(shape, sink, 0, 1, kind, 1, secondary);
     });
@@ -353,7 +353,7 @@ TEST_F(WireFrameTest, RankPicksTheIdentifiersOfMeridiansAndParallelsOnly) {
 
 TEST_F(WireFrameTest, SpheresByClassEndWithTheNextLinesBlank) {
     shape.m_Corner[2] = {-0.0000004, 1e-7, 123.4567896};
-    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
+    const Captured captured = Capture([&](OrderedSink& sink) {
         for (int nodeClass = 0; nodeClass < 4; ++nodeClass) WriteSphere(shape, sink, 2, nodeClass);
     });
     const std::string at = "sphere   { < -0.000000, 0.000000, 123.456790 >, ";
@@ -370,7 +370,7 @@ TEST_F(WireFrameTest, NonFiniteEndsAreLeftOutAndCounted) {
     shape.m_Corner[1] = {nan, 0, 1};
     shape.m_Corner[2] = {0, -inf, 0};
     shape.m_Corner[3] = {nan, nan, nan};
-    const Captured captured = Capture(folder, [&](OrderedSink& sink) {
+    const Captured captured = Capture([&](OrderedSink& sink) {
         WriteCylinder(shape, sink, 0, 1, kMeridianSegment, 1, 0);
         WriteCylinder(shape, sink, 2, 0, kParallelSegment, 1, 0);
         WriteCylinder(shape, sink, 3, 3, kParallelSegment, 1, 0);

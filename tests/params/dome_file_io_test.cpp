@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "io/atomic_file.h"
 #include "io/file_error.h"
 #include "layout_table.h"
 #include "params/dome_file.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
@@ -23,8 +23,6 @@ namespace {
 
 class DomeFileOnDisk : public ::testing::Test {
 protected:
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
-
     void ExpectUnchanged(const CDomeShape& shape, const CDomeShape& before) {
         for (const TestField& field : kTestFields) {
             EXPECT_EQ(field.bits(shape), field.bits(before)) << "field at offset " << field.offset;
@@ -67,7 +65,7 @@ TEST_F(DomeFileOnDisk, FullDiskKeepsThePreviousFileAndLeavesNoTemporary) {
     WriteFile(path, previous);
     for (long long budget : {0LL, 1LL, 50LL, 142LL}) {
         SCOPED_TRACE(budget);
-        AtomicFile::InjectFailureAfter(budget);
+        const ScopedIoSeams full(FullDiskAfter(budget));
         try {
             SaveDomeFile(path, SentinelShape(), "new name");
             ADD_FAILURE() << "the save reported success";

@@ -20,6 +20,7 @@
 #include "formats/include_writer.h"
 #include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 #include "text/chunk_writer.h"
 
@@ -57,8 +58,6 @@ std::string Numbered(std::uint64_t from, std::uint64_t to) {
 
 class ChunkRingTest : public ::testing::Test {
 protected:
-    void TearDown() override { AtomicFile::InjectFailureAfter(-1); }
-
     // A plan with small chunks, so that a few hundred cells make many.
     static ChunkPlan Plan(std::uint64_t cells, std::uint64_t cellsPerChunk, unsigned threads) {
         return ChunkPlan{cells, cellsPerChunk, 16, threads};
@@ -155,9 +154,10 @@ TEST_F(ChunkRingTest, AFullDiskOrACancelStopsTheThreadsOfTheRealWriter) {
         WriteOptions options;
         options.folder = m_folder.path();
         options.threads = threads;
-        AtomicFile::InjectFailureAfter(1 << 20);
-        EXPECT_THROW(WriteIncludeFile(shape, "", options), FileError) << threads;
-        AtomicFile::InjectFailureAfter(-1);
+        {
+            const ScopedIoSeams full(FullDiskAfter(1 << 20));
+            EXPECT_THROW(WriteIncludeFile(shape, "", options), FileError) << threads;
+        }
         int calls = 0;
         options.progress = [&](std::uint64_t, std::uint64_t) { return ++calls < 4; };
         EXPECT_THROW(WriteIncludeFile(shape, "", options), WriteCancelled) << threads;

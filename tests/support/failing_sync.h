@@ -1,5 +1,5 @@
-// A sync that fails as a disk with an I/O error does, for AtomicFile's
-// injected sync.
+// A sync that fails as a disk with an I/O error does, for the seams'
+// syncs (io/io_seams.h).
 #pragma once
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 
 #include "formats/include_writer.h"
 #include "geometry/dome_shape.h"
-#include "io/atomic_file.h"
+#include "io/memory_sink.h"
 #include "tests/support/temp_folder.h"
 #include "text/dome_identifier.h"
 #include "text/ordered_sink.h"
@@ -89,13 +89,11 @@ struct Captured {
 };
 
 template <typename Write>
-Captured Capture(const TempFolder& folder, Write&& write) {
-    const std::filesystem::path path = folder / "captured.txt";
-    AtomicFile file(path);
-    OrderedSink sink(file, {}, 0);
+Captured Capture(Write&& write) {
+    MemorySink memory;
+    OrderedSink sink(memory, {}, 0);
     write(sink);
-    file.Commit();
-    return {ReadFile(path), sink.elements(), sink.leftOut()};
+    return {memory.Take(), sink.elements(), sink.leftOut()};
 }
 
 }  // namespace cupolith

@@ -9,7 +9,7 @@
 
 #include "formats/include_writer.h"
 #include "formats/size_bound.h"
-#include "io/atomic_file.h"
+#include "io/free_space.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace cupolith;

@@ -2,8 +2,8 @@
 // trip, odd files, and the folder that the next include file goes to.
 #include <QFile>
 
-#include "io/atomic_file.h"
 #include "params/dome_file.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 #include "tests/ui/window_fixture.h"
 
@@ -259,10 +259,11 @@ TEST_F(SaveLoad, AFailedSaveKeepsThePreviousFile) {
     const QString path = FolderPath("Kept.DOM");
     WriteFile(path, "previous");
     TypeInto(1001, "9");
-    AtomicFile::InjectFailureAfter(20);  // a disk that fills up mid-file
-    m_prompts.answers.push_back(path);
-    Click(Button(1035));
-    AtomicFile::InjectFailureAfter(-1);
+    {
+        const ScopedIoSeams full(FullDiskAfter(20));  // a disk that fills up mid-file
+        m_prompts.answers.push_back(path);
+        Click(Button(1035));
+    }
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
     EXPECT_TRUE(m_prompts.shown.front().informative.contains(path))

@@ -144,10 +144,8 @@ std::optional<QString> PreviewPane::SavePicture(const QString& path) const {
         return tr("There is no POV-Ray picture to save.");
     }
     try {
-        const auto size = static_cast<std::size_t>(m_picturePng.size());
-        AtomicFile file(path.toStdString(), size);
-        file.Write(m_picturePng.constData(), size);
-        file.Commit();
+        ReplaceFile(path.toStdString(),
+                    std::string_view(m_picturePng.constData(), static_cast<std::size_t>(m_picturePng.size())));
     } catch (const FileError& error) {
         return QString::fromStdString(error.what());
     }

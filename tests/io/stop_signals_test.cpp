@@ -1,4 +1,4 @@
-// The stop-signal handler of cupolith-cli in a real child process, sent
+// The stop-signal handler in a real child process, sent
 // real signals: a writer that is stuck for good (as a deadlocked hand-over
 // of chunks would be) still ends by the signal at once, and a write on
 // named temporary files (a file system without O_TMPFILE) leaves none.
@@ -16,9 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/stop_signals.h"
 #include "io/atomic_file.h"
-#include "process.h"
+#include "io/io_seams.h"
+#include "io/stop_signals.h"
+#include "tests/cli/process.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
@@ -37,7 +38,9 @@ void PrintTo(const StuckCase& c, std::ostream* os) {
 // In the child: half a file written, then a wait that nothing ends.
 [[noreturn]] void WriteAndHang(const std::filesystem::path& target, bool named, int ready) {
     CatchStopSignals();
-    AtomicFile::InjectNoUnnamedFiles(named);
+    IoSeams seams;
+    seams.noUnnamedFiles = named;
+    const ScopedIoSeams scoped(seams);
     AtomicFile file(target);
     file.Write(std::string(3 << 20, 'x'));  // past the buffer: on the disk
     const char byte = 1;
@@ -115,6 +118,28 @@ TEST(DeferredStop, NotesTheSignalUntilTheStepEndsTheProcess) {
     });
     EXPECT_EQ(noted, std::optional<char>(1)) << "the signal ended the process instead of being noted";
     EXPECT_EQ(WaitForProcess(pid), 128 + SIGTERM);
+}
+
+// Several signals while deferred, in a step within a step: the first one
+// is kept, and ends the process.
+TEST(DeferredStop, TheFirstSignalNotedEndsTheProcess) {
+    const auto [pid, noted] = ForkTelling([](int tell) {
+        CatchStopSignals();
+        {
+            const DeferredStop outer;
+            ::raise(SIGHUP);
+            {
+                const DeferredStop inner;
+                ::raise(SIGQUIT);
+            }
+            ::raise(SIGINT);
+            const char byte = static_cast<char>(StopSignalNoted());
+            [[maybe_unused]] const ssize_t told = ::write(tell, &byte, 1);
+        }
+        DieOfStopSignal();
+    });
+    EXPECT_EQ(noted, std::optional<char>(SIGHUP));
+    EXPECT_EQ(WaitForProcess(pid), 128 + SIGHUP);
 }
 
 }  // namespace
