@@ -35,7 +35,6 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // after it.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{4} << 20;
 
-std::string Reason(int error) { return std::strerror(error); }
 
 // File systems whose files may have holes: bytes written past a gap there
 // take only their own room, and the gap nothing until written. Others (FAT
@@ -59,7 +58,7 @@ public:
     ScratchFile(int folder, const std::filesystem::path& target) : m_target(target) {
         std::string name;
         m_fd = OpenTemporary(folder, 0600, name);
-        if (m_fd < 0) throw FileError(m_target, Reason(errno));
+        if (m_fd < 0) throw FileError(m_target, ErrnoReason(errno));
         RemoveTemporary(folder, name);
     }
     ~ScratchFile() override { ::close(m_fd); }
@@ -68,11 +67,11 @@ public:
 
     void Append(std::string_view bytes) override {
         if (const int error = WriteAllAt(m_fd, bytes.data(), bytes.size(), m_size))
-            throw FileError(m_target, Reason(error));
+            throw FileError(m_target, ErrnoReason(error));
         m_size += bytes.size();
     }
     void ReadAt(std::uint64_t offset, std::span<char> out) override {
-        if (const int error = ReadAllAt(m_fd, out.data(), out.size(), offset)) throw FileError(m_target, Reason(error));
+        if (const int error = ReadAllAt(m_fd, out.data(), out.size(), offset)) throw FileError(m_target, ErrnoReason(error));
     }
 
 private:
@@ -96,7 +95,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, const ReplacedFile& replace
     CheckRoom(m_folder.fd(), roomNeeded, m_target);
     // A new file as any editor makes it: 0666 less the umask.
     m_fd = OpenTemporary(m_folder.fd(), 0666, m_temporaryName);
-    if (m_fd < 0) throw FileError(m_target, Reason(errno));
+    if (m_fd < 0) throw FileError(m_target, ErrnoReason(errno));
     if (existing) {
         // Owner first: a change of owner clears the set-user-ID bits. A
         // user may not give a file away, so a refusal keeps the file his.
@@ -124,7 +123,7 @@ void AtomicFile::CheckOpen() const {
 
 void AtomicFile::Fail(int error) {
     Discard();
-    throw FileError(m_target, Reason(error));
+    throw FileError(m_target, ErrnoReason(error));
 }
 
 void AtomicFile::Flush() {

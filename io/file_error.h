@@ -2,6 +2,7 @@
 // path and the system's reason in the message.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -26,5 +27,8 @@ private:
     std::filesystem::path m_path;
     std::string m_reason;
 };
+
+// The system's words for an errno value, as a FileError's reason.
+inline std::string ErrnoReason(int error) { return std::strerror(error); }
 
 }  // namespace cupolith

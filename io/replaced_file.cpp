@@ -16,7 +16,6 @@ namespace {
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMostLinks = 40;
 
-std::string Reason(int error) { return std::strerror(error); }
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
@@ -47,13 +46,13 @@ ReplacedFile FindReplacedFile(const std::filesystem::path& path) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0) {
             if (errno == ENOENT) return {file, std::nullopt};
-            throw FileError(path, Reason(errno));
+            throw FileError(path, ErrnoReason(errno));
         }
         if (!S_ISLNK(st.st_mode)) return {file, st};
-        if (links == kMostLinks) throw FileError(path, Reason(ELOOP));
+        if (links == kMostLinks) throw FileError(path, ErrnoReason(ELOOP));
         std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t length = ::readlink(file.c_str(), to.data(), to.size());
-        if (length < 0) throw FileError(path, Reason(errno));
+        if (length < 0) throw FileError(path, ErrnoReason(errno));
         to.resize(static_cast<std::size_t>(length));
         // A relative link is read from the link's own folder.
         const std::filesystem::path next(to);
@@ -66,7 +65,7 @@ FolderHandle::FolderHandle(const std::filesystem::path& file, const std::filesys
     m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that may be written but not listed is still a folder.
     if (m_fd < 0 && errno == EACCES) m_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0) throw FileError(named, Reason(errno));
+    if (m_fd < 0) throw FileError(named, ErrnoReason(errno));
 }
 
 FolderHandle::~FolderHandle() {
