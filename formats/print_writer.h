@@ -25,7 +25,7 @@ struct PrintReport : WriteReport {
 std::string FoldWarning(const PrintReport& report, double thickness);
 
 class AtomicFile;
-enum class FaceFormat;  // formats/dome_writer.h
+enum class FaceFormat;  // formats/face_format.h
 
 // What a print format writes once the job is counted: its bytes into `file`
 // through `sink`, the job's meshes built; returns the triangles written and
