@@ -4,8 +4,8 @@
 // whose controls keep their places and tab order: the window grows to hold
 // it, and its buttons stay off the Tab key's path, so that the template's
 // chain (Shift+Tab from the first control reaches Save) is as it was. The
-// keyboard reaches them by their mnemonics, Alt+U, Alt+M, Alt+O, Alt+G, and
-// on the second row, the formats for printing, Alt+S and Alt+3.
+// keyboard reaches them by the mnemonics of their labels (Alt+U for Union);
+// the formats for printing are on the second row.
 #pragma once
 
 #include <QString>
