@@ -82,16 +82,14 @@ constexpr bool InTheEnumsOrder() {
 }
 static_assert(InTheEnumsOrder(), "the table of formats lists them in the order of FaceFormat");
 
-// A row without a writer or a bound of its room would be found only when
-// that format is written.
+// A row without its words would be found only where they are shown.
 constexpr bool EveryRowComplete() {
     return std::ranges::all_of(kFaceFormats, [](const FaceFormatEntry& entry) {
-        return entry.write != nullptr && entry.bound != nullptr && !entry.name.empty() &&
-               entry.extension.starts_with('.') && entry.label.find('&') != std::string_view::npos &&
-               !entry.noun.empty() && !entry.help.empty();
+        return !entry.name.empty() && entry.extension.starts_with('.') &&
+               entry.label.find('&') != std::string_view::npos && !entry.noun.empty() && !entry.help.empty();
     });
 }
-static_assert(EveryRowComplete(), "every format has its names, words, writer and bound");
+static_assert(EveryRowComplete(), "every format has its names and words");
 
 // --format takes one format by each name.
 constexpr bool NamesDiffer() {

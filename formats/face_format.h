@@ -24,11 +24,11 @@ enum class FaceFormat { Union, Mesh2, Obj, Gltf, Stl, ThreeMf };
 // Writes the dome in the format (formats/dome_writer.h tells the rules they
 // all keep). The print formats take their wall and size from the shape's
 // m_Thickness and m_SizeMm.
-using DomeWriter = PrintReport (*)(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+using DomeWriter = PrintReport(CDomeShape& shape, std::string_view name, const WriteOptions& options);
 
 // The most room the format's file takes for a dome with Face or Wire on,
 // and whatever else is written while it is made (formats/size_bound.h).
-using RoomBound = std::uint64_t (*)(const CDomeShape& shape, std::string_view name);
+using SizeBound = std::uint64_t(const CDomeShape& shape, std::string_view name);
 
 struct FaceFormatEntry {
     FaceFormat format;
@@ -38,8 +38,10 @@ struct FaceFormatEntry {
     std::string_view noun;       // the file in the window's messages: "include file", "OBJ file", ...
     std::string_view help;       // the file in --format's help: "NAME.obj", ...
     bool print;                  // the solid and the lattice in millimetres, for slicers
-    DomeWriter write;
-    RoomBound bound;
+    // References, so that a row without its writer or its bound does not
+    // compile.
+    DomeWriter& write;
+    SizeBound& bound;
 };
 
 // Every format, in the order of the enum.
