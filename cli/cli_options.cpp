@@ -132,14 +132,42 @@ using Action = CliOptions::Action;
 using Spec = const OptionSpec&;
 using Value = std::string_view;
 
+// "inc|mesh2|obj", the way the help shows a choice of words.
+std::string Choice(const std::vector<std::string_view>& words) {
+    std::string text;
+    for (std::string_view word : words) text += (text.empty() ? "" : "|") + std::string(word);
+    return text;
+}
+
+// "inc, mesh2 or obj".
+std::string Alternatives(const std::vector<std::string_view>& words) {
+    std::string text;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) text += k + 1 == words.size() ? " or " : ", ";
+        text += words[k];
+    }
+    return text;
+}
+
+// --format's row, from the table of formats: the formats for showing, then
+// those for printing.
+OptionSpec FormatOption() {
+    std::vector<std::string_view> names, shown, printed;
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        names.push_back(entry.name);
+        (entry.print ? printed : shown).push_back(entry.help);
+    }
+    return {"--format", Choice(names), Alternatives(names),
+            "faces as " + Alternatives(shown) +
+                "; or for printing, the faces as a solid and the wire frame as a lattice in " + Alternatives(printed),
+            [](CliOptions& o, Spec s, Value v) { o.format = Accepted(s, v, ParseFaceFormat(v)); }};
+}
+
 // The options of the run itself, after the dome's fields in --help.
 const std::vector<OptionSpec> kRunOptions = {
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
-    {"--format", "inc|mesh2|obj|gltf|stl|3mf", "inc, mesh2, obj, gltf, stl or 3mf",
-     "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, NAME.obj or NAME.glb; "
-     "or for printing, the faces as a solid and the wire frame as a lattice in NAME.stl or NAME.3mf",
-     [](CliOptions& o, Spec s, Value v) { o.format = Accepted(s, v, ParseFaceFormat(v)); }},
+    FormatOption(),
     {"--render", "FILE.png", "a picture file",
      "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",
      [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},

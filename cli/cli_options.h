@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/dome_writer.h"
+#include "formats/face_format.h"
 #include "geometry/dome_shape.h"
 #include "params/dome_fields.h"
 #include "render/povray.h"

@@ -13,10 +13,11 @@
 
 namespace cupolith {
 
-// Union calls WriteIncludeFile as it is; the others behave the same way
-// (nothing written with Face and Wire both off, the previous file kept on
-// any failure, GridTooLarge before any file is touched). The print formats
-// take their wall and size from the shape's m_Thickness and m_SizeMm.
+// The format's writer from the table of formats: Union calls
+// WriteIncludeFile as it is; the others behave the same way (nothing
+// written with Face and Wire both off, the previous file kept on any
+// failure, GridTooLarge before any file is touched). The print formats take
+// their wall and size from the shape's m_Thickness and m_SizeMm.
 PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format);
 
 }  // namespace cupolith

@@ -1,13 +1,53 @@
-// The face formats a dome can be written in, their names and their files.
+// The face formats a dome can be written in, in one table: each format's
+// name, file, words for the command line and the window, writer and bound
+// of the room its file takes. Everything that lists or chooses formats (the
+// writing, --format and its help, the man page, the bash completion, the
+// window's Format group and its remembered choice) reads the table, so a
+// format is added here and beside its writer, and nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace cupolith {
 
+class CDomeShape;
+struct WriteOptions;
+struct PrintReport;
+
+// In the table's order, which is the window's and the help's.
 enum class FaceFormat { Union, Mesh2, Obj, Gltf, Stl, ThreeMf };
+
+// Writes the dome in the format (formats/dome_writer.h tells the rules they
+// all keep). The print formats take their wall and size from the shape's
+// m_Thickness and m_SizeMm.
+using DomeWriter = PrintReport(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+
+// The most room the format's file takes for a dome with Face or Wire on,
+// and whatever else is written while it is made (formats/size_bound.h).
+using SizeBound = std::uint64_t(const CDomeShape& shape, std::string_view name);
+
+struct FaceFormatEntry {
+    FaceFormat format;
+    std::string_view name;       // what --format takes: "inc", "mesh2", "obj", ...
+    std::string_view extension;  // of the file: ".INC", ".obj", ...
+    std::string_view label;      // the window's radio button, '&' before its mnemonic: "&Union"
+    std::string_view noun;       // the file in the window's messages: "include file", "OBJ file", ...
+    std::string_view help;       // the file in --format's help: "NAME.obj", ...
+    bool print;                  // the solid and the lattice in millimetres, for slicers
+    // References, so that a row without its writer or its bound does not
+    // compile.
+    DomeWriter& write;
+    SizeBound& bound;
+};
+
+// Every format, in the order of the enum.
+std::span<const FaceFormatEntry> FaceFormats();
+
+const FaceFormatEntry& FaceFormatOf(FaceFormat format);
 
 // "inc", "mesh2", "obj", "gltf", "stl" and "3mf", the names the command line
 // takes.

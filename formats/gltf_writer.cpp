@@ -13,8 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "formats/bound_parts.h"
 #include "formats/file_frame.h"
 #include "formats/obj_writer.h"
+#include "formats/print_writer.h"
 #include "formats/size_bound.h"
 #include "mesh/node_mesh.h"
 
@@ -395,7 +397,7 @@ WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteO
     if (walks.faces) CheckIndices(walks.faceGrid);
     if (walks.wireOwn) CheckIndices(walks.wireGrid);
     return WriteFileFrame(
-        name, ".glb", options, walks.cells,
+        name, DomeFileExtension(FaceFormat::Gltf), options, walks.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) -> std::uint64_t {
             // The description states the counts and bounds of every list, so
             // a first walk of each grid counts them; each list is then a walk
@@ -418,6 +420,31 @@ WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteO
             return elements;
         },
         DiskSpaceBound(shape, name, FaceFormat::Gltf));
+}
+
+namespace {
+
+// The JSON of a glb, the dome's name in it.
+constexpr std::uint64_t kFixedStructure = 64 * 1024;
+
+// Positions, normals and texture coordinates of every face node, three
+// 32-bit indices a triangle, the wire's nodes and two indices a segment.
+std::uint64_t GltfBinaryBytes(const CDomeShape& shape, const bound::Grids& grids) {
+    using bound::Add, bound::Times;
+    std::uint64_t binary = Times(bound::FaceNodes(grids), 3 * 4 + 3 * 4 + 2 * 4);
+    binary = Add(binary, Times(Times(2, bound::FaceCells(grids)), 3 * 4));
+    binary = Add(binary, Times(bound::WireJoints(grids), 3 * 4));
+    return Add(binary, Times(bound::WireRods(grids, shape), 2 * 4));
+}
+
+}  // namespace
+
+PrintReport WriteGltfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
+    return {WriteGltfFile(shape, name, options)};
+}
+
+std::uint64_t GltfSizeBound(const CDomeShape& shape, std::string_view name) {
+    return bound::Add(kFixedStructure + name.size(), GltfBinaryBytes(shape, bound::GridsOf(shape)));
 }
 
 }  // namespace cupolith

@@ -10,6 +10,7 @@
 // seam's column and the apex have one vertex per texture coordinate.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "formats/write_options.h"
@@ -20,5 +21,11 @@ namespace cupolith {
 // Same rules as WriteObjFile; a grid whose vertices would not fit 32-bit
 // indices is refused with GridTooLarge before any file is touched.
 WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
+
+// The glTF's row of the table of formats (formats/face_format.h): its
+// writer and the bound of the room NAME.glb takes.
+struct PrintReport;
+PrintReport WriteGltfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+std::uint64_t GltfSizeBound(const CDomeShape& shape, std::string_view name);
 
 }  // namespace cupolith

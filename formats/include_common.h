@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/bound_parts.h"
 #include "formats/face_format.h"
 #include "formats/write_options.h"
 #include "geometry/dome_shape.h"
@@ -37,5 +38,10 @@ using SectionWriter = std::function<std::uint64_t(OrderedSink& sink, const std::
                                                   const std::filesystem::path& target)>;
 WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
                              const SectionWriter& sections);
+
+// The room NAME.INC takes but for its face section, the union's and the
+// mesh2's alike: the fixed lines, those with the name, and the wire union.
+std::uint64_t IncludeBoundBesideFaces(const CDomeShape& shape, std::string_view name, const bound::Grids& grids,
+                                      const bound::NumberWidths& widths);
 
 }  // namespace cupolith

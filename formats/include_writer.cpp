@@ -7,6 +7,7 @@
 #include "geometry/point_math.h"
 
 #include "formats/include_common.h"
+#include "formats/print_writer.h"
 #include "mesh/grid_counts.h"
 #include "mesh/smooth_mesh.h"
 #include "mesh/wire_frame.h"
@@ -98,6 +99,13 @@ void WriteFaceSection(CDomeShape& shape, OrderedSink& file, std::string_view id,
     file.Text(kFaceEnd);
 }
 
+// Two lines per cell: triangles, or smooth triangles with their normals.
+std::uint64_t FaceUnionBytes(const FaceGrid& grid, bool smooth, const bound::NumberWidths& w) {
+    using bound::Times;
+    const std::uint64_t line = smooth ? 9 * w.point + 9 * w.normal + 96 : 9 * w.point + 64;
+    return Times(Times(2, Times(grid.columns, grid.rows)), line);
+}
+
 }  // namespace
 
 WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
@@ -108,6 +116,18 @@ WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const Wri
                                 if (shape.m_Face != 0) WriteFaceSection(shape, sink, id, grids.face, options.threads);
                                 return 0;
                             });
+}
+
+PrintReport WriteIncludeDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
+    return {WriteIncludeFile(shape, name, options)};
+}
+
+std::uint64_t IncludeSizeBound(const CDomeShape& shape, std::string_view name) {
+    const bound::Grids grids = bound::GridsOf(shape);
+    const bound::NumberWidths widths = bound::WidthsOf(shape, grids);
+    const std::uint64_t besideFaces = IncludeBoundBesideFaces(shape, name, grids, widths);
+    if (!grids.face) return besideFaces;
+    return bound::Add(besideFaces, FaceUnionBytes(grids.faceGrid, shape.m_Smooth != 0, widths));
 }
 
 }  // namespace cupolith

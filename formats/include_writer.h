@@ -2,6 +2,7 @@
 // face union NAME_Face, each with defaults a scene may override.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "formats/write_options.h"
@@ -13,5 +14,11 @@ namespace cupolith {
 // run). Throws FileError, GridTooLarge or WriteCancelled; on any failure the
 // previous file of that name is left as it was.
 WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
+
+// The union's row of the table of formats (formats/face_format.h): its
+// writer and the bound of the room NAME.INC takes.
+struct PrintReport;
+PrintReport WriteIncludeDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+std::uint64_t IncludeSizeBound(const CDomeShape& shape, std::string_view name);
 
 }  // namespace cupolith

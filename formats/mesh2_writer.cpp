@@ -13,6 +13,7 @@
 #include "geometry/point_math.h"
 
 #include "formats/include_common.h"
+#include "formats/print_writer.h"
 #include "mesh/grid_counts.h"
 #include "mesh/node_mesh.h"
 #include "mesh/wire_frame.h"
@@ -232,6 +233,33 @@ WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, cons
                                 if (shape.m_Face == 0) return 0;
                                 return WriteMesh2FaceSection(shape, sink, id, grids.face, options.threads);
                             });
+}
+
+namespace {
+
+// The mesh2's lists: vertices, normals, texture coordinates and faces.
+std::uint64_t FaceMesh2Bytes(const FaceGrid& grid, bool smooth, const bound::NumberWidths& w) {
+    using bound::Add, bound::Times;
+    const std::uint64_t nodes = bound::Nodes(grid.columns, grid.rows);
+    const std::uint64_t index = bound::Digits(nodes);
+    std::uint64_t lists = Times(nodes, 3 * w.point + 8);
+    if (smooth) lists = Add(lists, Times(nodes, 3 * w.normal + 8));
+    lists = Add(lists, Times(nodes, 2 * 8 + 8));
+    return Add(lists, Times(Times(2, Times(grid.columns, grid.rows)), 3 * index + 8));
+}
+
+}  // namespace
+
+PrintReport WriteMesh2Dome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
+    return {WriteMesh2IncludeFile(shape, name, options)};
+}
+
+std::uint64_t Mesh2SizeBound(const CDomeShape& shape, std::string_view name) {
+    const bound::Grids grids = bound::GridsOf(shape);
+    const bound::NumberWidths widths = bound::WidthsOf(shape, grids);
+    const std::uint64_t besideFaces = IncludeBoundBesideFaces(shape, name, grids, widths);
+    if (!grids.face) return besideFaces;
+    return bound::Add(besideFaces, FaceMesh2Bytes(grids.faceGrid, shape.m_Smooth != 0, widths));
 }
 
 }  // namespace cupolith

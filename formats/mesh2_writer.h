@@ -5,6 +5,7 @@
 // mesh2 is also shared, not copied, by every object that uses it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "formats/write_options.h"
@@ -16,6 +17,12 @@ namespace cupolith {
 // errors, and the previous file kept on any failure. The face count in the
 // report leaves out the triangles without area, which POV-Ray would drop.
 WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
+
+// The mesh2's row of the table of formats (formats/face_format.h): its
+// writer and the bound of the room NAME.INC takes.
+struct PrintReport;
+PrintReport WriteMesh2Dome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+std::uint64_t Mesh2SizeBound(const CDomeShape& shape, std::string_view name);
 
 // A number as "%lf" rounds it, without the characters that add nothing
 // (trailing zeros, a bare point, the zero before the point): POV-Ray reads

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/bound_parts.h"
 #include "formats/file_frame.h"
+#include "formats/print_writer.h"
 #include "formats/size_bound.h"
 #include "mesh/node_mesh.h"
 #include "text/chunk_writer.h"
@@ -205,6 +207,35 @@ WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOp
             return 0;  // the lines' chunks count the elements
         },
         DiskSpaceBound(shape, name, FaceFormat::Obj));
+}
+
+namespace {
+
+// Vertices, texture coordinates, normals, faces and the wire's segments.
+std::uint64_t ObjListBytes(const CDomeShape& shape, const bound::Grids& grids, const bound::NumberWidths& w) {
+    using bound::Add, bound::Times;
+    const std::uint64_t faceNodes = bound::FaceNodes(grids);
+    const std::uint64_t wireNodes = bound::WireJoints(grids);
+    const std::uint64_t index = bound::Digits(Add(faceNodes, wireNodes));
+    const std::uint64_t cells = bound::FaceCells(grids);
+    std::uint64_t lists = Times(Add(faceNodes, wireNodes), 3 * w.objPoint + 4);
+    lists = Add(lists, Times(faceNodes, 2 * (bound::kObjFractionDigits + 3) + 5));
+    lists = Add(lists, Times(Times(2, cells), 9 * index + 12));
+    if (shape.m_Smooth != 0) lists = Add(lists, Times(faceNodes, 3 * w.objNormal + 5));
+    if (grids.wire)
+        lists = Add(lists, Times(Times(bound::SegmentsPerCell(shape), Add(faceNodes, wireNodes)), 2 * index + 4));
+    return lists;
+}
+
+}  // namespace
+
+PrintReport WriteObjDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
+    return {WriteObjFile(shape, name, options)};
+}
+
+std::uint64_t ObjSizeBound(const CDomeShape& shape, std::string_view name) {
+    const bound::Grids grids = bound::GridsOf(shape);
+    return bound::Add(bound::TextFrameBytes(name), ObjListBytes(shape, grids, bound::WidthsOf(shape, grids)));
 }
 
 }  // namespace cupolith

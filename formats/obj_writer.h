@@ -10,6 +10,7 @@
 // counter-clockwise seen from outside, as OBJ's front faces are.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "formats/write_options.h"
@@ -24,6 +25,12 @@ namespace cupolith {
 // left out. Triangles without area and lines whose ends lie within
 // 0.00001 of each other are left out without a count.
 WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
+
+// The OBJ's row of the table of formats (formats/face_format.h): its writer
+// and the bound of the room NAME.obj takes.
+struct PrintReport;
+PrintReport WriteObjDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+std::uint64_t ObjSizeBound(const CDomeShape& shape, std::string_view name);
 
 // A point or direction of dome space in the OBJ frame (and glTF's).
 Point3 ToObjFrame(const Point3& p);

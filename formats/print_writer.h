@@ -25,7 +25,7 @@ struct PrintReport : WriteReport {
 std::string FoldWarning(const PrintReport& report, double thickness);
 
 class ByteSink;
-enum class FaceFormat;  // formats/dome_writer.h
+enum class FaceFormat;  // formats/face_format.h
 
 // What a print format writes once the job is counted: its bytes into `file`
 // (the file being made, or the options' sink) through `sink`, the job's

@@ -1,12 +1,9 @@
 // How much room a dome's file takes on the disk, estimated from above
 // before anything is written, so that a disk too small is told at once
 // instead of being filled for minutes: per format, from the grid counts
-// and the longest line each kind of element can have.
-//
-// The width of a number comes from the largest coordinate found on a
-// sample of the grid's own nodes, with one more digit in hand; a surface
-// that is far larger between the samples than on them (near a singular
-// value of a shape function) could still write more.
+// and the longest line each kind of element can have. Each format's bound
+// is beside its writer (the table of formats names it); what they share is
+// in formats/bound_parts.h.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +15,9 @@
 namespace cupolith {
 
 // The bytes of the file and of whatever else is written while it is made
-// (the 3MF's triangles a second time), in every format; throws
-// GridTooLarge as the writers do.
-// Nothing when Face and Wire are both off. Saturates instead of wrapping.
+// (the 3MF's triangles a second time), in every format: the format's own
+// bound; throws GridTooLarge as the writers do. Nothing when Face and Wire
+// are both off. Saturates instead of wrapping.
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format);
 
 // A PNG picture of the size, 16-bit RGBA stored without compression: no

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/bound_parts.h"
 #include "formats/face_format.h"
 #include "formats/file_frame.h"
 #include "io/byte_sink.h"
@@ -149,6 +150,15 @@ PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOp
                               if (job.wire()) job.BuildWire(facets);
                               return facets.triangles();
                           });
+}
+
+PrintReport WriteStlDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
+    return WriteStlFile(shape, name, options, PrintSettings{shape.m_Thickness, shape.m_SizeMm});
+}
+
+// Its 84-byte header and 50 bytes a triangle.
+std::uint64_t StlSizeBound(const CDomeShape& shape, std::string_view) {
+    return bound::Add(84, bound::Times(bound::PrintTriangles(bound::GridsOf(shape), shape), 50));
 }
 
 }  // namespace cupolith

@@ -2,6 +2,7 @@
 // lattice (as Face and Wire ask) in one list of triangles, in millimetres.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "formats/print_writer.h"
@@ -15,5 +16,11 @@ namespace cupolith {
 // than STL can count), the previous file kept on any failure.
 PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings);
+
+// The STL's row of the table of formats (formats/face_format.h): its writer,
+// the wall and size from the shape's m_Thickness and m_SizeMm, and the
+// bound of the room NAME.stl takes.
+PrintReport WriteStlDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+std::uint64_t StlSizeBound(const CDomeShape& shape, std::string_view name);
 
 }  // namespace cupolith

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/bound_parts.h"
 #include "formats/face_format.h"
 #include "formats/threemf_spool.h"
 #include "io/byte_sink.h"
@@ -366,6 +367,18 @@ PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOp
                                                                ByteSink& file, PrintReport& report) {
                               return WritePackage(job, id, sink, file, report, helpers);
                           });
+}
+
+PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
+    return Write3mfFile(shape, name, options, PrintSettings{shape.m_Thickness, shape.m_SizeMm});
+}
+
+// For an identifier at most one longer than the name (or "Dome").
+std::uint64_t ThreeMfSizeBound(const CDomeShape& shape, std::string_view name) {
+    const bound::Grids grids = bound::GridsOf(shape);
+    const ThreeMfRoom room = ThreeMfRoomBound(bound::PrintVertices(grids, shape), bound::PrintTriangles(grids, shape),
+                                              std::max<std::uint64_t>(name.size() + 1, 4));
+    return bound::Add(room.package, room.scratch);
 }
 
 }  // namespace cupolith

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "formats/dome_writer.h"
+#include "formats/face_format.h"
 
 namespace cupolith {
 

@@ -12,15 +12,34 @@ namespace cupolith {
 
 namespace {
 
-constexpr FaceFormat kFormats[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj,
-                                   FaceFormat::Gltf,  FaceFormat::Stl,   FaceFormat::ThreeMf};
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The buttons' places inside the group, in dialog units from its corner:
-// the formats for showing on the first row, those for printing on the second.
-constexpr DialogRect kButtonRects[] = {{8, 11, 50, 10},   {68, 11, 50, 10}, {128, 11, 50, 10},
-                                       {188, 11, 50, 10}, {8, 23, 50, 10},  {68, 23, 50, 10}};
+// Buttons a row from the group's left edge, each in a cell this wide.
+constexpr int kButtonLeft = 8;
+constexpr int kButtonPitch = 60;
+constexpr DialogRect kFirstButton{kButtonLeft, 11, 50, 10};
+constexpr int kPrintRowTop = 23;
 
 }  // namespace
+
+QString FaceFormatButtonName(FaceFormat format) {
+    QString label = Latin1(FaceFormatOf(format).label).remove(QLatin1Char('&')).toLower();
+    if (!label.isEmpty()) label[0] = label[0].toUpper();
+    return QStringLiteral("radio") + label;
+}
+
+DialogRect FaceFormatButtonRect(FaceFormat format) {
+    const bool print = FaceFormatOf(format).print;
+    int before = 0;
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        if (entry.format == format) break;
+        if (entry.print == print) ++before;
+    }
+    DialogRect rect = kFirstButton;
+    rect.x = kButtonLeft + before * kButtonPitch;
+    if (print) rect.y = kPrintRowTop;
+    return rect;
+}
 
 void CGeneratorDlg::CreateFaceFormatChoice() {
     const DialogUnits units(font());
@@ -36,13 +55,13 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         QStringLiteral("How Generate writes the faces: a union of triangles in NAME.INC, a mesh2 in "
                        "NAME.INC, NAME.obj or NAME.glb for modelling programs; or for printing, the faces "
                        "as a solid and the wire frame as a lattice in NAME.stl or NAME.3mf"));
-    for (std::size_t k = 0; k < std::size(kFormats); ++k) {
-        auto* button = new QRadioButton(QString::fromLatin1(kFaceFormatButtonTexts[k]), group);
-        button->setObjectName(QString::fromLatin1(kFaceFormatButtonNames[k]));
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        auto* button = new QRadioButton(Latin1(entry.label), group);
+        button->setObjectName(FaceFormatButtonName(entry.format));
         // As wide as its text, so that a click beside it chooses nothing.
-        const QRect rect = units.ToPixels(kButtonRects[k]);
+        const QRect rect = units.ToPixels(FaceFormatButtonRect(entry.format));
         button->setGeometry(rect.x(), rect.y(), button->sizeHint().width(), rect.height());
-        button->setChecked(kFormats[k] == FaceFormat::Union);
+        button->setChecked(entry.format == FaceFormat::Union);
         button->setFocusPolicy(Qt::ClickFocus);
     }
     // The wall of the print formats: the template's field, shown over the
@@ -60,9 +79,9 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
 }
 
 FaceFormat CGeneratorDlg::FaceFormatChoice() const {
-    for (std::size_t k = 0; k < std::size(kFormats); ++k) {
-        const auto* button = findChild<QRadioButton*>(QString::fromLatin1(kFaceFormatButtonNames[k]));
-        if (button && button->isChecked()) return kFormats[k];
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        const auto* button = findChild<QRadioButton*>(FaceFormatButtonName(entry.format));
+        if (button && button->isChecked()) return entry.format;
     }
     return FaceFormat::Union;
 }

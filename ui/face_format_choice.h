@@ -1,12 +1,16 @@
 // The face format choice of the main window: a "Format" group under the
-// template's controls, with one radio button per format. It is not part of
-// the template, whose controls keep their places and tab order: the window
-// grows to hold it, and its buttons stay off the Tab key's path, so that the
-// template's chain (Shift+Tab from the first control reaches Save) is as it
-// was. The keyboard reaches them by their mnemonics, Alt+U, Alt+M, Alt+O,
-// Alt+G, and on the second row, the formats for printing, Alt+S and Alt+3.
+// template's controls, with one radio button per format of the table of
+// formats, labelled as the table says. It is not part of the template,
+// whose controls keep their places and tab order: the window grows to hold
+// it, and its buttons stay off the Tab key's path, so that the template's
+// chain (Shift+Tab from the first control reaches Save) is as it was. The
+// keyboard reaches them by the mnemonics of their labels (Alt+U for Union);
+// the formats for printing are on the second row.
 #pragma once
 
+#include <QString>
+
+#include "formats/face_format.h"
 #include "ui/dialog_units.h"
 
 namespace cupolith {
@@ -15,10 +19,14 @@ namespace cupolith {
 inline constexpr DialogRect kFaceFormatGroupRect{7, 218, 250, 36};
 inline constexpr int kWindowHeightUnits = kFaceFormatGroupRect.y + kFaceFormatGroupRect.h + 7;
 
-// The buttons' object names and texts, in their order: Union (the default),
-// mesh2, OBJ, glTF, then STL and 3MF.
-inline constexpr const char* kFaceFormatButtonNames[] = {"radioUnion", "radioMesh2", "radioObj",
-                                                         "radioGltf",  "radioStl",   "radio3mf"};
-inline constexpr const char* kFaceFormatButtonTexts[] = {"&Union", "&mesh2", "&OBJ", "&glTF", "&STL", "&3MF"};
+// The object name of the format's button: "radio" and its label without
+// the mnemonic, capitalised: "radioUnion", "radioMesh2", "radioObj",
+// "radioGltf", "radioStl", "radio3mf".
+QString FaceFormatButtonName(FaceFormat format);
+
+// The place of the format's button inside the group, in dialog units from
+// its corner: the formats for showing on the first row, those for printing
+// on the second, each row in the table's order.
+DialogRect FaceFormatButtonRect(FaceFormat format);
 
 }  // namespace cupolith

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "formats/dome_writer.h"
+#include "formats/face_format.h"
 #include "geometry/dome_shape.h"
 #include "params/dome_fields.h"
 #include "params/grid_rules.h"

@@ -71,15 +71,8 @@ namespace {
 
 // What Generate writes, in the words of its messages.
 QString FileNoun(FaceFormat format) {
-    switch (format) {
-        case FaceFormat::Obj: return QStringLiteral("OBJ file");
-        case FaceFormat::Gltf: return QStringLiteral("glTF file");
-        case FaceFormat::Stl: return QStringLiteral("STL file");
-        case FaceFormat::ThreeMf: return QStringLiteral("3MF file");
-        case FaceFormat::Union:
-        case FaceFormat::Mesh2: break;
-    }
-    return QStringLiteral("include file");
+    const std::string_view noun = FaceFormatOf(format).noun;
+    return QString::fromLatin1(noun.data(), static_cast<qsizetype>(noun.size()));
 }
 
 // Generate's progress window with its Cancel: there within a moment of the

@@ -26,8 +26,6 @@ namespace {
 
 const QString kProgramName = QStringLiteral("Cupolith");
 
-constexpr FaceFormat kFormats[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj};
-
 }  // namespace
 
 void CGeneratorDlg::SetUpDesktop() {
@@ -73,21 +71,18 @@ void CGeneratorDlg::RestoreSettings() {
     // An explicit CUPOLITH_POVRAY wins over the program chosen last time.
     const QString povray = m_settings.PovrayProgram();
     if (qEnvironmentVariableIsEmpty("CUPOLITH_POVRAY") && !povray.isEmpty()) m_Preview->SetPovrayPath(povray);
-    if (const std::optional<FaceFormat> format = m_settings.Format()) {
-        for (std::size_t k = 0; k < std::size(kFormats); ++k)
-            if (kFormats[k] == *format)
-                findChild<QRadioButton*>(QString::fromLatin1(kFaceFormatButtonNames[k]))->setChecked(true);
-    }
+    if (const std::optional<FaceFormat> format = m_settings.Format())
+        findChild<QRadioButton*>(FaceFormatButtonName(*format))->setChecked(true);
     const QSize size = m_settings.WindowSize();
     if (size.isValid()) resize(size.expandedTo(minimumSize()));
     if (m_settings.WindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void CGeneratorDlg::RememberFormatChoice() {
-    for (std::size_t k = 0; k < std::size(kFormats); ++k) {
-        auto* button = findChild<QRadioButton*>(QString::fromLatin1(kFaceFormatButtonNames[k]));
-        connect(button, &QRadioButton::toggled, this, [this, k](bool on) {
-            if (on) m_settings.SetFormat(kFormats[k]);
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        auto* button = findChild<QRadioButton*>(FaceFormatButtonName(entry.format));
+        connect(button, &QRadioButton::toggled, this, [this, format = entry.format](bool on) {
+            if (on) m_settings.SetFormat(format);
         });
     }
 }

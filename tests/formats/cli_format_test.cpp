@@ -1,6 +1,9 @@
 // cupolith-cli --format: the default stays the union, mesh2 goes into
-// NAME.INC, obj into NAME.obj, and anything else is refused.
+// NAME.INC, obj into NAME.obj, every format of the table is offered and
+// written, and anything else is refused.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "cli_run.h"
 #include "format_test_support.h"
@@ -68,6 +71,58 @@ TEST(CliFormat, NothingFiniteWritesAnEmptyFileAndSaysSo) {
     EXPECT_TRUE(obj.v.empty());
     EXPECT_TRUE(obj.f.empty());
     EXPECT_TRUE(obj.l.empty());
+}
+
+// The first line of `text` that begins with `start`, without its end.
+std::string LineStarting(const std::string& text, std::string_view start) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(start)) return line;
+    ADD_FAILURE() << "no line starts with \"" << start << "\" in\n" << text;
+    return {};
+}
+
+// The words of "a|b|c".
+std::vector<std::string> Alternatives(std::string_view list) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(list)};
+    for (std::string word; std::getline(in, word, '|');) words.push_back(word);
+    return words;
+}
+
+// Each format of the table wherever the command line lists formats: the
+// --help line and its words, the manual page, the bash completion, and the
+// file --format NAME writes.
+TEST(CliFormat, EveryFormatOfTheTableIsOfferedAndWritesItsFile) {
+    TempFolder folder;
+    const CliRun help = RunCli(folder, {"--help"});
+    const CliRun man = RunCli(folder, {"--man"});
+    const CliRun completion = RunCli(folder, {"--bash-completion"});
+    ASSERT_EQ(help.status, 0);
+    ASSERT_EQ(man.status, 0);
+    ASSERT_EQ(completion.status, 0);
+    const std::string helpLine = LineStarting(help.out, "  --format ");
+    const std::vector<std::string> helpChoice = Alternatives(helpLine.substr(11, helpLine.find(' ', 11) - 11));
+    const std::string manLine = LineStarting(man.out, "\\fB\\-\\-format\\fR \\fI");
+    const std::string completionLine = LineStarting(completion.out, "        --format) _cupolith_cli_words $'");
+    EXPECT_EQ(helpChoice.size(), FaceFormats().size()) << helpLine;
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        const std::string name(entry.name);
+        SCOPED_TRACE(name);
+        EXPECT_NE(std::ranges::find(helpChoice, name), helpChoice.end()) << helpLine;
+        EXPECT_NE(helpLine.find(std::string(entry.help)), std::string::npos) << helpLine;
+        EXPECT_NE(manLine.find(name), std::string::npos) << manLine;
+        EXPECT_TRUE(completionLine.find("$'" + name + "\\n") != std::string::npos ||
+                    completionLine.find("\\n" + name + "\\n") != std::string::npos)
+            << completionLine;
+
+        TempFolder written;
+        const CliRun run = RunCli(written, {"--format", name, "--name", "a dome"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string file = "a_dome" + ExtensionOf(entry.format);
+        EXPECT_EQ(written.Entries(), std::vector<std::string>{file});
+        EXPECT_EQ(run.out, std::filesystem::absolute(written / file).string() + "\n");
+    }
 }
 
 TEST(CliFormat, AnyOtherFormatIsRefusedAndNothingWritten) {

@@ -3,7 +3,11 @@
 // wire union, refusals, nothing written with both sections off).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <span>
+
 #include "format_test_support.h"
+#include "formats/size_bound.h"
 #include "geometry/catalogue.h"
 #include "mesh/grid_counts.h"
 
@@ -12,14 +16,79 @@ using namespace cupolith;
 namespace {
 
 TEST(FaceFormatName, NamesReadBackAndNothingElseIsAFormat) {
-    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf})
+    for (FaceFormat format : {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj, FaceFormat::Gltf, FaceFormat::Stl,
+                              FaceFormat::ThreeMf})
         EXPECT_EQ(ParseFaceFormat(FaceFormatName(format)), format);
     EXPECT_EQ(FaceFormatName(FaceFormat::Union), "inc");
     EXPECT_EQ(FaceFormatName(FaceFormat::Mesh2), "mesh2");
     EXPECT_EQ(FaceFormatName(FaceFormat::Obj), "obj");
     EXPECT_EQ(FaceFormatName(FaceFormat::Gltf), "gltf");
-    for (std::string_view other : {"", "INC", "Mesh2", "union", "obj ", "mesh"})
+    EXPECT_EQ(FaceFormatName(FaceFormat::Stl), "stl");
+    EXPECT_EQ(FaceFormatName(FaceFormat::ThreeMf), "3mf");
+    for (std::string_view other : {"", "INC", "Mesh2", "union", "obj ", "mesh", "STL", "glb", ".3mf"})
         EXPECT_FALSE(ParseFaceFormat(other)) << other;
+}
+
+// The table holds the formats users and scenes know, in their order, with
+// the names, files and words they know them by.
+TEST(FaceFormatTable, HoldsTheKnownFormatsInTheirOrder) {
+    const std::span<const FaceFormatEntry> formats = FaceFormats();
+    ASSERT_EQ(formats.size(), std::size(kKnownFormats));
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        const FaceFormatEntry& entry = formats[k];
+        const KnownFormat& known = kKnownFormats[k];
+        SCOPED_TRACE(std::string(known.name));
+        EXPECT_EQ(entry.format, known.format);
+        EXPECT_EQ(entry.name, known.name);
+        EXPECT_EQ(entry.extension, known.extension);
+        EXPECT_EQ(entry.label, known.label);
+        EXPECT_EQ(entry.noun, known.noun);
+        EXPECT_EQ(entry.print, known.print);
+    }
+}
+
+// Every lookup finds the row, whatever the format; a label has one
+// mnemonic, and no two labels share it.
+TEST(FaceFormatTable, EveryLookupFindsItsRow) {
+    std::string mnemonics;
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        SCOPED_TRACE(std::string(entry.name));
+        EXPECT_EQ(&FaceFormatOf(entry.format), &entry);
+        EXPECT_EQ(FaceFormatName(entry.format), entry.name);
+        EXPECT_EQ(ParseFaceFormat(entry.name), entry.format);
+        EXPECT_EQ(DomeFileExtension(entry.format), entry.extension);
+        EXPECT_EQ(IsPrintFormat(entry.format), entry.print);
+        EXPECT_EQ(DomeFilePath("a d\u00f4me", "out", entry.format),
+                  std::filesystem::absolute("out/a_d_me" + std::string(entry.extension)));
+        const std::size_t amp = entry.label.find('&');
+        ASSERT_LT(amp + 1, entry.label.size());
+        EXPECT_EQ(entry.label.find('&', amp + 1), std::string_view::npos);
+        const char mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(entry.label[amp + 1])));
+        EXPECT_EQ(mnemonics.find(mnemonic), std::string::npos) << mnemonic;
+        mnemonics += mnemonic;
+    }
+}
+
+// Each row's writer writes the row's file, within the row's bound.
+TEST(FaceFormatTable, EveryWriterWritesItsFileWithinItsBound) {
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        SCOPED_TRACE(std::string(entry.name));
+        for (bool smooth : {false, true}) {
+            TempFolder folder;
+            CDomeShape shape;
+            SetGrid(shape, 6, 5, 1, 7, 1);
+            shape.m_Smooth = smooth ? 1 : 0;
+            const std::string file = "a_dome" + ExtensionOf(entry.format);
+            const WriteReport report = WriteIn(shape, folder, entry.format, "a dome");
+            ASSERT_TRUE(report.written);
+            EXPECT_EQ(report.path, std::filesystem::absolute(folder / file));
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{file});
+            EXPECT_GT(report.elements, 0u);
+            const std::uint64_t bound = entry.bound(shape, "a dome");
+            EXPECT_EQ(DiskSpaceBound(shape, "a dome", entry.format), bound);
+            EXPECT_GE(bound, std::filesystem::file_size(report.path));
+        }
+    }
 }
 
 struct ShapeCase {

@@ -204,14 +204,35 @@ inline ObjData ReadObj(const std::string& text) {
     return obj;
 }
 
-// The file name's extension each format writes.
-inline std::string ExtensionOf(FaceFormat format) {
-    switch (format) {
-        case FaceFormat::Obj: return ".obj";
-        case FaceFormat::Gltf: return ".glb";
-        default: return ".INC";
-    }
+// What each format is called and writes, as users and scenes know it: the
+// table of formats must say the same.
+struct KnownFormat {
+    FaceFormat format;
+    std::string_view name;        // --format's value
+    std::string_view extension;   // of the file written
+    std::string_view label;       // the window's button text
+    std::string_view buttonName;  // the button's object name
+    std::string_view noun;        // the window's messages
+    bool print;
+};
+inline constexpr KnownFormat kKnownFormats[] = {
+    {FaceFormat::Union, "inc", ".INC", "&Union", "radioUnion", "include file", false},
+    {FaceFormat::Mesh2, "mesh2", ".INC", "&mesh2", "radioMesh2", "include file", false},
+    {FaceFormat::Obj, "obj", ".obj", "&OBJ", "radioObj", "OBJ file", false},
+    {FaceFormat::Gltf, "gltf", ".glb", "&glTF", "radioGltf", "glTF file", false},
+    {FaceFormat::Stl, "stl", ".stl", "&STL", "radioStl", "STL file", true},
+    {FaceFormat::ThreeMf, "3mf", ".3mf", "&3MF", "radio3mf", "3MF file", true},
+};
+
+inline const KnownFormat& Known(FaceFormat format) {
+    for (const KnownFormat& known : kKnownFormats)
+        if (known.format == format) return known;
+    ADD_FAILURE() << "a format the tests do not know: " << static_cast<int>(format);
+    return kKnownFormats[0];
 }
+
+// The file name's extension each format writes.
+inline std::string ExtensionOf(FaceFormat format) { return std::string(Known(format).extension); }
 
 inline WriteReport WriteIn(CDomeShape& shape, const TempFolder& folder, FaceFormat format, std::string_view name = "") {
     WriteOptions options;

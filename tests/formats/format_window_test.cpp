@@ -4,25 +4,40 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSettings>
 #include <QWindow>
 
 #include "format_test_support.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/app_settings.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 #include "ui/face_format_choice.h"
 #include "ui/preview/preview_pane.h"
 
+#include <cctype>
+
 using namespace cupolith;
 
 namespace {
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 class FormatChoice : public WindowTest {
 protected:
     static void AwaitChecked(QRadioButton* button) {
         for (int i = 0; i < 100 && !button->isChecked(); ++i) QTest::qWait(10);
     }
-    QRadioButton* Radio(int k) { return Find<QRadioButton>(QString::fromLatin1(kFaceFormatButtonNames[k])); }
+    QRadioButton* Radio(int k) { return Find<QRadioButton>(Latin1(kKnownFormats[k].buttonName)); }
+    QRadioButton* Radio(const FaceFormatEntry& entry) { return Find<QRadioButton>(FaceFormatButtonName(entry.format)); }
+
+    // Alt and the character after the label's '&', as the platform sends it.
+    static Qt::Key MnemonicKey(const FaceFormatEntry& entry) {
+        const char c =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(entry.label[entry.label.find('&') + 1])));
+        if (c >= '0' && c <= '9') return static_cast<Qt::Key>(Qt::Key_0 + (c - '0'));
+        return static_cast<Qt::Key>(Qt::Key_A + (c - 'A'));
+    }
 
     // What the writer makes of the default dome in `format`.
     std::string Expected(FaceFormat format) {
@@ -119,6 +134,119 @@ TEST_F(FormatChoice, GenerateWritesTheChosenFormat) {
         EXPECT_TRUE(SameText(ReadWhole(path.toStdString()), Expected(c.format))) << c.file;
         ASSERT_EQ(m_prompts.Texts(), QStringList{"Dome Created"});
         EXPECT_TRUE(m_prompts.shown.front().informative.startsWith(QFileInfo(path).absoluteFilePath()));
+    }
+}
+
+// Each format of the table has its button in the group: the object name
+// scripts and tests know, the table's label, on the row of its kind.
+TEST_F(FormatChoice, EveryFormatOfTheTableHasItsButton) {
+    auto* group = Find<QGroupBox>(QStringLiteral("groupFormat"));
+    ASSERT_NE(group, nullptr);
+    const std::span<const FaceFormatEntry> formats = FaceFormats();
+    ASSERT_EQ(formats.size(), std::size(kKnownFormats));
+    EXPECT_EQ(group->findChildren<QRadioButton*>().size(), static_cast<qsizetype>(formats.size()));
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        const FaceFormatEntry& entry = formats[k];
+        SCOPED_TRACE(std::string(entry.name));
+        EXPECT_EQ(FaceFormatButtonName(entry.format), Latin1(kKnownFormats[k].buttonName));
+        QRadioButton* button = Radio(entry);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), Latin1(entry.label));
+        EXPECT_EQ(button->parentWidget(), group);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus);
+        EXPECT_EQ(button->isChecked(), entry.format == FaceFormat::Union);
+        EXPECT_TRUE(group->rect().contains(button->geometry()));
+        // The formats for printing below those for showing.
+        if (entry.print)
+            EXPECT_GT(button->geometry().top(), Radio(0)->geometry().bottom());
+        else
+            EXPECT_EQ(button->geometry().top(), Radio(0)->geometry().top());
+        // No two buttons overlap, nor a button the thickness field or its label.
+        for (const FaceFormatEntry& other : formats.subspan(k + 1))
+            EXPECT_FALSE(button->geometry().intersects(Radio(other)->geometry())) << other.name;
+        EXPECT_FALSE(button->geometry().translated(group->pos()).intersects(Field(1036)->geometry()));
+        // The group's tooltip names the file.
+        EXPECT_TRUE(group->toolTip().contains(QStringLiteral("NAME") + Latin1(entry.extension)))
+            << group->toolTip().toStdString();
+    }
+}
+
+TEST_F(FormatChoice, EveryMnemonicChoosesItsFormat) {
+    QApplication::setActiveWindow(&Dialog());
+    QWindow* window = Dialog().windowHandle();
+    ASSERT_NE(window, nullptr);
+    const std::span<const FaceFormatEntry> formats = FaceFormats();
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        const FaceFormatEntry& entry = formats[k];
+        SCOPED_TRACE(std::string(entry.name));
+        // From another format, with the focus in a field.
+        Radio(formats[(k + 1) % formats.size()])->setChecked(true);
+        Field(1031)->setFocus();
+        QTest::keyClick(window, MnemonicKey(entry), Qt::AltModifier);
+        AwaitChecked(Radio(entry));
+        EXPECT_TRUE(Radio(entry)->isChecked());
+        EXPECT_EQ(Dialog().FaceFormatChoice(), entry.format);
+    }
+}
+
+// Generate writes the chosen format's file, and its messages name the file
+// as the table does.
+TEST_F(FormatChoice, GenerateWritesEveryFormatOfTheTable) {
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        SCOPED_TRACE(std::string(entry.name));
+        const QString file = QStringLiteral("Dome") + Latin1(ExtensionOf(entry.format));
+        m_prompts.shown.clear();
+        Click(Radio(entry));
+        ASSERT_EQ(Dialog().FaceFormatChoice(), entry.format);
+        Click(Button(1));
+        EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList{file});
+        EXPECT_EQ(m_prompts.Texts(), QStringList{"Dome Created"});
+        ASSERT_TRUE(QFile::remove(FolderPath(file)));
+
+        // A folder where the file should go: the message names the file.
+        ASSERT_TRUE(QDir().mkdir(FolderPath(file)));
+        m_prompts.shown.clear();
+        Click(Button(1));
+        EXPECT_EQ(m_prompts.Texts(),
+                  QStringList{QStringLiteral("The %1 could not be written.").arg(Latin1(Known(entry.format).noun))});
+        ASSERT_TRUE(QDir().rmdir(FolderPath(file)));
+    }
+}
+
+// The choice outlives the window, whichever format it is.
+TEST_F(FormatChoice, EveryFormatIsRememberedForTheNextWindow) {
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        SCOPED_TRACE(std::string(entry.name));
+        // From another format, so that the choice is a change.
+        Click(Radio(entry.format == FaceFormat::Union ? 1 : 0));
+        Click(Radio(entry));
+        Dialog().reject();
+        m_dialog.reset();
+        OpenWindow();
+        EXPECT_TRUE(Radio(entry)->isChecked());
+        EXPECT_EQ(Dialog().FaceFormatChoice(), entry.format);
+        EXPECT_EQ(AppSettings().Format(), entry.format);
+    }
+}
+
+// The settings keep every format by its --format name; a name that is no
+// format leaves the choice at the union.
+TEST_F(FormatChoice, TheSettingsKeepEveryFormatByItsName) {
+    QSettings settings(QStringLiteral("Cupolith"), QStringLiteral("Cupolith"));
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        AppSettings().SetFormat(entry.format);
+        EXPECT_EQ(AppSettings().Format(), entry.format) << entry.name;
+        settings.sync();
+        EXPECT_EQ(settings.value(QStringLiteral("generate/format")).toString(), Latin1(entry.name));
+    }
+    for (const char* other : {"", "ply", "INC", "radioStl"}) {
+        settings.setValue(QStringLiteral("generate/format"), QString::fromLatin1(other));
+        settings.sync();
+        EXPECT_EQ(AppSettings().Format(), std::nullopt) << other;
+        m_dialog.reset();
+        OpenWindow();
+        EXPECT_EQ(Dialog().FaceFormatChoice(), FaceFormat::Union) << other;
     }
 }
 

@@ -20,7 +20,10 @@ constexpr int k3mf = 5;
 
 class PrintChoice : public WindowTest {
 protected:
-    QRadioButton* Radio(int k) { return Find<QRadioButton>(QString::fromLatin1(kFaceFormatButtonNames[k])); }
+    QRadioButton* Radio(int k) {
+        const std::string_view name = kKnownFormats[k].buttonName;
+        return Find<QRadioButton>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
     static void AwaitChecked(QRadioButton* button) {
         for (int i = 0; i < 100 && !button->isChecked(); ++i) QTest::qWait(10);
     }

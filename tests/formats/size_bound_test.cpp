@@ -17,8 +17,12 @@ using namespace cupolith;
 
 namespace {
 
-constexpr FaceFormat kEveryFormat[] = {FaceFormat::Union, FaceFormat::Mesh2, FaceFormat::Obj,
-                                       FaceFormat::Gltf,  FaceFormat::Stl,   FaceFormat::ThreeMf};
+// Every format of the table, so that each new one is held to its bound.
+std::vector<FaceFormat> EveryFormat() {
+    std::vector<FaceFormat> formats;
+    for (const FaceFormatEntry& entry : FaceFormats()) formats.push_back(entry.format);
+    return formats;
+}
 
 struct BoundCase {
     const char* what;
@@ -67,7 +71,7 @@ const std::vector<BoundCase>& Cases() {
 class SizeBoundTest : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(SizeBoundTest, IsNeverBelowTheFileWrittenNorFarAbove) {
-    for (FaceFormat format : kEveryFormat) {
+    for (FaceFormat format : EveryFormat()) {
         SCOPED_TRACE(std::string(FaceFormatName(format)));
         CDomeShape shape;
         GetParam().set(shape);
@@ -101,7 +105,7 @@ TEST(SizeBound, NothingToWriteTakesNoRoom) {
     CDomeShape shape;
     shape.m_Face = 0;
     shape.m_Wire = 0;
-    EXPECT_EQ(DiskSpaceBound(shape, "", FaceFormat::Union), 0u);
+    for (FaceFormat format : EveryFormat()) EXPECT_EQ(DiskSpaceBound(shape, "", format), 0u);
 }
 
 TEST(SizeBound, TheLargestGridsSaturateInsteadOfWrapping) {
@@ -110,7 +114,7 @@ TEST(SizeBound, TheLargestGridsSaturateInsteadOfWrapping) {
     shape.m_Sides = 150;
     shape.m_Meridian = 28'000'000;  // 4.2e9 columns, just within 32 bits
     shape.m_Parallel = 4'000'000'000u;
-    for (FaceFormat format : kEveryFormat) EXPECT_EQ(DiskSpaceBound(shape, "", format), UINT64_MAX);
+    for (FaceFormat format : EveryFormat()) EXPECT_EQ(DiskSpaceBound(shape, "", format), UINT64_MAX);
 }
 
 TEST(SizeBound, APictureHoldsItsPixelsUncompressed) {
