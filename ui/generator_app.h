@@ -10,6 +10,11 @@ namespace cupolith {
 // (DESKTOP_ID.desktop), its icons and its AppStream component.
 inline constexpr char kDesktopId[] = "org.cupolith.cupolith";
 
+// Set to a file name, the window saves a PNG picture of itself there once
+// its preview shows the dome (of the file given to open, if any), and
+// closes: scripts/screenshots.sh makes the documentation's pictures so.
+inline constexpr char kScreenshotVariable[] = "CUPOLITH_SCREENSHOT";
+
 class CGeneratorApp {
 public:
     // Runs the main window modally, with the parameter file `file` opened
@@ -17,6 +22,13 @@ public:
     // (Cancel, Escape or the close button). False: there is nothing left to
     // run after it.
     bool InitInstance(const std::optional<QString>& file = std::nullopt);
+
+    // The program's exit status: 1 when the picture CUPOLITH_SCREENSHOT
+    // asked for could not be saved, else 0.
+    int ExitStatus() const { return m_exitStatus; }
+
+private:
+    int m_exitStatus = 0;
 };
 
 }  // namespace cupolith
