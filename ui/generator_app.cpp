@@ -25,10 +25,7 @@ bool SaveWindowPicture(QWidget& window, const QString& path) {
         return false;
     }
     try {
-        const auto size = static_cast<std::size_t>(png.size());
-        AtomicFile file(path.toStdString(), size);
-        file.Write(png.constData(), size);
-        file.Commit();
+        ReplaceFile(path.toStdString(), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     } catch (const FileError& error) {
         std::fprintf(stderr, "cupolith: %s\n", error.what());
         return false;
