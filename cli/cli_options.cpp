@@ -7,7 +7,7 @@
 
 #include "geometry/catalogue.h"
 #include "params/grid_rules.h"
-#include "params/number_text.h"
+#include "params/field_numbers.h"
 #include "presets/preset_library.h"
 
 namespace cupolith {

@@ -13,7 +13,7 @@
 #include "formats/face_format.h"
 #include "io/atomic_file.h"
 #include "text/chunk_writer.h"
-#include "text/number_text.h"
+#include "text/model_numbers.h"
 #include "zip/zip_runs.h"
 #include "zip/zip_stream.h"
 

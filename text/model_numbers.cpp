@@ -1,4 +1,4 @@
-#include "text/number_text.h"
+#include "text/model_numbers.h"
 
 #include <array>
 #include <bit>

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/number_text.h"
+#include "text/model_numbers.h"
 
 using namespace cupolith;
 
