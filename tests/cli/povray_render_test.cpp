@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "geometry/catalogue.h"
-#include "process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
 
 using namespace cupolith;

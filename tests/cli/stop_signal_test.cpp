@@ -18,7 +18,7 @@
 
 #include "cli/stop_signals.h"
 #include "io/atomic_file.h"
-#include "process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;

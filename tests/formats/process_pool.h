@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/cli/process.h"
+#include "tests/support/child_process.h"
 
 namespace cupolith {
 
