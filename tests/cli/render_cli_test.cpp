@@ -319,7 +319,11 @@ TEST_F(RenderCli, AStopSignalStopsPovRayAtOnceAndKeepsThePreviousPicture) {
         EXPECT_TRUE(WIFSIGNALED(*status)) << signal;
         EXPECT_EQ(WTERMSIG(*status), signal);
         EXPECT_TRUE(Ended(shell)) << signal;
-        EXPECT_TRUE(Ended(sleeper)) << "POV-Ray's own child is left after signal " << signal;
+        // The kill of POV-Ray's group reaches its own child too, whose end
+        // the program does not wait for: it comes soon after, far sooner
+        // than the stand-in's 30 s.
+        EXPECT_TRUE(WaitUntil([&] { return Ended(sleeper); }, std::chrono::seconds{5}))
+            << "POV-Ray's own child is left after signal " << signal;
         EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
         EXPECT_TRUE(RenderFoldersGone()) << signal;
     }
