@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "geometry/catalogue.h"
+#include "params/field_numbers.h"
 #include "params/grid_rules.h"
-#include "params/number_text.h"
 #include "presets/preset_library.h"
 
 namespace cupolith {

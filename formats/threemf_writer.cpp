@@ -15,7 +15,7 @@
 #include "formats/threemf_spool.h"
 #include "io/byte_sink.h"
 #include "text/chunk_writer.h"
-#include "text/number_text.h"
+#include "text/model_numbers.h"
 #include "zip/zip_runs.h"
 #include "zip/zip_stream.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "params/dome_file_fields.h"
-#include "params/number_text.h"
+#include "params/field_numbers.h"
 
 namespace cupolith {
 

@@ -84,7 +84,7 @@ std::string FieldText(const DomeField& field, const CDomeShape& shape);
 enum class FieldReading { Taken, NotANumber, OutOfRange };
 
 // Reads the text of a count, total or number field as the window does:
-// blanks around it allowed (params/number_text.h). A number that parses is
+// blanks around it allowed (params/field_numbers.h). A number that parses is
 // stored, in range or not; the result says whether the window accepts it.
 FieldReading ReadFieldText(const DomeField& field, std::string_view text, CDomeShape& shape);
 

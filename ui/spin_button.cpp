@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "params/number_text.h"
+#include "params/field_numbers.h"
 
 namespace cupolith {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
 
 namespace cupolith {

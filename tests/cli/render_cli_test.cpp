@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include <cstdint>
@@ -294,18 +295,6 @@ bool Ended(pid_t pid) {
     return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
 }
 
-// Waits for the child at most `seconds`; kills it when it is still there.
-std::optional<int> WaitAtMost(pid_t pid, int seconds) {
-    for (int tick = 0; tick < seconds * 50; ++tick) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-        ::usleep(20000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return std::nullopt;
-}
-
 TEST_F(RenderCli, AStopSignalStopsPovRayAtOnceAndKeepsThePreviousPicture) {
     const std::string slow = Script("slow-povray", kSlowPovray);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -325,12 +314,16 @@ TEST_F(RenderCli, AStopSignalStopsPovRayAtOnceAndKeepsThePreviousPicture) {
         const pid_t sleeper = std::stoi(ReadFile(folder / "sleep.pid"));
         ASSERT_EQ(::kill(cli, signal), 0);
         // Far less than the stand-in's 30 s, and a bound, not a timing.
-        const std::optional<int> status = WaitAtMost(cli, 15);
+        const std::optional<int> status = WaitStatusWithin(cli, std::chrono::seconds{15});
         ASSERT_TRUE(status) << "cupolith-cli still ran after signal " << signal;
         EXPECT_TRUE(WIFSIGNALED(*status)) << signal;
         EXPECT_EQ(WTERMSIG(*status), signal);
         EXPECT_TRUE(Ended(shell)) << signal;
-        EXPECT_TRUE(Ended(sleeper)) << "POV-Ray's own child is left after signal " << signal;
+        // The kill of POV-Ray's group reaches its own child too, whose end
+        // the program does not wait for: it comes soon after, far sooner
+        // than the stand-in's 30 s.
+        EXPECT_TRUE(WaitUntil([&] { return Ended(sleeper); }, std::chrono::seconds{5}))
+            << "POV-Ray's own child is left after signal " << signal;
         EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
         EXPECT_TRUE(RenderFoldersGone()) << signal;
     }
@@ -343,7 +336,7 @@ TEST_F(RenderCli, TimeoutEndsASlowRenderInTime) {
     WriteFile(work() / "a.png", "the previous picture");
     const pid_t timeout = StartProcess({"timeout", "2", kCli, "--render", "a.png", "--no-include", "--povray", slow},
                                        work(), {logs / "stdout", logs / "stderr"});
-    const std::optional<int> status = WaitAtMost(timeout, 20);
+    const std::optional<int> status = WaitStatusWithin(timeout, std::chrono::seconds{20});
     ASSERT_TRUE(status) << "timeout 2 cupolith-cli still ran";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 124);  // timeout's own status for a command it stopped

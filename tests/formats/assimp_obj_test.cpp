@@ -9,7 +9,7 @@
 
 #include "format_test_support.h"
 #include "geometry/catalogue.h"
-#include "process_pool.h"
+#include "tests/support/child_process.h"
 
 using namespace cupolith;
 

@@ -5,24 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "process_pool.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace cupolith {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProcessResult;
 
 // Runs CUPOLITH_CLI_PATH with `options` in `folder`.
 inline CliRun RunCli(const TempFolder& folder, std::vector<std::string> options) {
     std::filesystem::create_directories(folder / "logs");
     options.insert(options.begin(), std::string(CUPOLITH_CLI_PATH));
-    const ProcessResult result = RunProcess(options, folder.path(), folder / "logs");
+    CliRun result = RunProcess(options, folder.path(), folder / "logs");
     std::filesystem::remove_all(folder / "logs");
-    return {result.status, result.out, result.err};
+    return result;
 }
 
 }  // namespace cupolith

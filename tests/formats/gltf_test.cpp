@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "format_test_support.h"
-#include "process_pool.h"
+#include "tests/support/child_process.h"
 
 using namespace cupolith;
 

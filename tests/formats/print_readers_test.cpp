@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
-#include <memory>
 #include <regex>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
 #include "params/dome_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/solid_check.h"
 
@@ -60,20 +59,11 @@ PrintReport Write(CDomeShape& shape, const TempFolder& folder, FaceFormat format
     return WriteDome(shape, "", options, format);
 }
 
-std::string Run(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-    return output;
-}
-
 // admesh's statistics by their label, each with its one number or its two
 // (original, final): "Degenerate facets : 0", "Number of facets : 16000
 // 16000".
 std::map<std::string, std::vector<double>> AdmeshReport(const std::filesystem::path& stl) {
-    const std::string text = Run("admesh '" + stl.string() + "' 2>&1");
+    const std::string text = RunCommand("admesh " + ShellQuoted(stl) + " 2>&1").out;
     std::map<std::string, std::vector<double>> values;
     const std::regex entry(R"(([A-Z][A-Za-z ]*[a-z])[ \t]*:[ \t]*(-?[0-9.]+)(?:[ \t]+(-?[0-9.]+))?)");
     for (std::sregex_iterator m(text.begin(), text.end(), entry), end; m != end; ++m) {

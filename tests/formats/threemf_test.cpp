@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 #include "io/file_error.h"
 #include "io/io_seams.h"
 #include "io/memory_sink.h"
-#include "tests/support/command_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/print_shapes.h"
@@ -106,16 +107,16 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
     const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf);
     const Counts counts = CountsOf(shape);
 
-    const CommandResult tested = RunCommand("unzip -tq " + ShellQuoted(report.path) + " 2>&1");
+    const ProcessResult tested = RunCommand("unzip -tq " + ShellQuoted(report.path) + " 2>&1");
     EXPECT_EQ(tested.status, 0) << tested.out;
     for (const char* part : {"3D/3dmodel.model", "[[]Content_Types].xml", "_rels/.rels"}) {
-        const CommandResult lint =
+        const ProcessResult lint =
             RunCommand("unzip -p " + ShellQuoted(report.path) + " '" + part + "' | xmllint --noout - 2>&1; echo $?");
         EXPECT_EQ(lint.out, "0\n") << part;
     }
 
     WriteFile(folder / "read.py", kPythonReader);
-    const CommandResult read =
+    const ProcessResult read =
         RunCommand("python3 " + ShellQuoted(folder / "read.py") + " " + ShellQuoted(report.path) + " 2>&1");
     ASSERT_EQ(read.status, 0) << read.out;
     std::string expected =
@@ -168,7 +169,7 @@ TEST(ThreeMf, VerticesAreTheStlFilesFloatsExactly) {
     TempFolder folder;
     const StlFile stl = ReadStl(Write(shape, folder, FaceFormat::Stl).path);
     const PrintReport package = Write(shape, folder, FaceFormat::ThreeMf);
-    const CommandResult model = RunCommand("unzip -p " + ShellQuoted(package.path) + " 3D/3dmodel.model");
+    const ProcessResult model = RunCommand("unzip -p " + ShellQuoted(package.path) + " 3D/3dmodel.model");
     ASSERT_EQ(model.status, 0);
     const std::vector<float> xyz = NumbersOf<float>(model.out, "vertex");
     const std::vector<std::uint32_t> corners = NumbersOf<std::uint32_t>(model.out, "triangle");
@@ -217,6 +218,7 @@ enum TinyDiskOutcome { kKeptOldFile = 0, kWrote, kOtherError, kOldFileChanged, k
 int WriteOnTinyDisk(const std::filesystem::path& disk, const CDomeShape& dome, int fillAt, unsigned threads) {
     const std::uint64_t room = DiskSpaceBound(dome, "", FaceFormat::ThreeMf) + (1 << 20);
     const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         const std::string options = "size=" + std::to_string(room);
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -249,9 +251,7 @@ int WriteOnTinyDisk(const std::filesystem::path& disk, const CDomeShape& dome, i
         if (outcome == kKeptOldFile && entries != std::vector<std::string>{"Dome.3mf", "filler"}) outcome = kLeftovers;
         ::_exit(outcome);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WaitForProcess(child);
 }
 
 TEST(ThreeMfDisk, AFullTinyTmpfsKeepsTheOldFile) {

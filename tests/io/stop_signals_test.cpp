@@ -19,7 +19,7 @@
 #include "io/atomic_file.h"
 #include "io/io_seams.h"
 #include "io/stop_signals.h"
-#include "tests/cli/process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;

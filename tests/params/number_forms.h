@@ -1,5 +1,5 @@
 // The forms a number may take in the window's fields and in cupolith-cli's
-// options alike, both read by params/number_text: the tests of the window
+// options alike, both read by params/field_numbers: the tests of the window
 // and of the command line run the same table.
 #pragma once
 

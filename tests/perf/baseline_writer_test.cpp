@@ -6,16 +6,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/include_writer.h"
 #include "geometry/dome_shape.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
@@ -280,7 +279,7 @@ TEST(BaselineWriter, RefusesCountsBeyondThirtyTwoBits) {
 
 // The real client: POV-Ray parses what the reference writes.
 TEST(BaselineWriter, WritesAFilePovRayParses) {
-    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    if (RunCommand("command -v povray").status != 0) GTEST_SKIP() << "povray is not installed";
     const TempFolder temp;
     const std::filesystem::path& folder = temp.path();
     CDomeShape shape;
@@ -304,12 +303,10 @@ TEST(BaselineWriter, WritesAFilePovRayParses) {
                  "light_source { <5, 10, -10> color rgb 1 }\n"
                  "object { Dome_Face }\nobject { Dome_Wire }\n";
     }
-    const std::string command =
-        "cd '" + folder.string() + "' && povray +W32 +H24 -D -V -GA +Iscene.pov +Oscene.png >povray.log 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(folder / "povray.log");
-    std::stringstream logText;
-    logText << log.rdbuf();
-    EXPECT_EQ(status, 0) << logText.str();
-    EXPECT_TRUE(std::filesystem::exists(folder / "scene.png")) << logText.str();
+    const TempFolder logs;
+    const ProcessResult povray = RunProcess({"povray", "+W32", "+H24", "-D", "-V", "-GA", "+Iscene.pov", "+Oscene.png"},
+                                            folder, logs.path(), kRenderBound);
+    const std::string log = povray.out + povray.err;
+    EXPECT_EQ(povray.status, 0) << log;
+    EXPECT_TRUE(std::filesystem::exists(folder / "scene.png")) << log;
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "presets/preset_library.h"
-#include "tests/cli/process.h"
 #include "tests/presets/preset_sources.h"
+#include "tests/support/child_process.h"
 
 using namespace cupolith;
 

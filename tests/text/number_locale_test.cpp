@@ -3,7 +3,6 @@
 // that rounds to zero.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <clocale>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
 #include "text/number_format.h"
 
@@ -91,10 +91,8 @@ public:
                 return;
             }
         }
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (m_folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return;  // 1 only warns
+        const int status = RunCommand("localedef -i de_DE -f UTF-8 " + ShellQuoted(m_folder / "de_DE.UTF-8")).status;
+        if (status > 1) return;  // 1 only warns
         ::setenv("LOCPATH", m_folder.path().c_str(), 1);
         if (std::setlocale(LC_ALL, "de_DE.UTF-8")) m_name = "de_DE.UTF-8";
     }

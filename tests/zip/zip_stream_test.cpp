@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Model/COM/NMR_DLLInterfaces.h"
-#include "tests/support/command_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/inflate.h"
 #include "tests/support/temp_folder.h"
 #include "zip/zip_runs.h"
@@ -105,11 +105,11 @@ void ExpectReadBack(const std::vector<Entry>& entries, const std::string& archiv
     const std::filesystem::path path = folder / "test.zip";
     WriteFile(path, archive);
 
-    const CommandResult tested = RunCommand("unzip -tq " + ShellQuoted(path) + " 2>&1");
+    const ProcessResult tested = RunCommand("unzip -tq " + ShellQuoted(path) + " 2>&1");
     EXPECT_EQ(tested.status, 0) << tested.out;
     EXPECT_NE(tested.out.find("No errors detected"), std::string::npos) << tested.out;
     for (const Entry& entry : entries) {
-        const CommandResult piped = RunCommand("unzip -p " + ShellQuoted(path) + " " + ShellQuoted(entry.name));
+        const ProcessResult piped = RunCommand("unzip -p " + ShellQuoted(path) + " " + ShellQuoted(entry.name));
         EXPECT_EQ(piped.status, 0) << entry.name;
         EXPECT_TRUE(piped.out == entry.content) << entry.name << ": unzip gives " << piped.out.size() << " bytes";
     }
@@ -117,7 +117,7 @@ void ExpectReadBack(const std::vector<Entry>& entries, const std::string& archiv
     const std::filesystem::path script = folder / "read.py";
     WriteFile(script, kPythonReader);
     std::filesystem::create_directory(folder / "out");
-    const CommandResult read = RunCommand("python3 " + ShellQuoted(script) + " " + ShellQuoted(path) + " " +
+    const ProcessResult read = RunCommand("python3 " + ShellQuoted(script) + " " + ShellQuoted(path) + " " +
                                           ShellQuoted(folder / "out") + " 2>&1");
     ASSERT_EQ(read.status, 0) << read.out;
     std::string expected = "bad None\n";

@@ -1,5 +1,8 @@
-// Running a real program as a child process, in a folder of its own, with
-// its output going to files (no pipe can fill up and stall it).
+// Real programs run as child processes for the tests: started in a folder
+// of their own with their output going to files (no pipe can fill up and
+// stall them), waited for within a bound, one at a time or many at once;
+// and shell command lines (how the tests reach the real readers: unzip,
+// python3, xmllint) run the same way, their output caught whole.
 #pragma once
 
 #include <fcntl.h>
@@ -15,12 +18,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -32,7 +36,8 @@ struct ChildOutput {
     std::filesystem::path err;  // stderr
 };
 
-// Starts argv[0] (looked up on PATH when it has no slash) in `folder`.
+// Starts argv[0] (looked up on PATH when it has no slash) in `folder`, its
+// standard input empty.
 inline pid_t StartProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                           const ChildOutput& output) {
     std::vector<char*> args;
@@ -99,21 +104,31 @@ inline bool AwaitExit(pid_t pid, std::chrono::milliseconds bound) {
     return HasEnded(pid);
 }
 
-// The exit status, or 128 + the signal that ended it. A child still
-// running after `bound` is killed, and ProcessHung fails the test.
-inline int WaitForProcess(pid_t pid, std::chrono::milliseconds bound = kProcessBound) {
+// The child's wait status (for WIFSIGNALED and the like) when it ends
+// within `bound`; nothing when it was still running, and then it has been
+// killed and reaped.
+inline std::optional<int> WaitStatusWithin(pid_t pid, std::chrono::milliseconds bound) {
     const bool ended = AwaitExit(pid, bound);
     if (!ended) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
-    if (!ended)
+    if (!ended) return std::nullopt;
+    return status;
+}
+
+// The exit status, or 128 + the signal that ended it, as a shell gives. A
+// child still running after `bound` is killed, and ProcessHung fails the
+// test.
+inline int WaitForProcess(pid_t pid, std::chrono::milliseconds bound = kProcessBound) {
+    const std::optional<int> status = WaitStatusWithin(pid, bound);
+    if (!status)
         throw ProcessHung("process " + std::to_string(pid) + " was still running after " +
                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bound).count()) +
                           " s and was killed");
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFEXITED(*status)) return WEXITSTATUS(*status);
+    if (WIFSIGNALED(*status)) return 128 + WTERMSIG(*status);
     return -1;
 }
 
@@ -141,7 +156,7 @@ bool WaitUntil(Done done, std::chrono::milliseconds bound = kProcessBound) {
 }
 
 struct ProcessResult {
-    int status;
+    int status;  // as WaitForProcess gives it
     std::string out;
     std::string err;
 };
@@ -153,6 +168,60 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
     const ChildOutput output{logs / "stdout", logs / "stderr"};
     const int status = WaitForProcess(StartProcess(argv, folder, output), bound);
     return {status, ReadFile(output.out), ReadFile(output.err)};
+}
+
+// Runs a shell command line to the end in the current folder, its output
+// caught in a folder of its own; "2>&1" in the line puts the errors in
+// `out` too.
+inline ProcessResult RunCommand(const std::string& command, std::chrono::milliseconds bound = kProcessBound) {
+    const TempFolder logs;
+    return RunProcess({"/bin/sh", "-c", command}, std::filesystem::current_path(), logs.path(), bound);
+}
+
+// A path as one word for the shell: in single quotes, each of its own
+// ended, escaped and begun again.
+inline std::string ShellQuoted(const std::filesystem::path& path) {
+    std::string quoted = "'";
+    for (const char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Real programs (POV-Ray, Assimp, cupolith-cli) many at a time, each in a
+// folder of its own with its output in files there.
+struct Job {
+    std::vector<std::string> argv;
+    std::filesystem::path folder;  // the working folder; stdout.log and stderr.log go there
+};
+
+// Runs every job, a few per processor (a render waits as much as it
+// computes); returns the statuses (as WaitForProcess gives them) in the
+// jobs' order.
+inline std::vector<int> RunJobs(const std::vector<Job>& jobs) {
+    const std::size_t parallel = std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), 4, 24);
+    std::vector<int> statuses(jobs.size(), -1);
+    std::vector<std::pair<pid_t, std::size_t>> running;
+    std::size_t next = 0;
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && running.size() < parallel) {
+            const Job& job = jobs[next];
+            running.emplace_back(
+                StartProcess(job.argv, job.folder, {job.folder / "stdout.log", job.folder / "stderr.log"}), next);
+            ++next;
+        }
+        const auto [pid, index] = running.front();
+        running.erase(running.begin());
+        statuses[index] = WaitForProcess(pid, kRenderBound);
+    }
+    return statuses;
+}
+
+inline std::string LogOf(const Job& job) {
+    return ReadFile(job.folder / "stdout.log") + ReadFile(job.folder / "stderr.log");
+}
+
+// True when the program can be started at all (status 127: not found).
+inline bool Installed(const std::vector<std::string>& probe, const std::filesystem::path& folder) {
+    return RunJobs({{probe, folder}}).front() != 127;
 }
 
 }  // namespace cupolith

@@ -4,11 +4,12 @@
 // error fails the test.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <thread>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "geometry/catalogue.h"
-#include "process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
 
 using namespace cupolith;
@@ -89,29 +90,7 @@ std::string Scene(const RenderCase& c) {
     return scene;
 }
 
-// Runs one command per folder, many at a time (a render waits more than it
-// computes); returns the exit statuses.
-std::vector<int> RunAll(const std::vector<std::vector<std::string>>& commands,
-                        const std::vector<std::filesystem::path>& folders) {
-    const std::size_t parallel = std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), 4, 24);
-    std::vector<int> statuses(commands.size(), -1);
-    std::vector<std::pair<pid_t, std::size_t>> running;
-    std::size_t next = 0;
-    while (next < commands.size() || !running.empty()) {
-        while (next < commands.size() && running.size() < parallel) {
-            const std::filesystem::path& folder = folders[next];
-            running.emplace_back(StartProcess(commands[next], folder, {folder / "stdout.log", folder / "stderr.log"}),
-                                 next);
-            ++next;
-        }
-        const auto [pid, index] = running.front();
-        running.erase(running.begin());
-        statuses[index] = WaitForProcess(pid, kRenderBound);
-    }
-    return statuses;
-}
-
-TEST(PovRayRender, EveryShapeParsesAndRenders) {
+TEST(CatalogueRender, EveryShapeParsesAndRenders) {
     const ProcessResult version = [] {
         TempFolder probe;
         return RunProcess({"povray", "--version"}, probe.path(), probe.path());
@@ -121,34 +100,32 @@ TEST(PovRayRender, EveryShapeParsesAndRenders) {
 
     TempFolder root;
     const std::vector<RenderCase> cases = AllCases();
-    std::vector<std::filesystem::path> folders;
-    std::vector<std::vector<std::string>> writes;
-    std::vector<std::vector<std::string>> renders;
+    std::vector<Job> writes;
+    std::vector<Job> renders;
     for (const RenderCase& c : cases) {
         const std::filesystem::path folder = root / c.name;
         std::filesystem::create_directory(folder);
-        folders.push_back(folder);
         std::vector<std::string> write = {kCli, "--name", DomeNameOf(c)};
         write.insert(write.end(), kSmallGrid.begin(), kSmallGrid.end());
         write.insert(write.end(), c.options.begin(), c.options.end());
-        writes.push_back(write);
+        writes.push_back({write, folder});
         WriteFile(folder / "scene.pov", Scene(c));
         // Debian's povray.conf lets POV-Ray read and write only in the
         // current folder, /tmp and $HOME: each render runs in its folder.
-        renders.push_back({"povray", "+Iscene.pov", "+Oscene.png", "+W32", "+H24", "-D", "+FN", "+WT1"});
+        renders.push_back({{"povray", "+Iscene.pov", "+Oscene.png", "+W32", "+H24", "-D", "+FN", "+WT1"}, folder});
     }
 
-    const std::vector<int> written = RunAll(writes, folders);
+    const std::vector<int> written = RunJobs(writes);
     for (std::size_t i = 0; i < cases.size(); ++i)
-        ASSERT_EQ(written[i], 0) << cases[i].name << ": " << ReadFile(folders[i] / "stderr.log");
+        ASSERT_EQ(written[i], 0) << cases[i].name << ": " << ReadFile(writes[i].folder / "stderr.log");
 
-    const std::vector<int> rendered = RunAll(renders, folders);
+    const std::vector<int> rendered = RunJobs(renders);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string log = ReadFile(folders[i] / "stdout.log") + ReadFile(folders[i] / "stderr.log");
+        const std::string log = LogOf(renders[i]);
         EXPECT_EQ(rendered[i], 0) << cases[i].name << ":\n" << log;
         EXPECT_EQ(log.find("Parse Error"), std::string::npos) << cases[i].name << ":\n" << log;
         EXPECT_EQ(log.find("Fatal error"), std::string::npos) << cases[i].name << ":\n" << log;
-        EXPECT_TRUE(std::filesystem::exists(folders[i] / "scene.png")) << cases[i].name;
+        EXPECT_TRUE(std::filesystem::exists(renders[i].folder / "scene.png")) << cases[i].name;
     }
 }
 

@@ -1,8 +1,10 @@
+// The one number reader of the window's fields and the command line's
+// options, and the text a field shows when it is refreshed.
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include "params/number_text.h"
+#include "params/field_numbers.h"
 
 using namespace cupolith;
 
@@ -13,7 +15,7 @@ struct CountCase {
     std::optional<std::uint32_t> value;
 };
 
-TEST(NumberText, CountsAcceptPlainDecimalsWithBlanksAround) {
+TEST(FieldNumbers, CountsAcceptPlainDecimalsWithBlanksAround) {
     const CountCase cases[] = {
         {"5", 5u},
         {"  65000\t", 65000u},
@@ -38,7 +40,7 @@ struct NumberCase {
     std::optional<double> value;
 };
 
-TEST(NumberText, NumbersTakeAPointWhateverTheLocale) {
+TEST(FieldNumbers, NumbersTakeAPointWhateverTheLocale) {
     // A locale with a decimal comma must not change what the fields accept.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
@@ -52,7 +54,7 @@ TEST(NumberText, NumbersTakeAPointWhateverTheLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(NumberText, RefreshShowsGeneralFormatWithFifteenDigits) {
+TEST(FieldNumbers, RefreshShowsGeneralFormatWithFifteenDigits) {
     const std::pair<double, const char*> cases[] = {
         {0.5, "0.5"},
         {1.0, "1"},

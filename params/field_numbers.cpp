@@ -1,4 +1,4 @@
-#include "params/number_text.h"
+#include "params/field_numbers.h"
 
 #include <charconv>
 #include <cmath>
