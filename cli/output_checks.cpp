@@ -13,15 +13,12 @@
 
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
-#include "formats/size_bound.h"
 #include "io/atomic_file.h"
+#include "render/render_room.h"
 
 namespace cupolith {
 
 namespace {
-
-// The scene text and POV-Ray's log beside the include file and the picture.
-constexpr std::uint64_t kRenderExtras = 256 * 1024;
 
 // Where a write to the path lands, links followed, as one spelling.
 std::filesystem::path Landing(const std::filesystem::path& path) {
@@ -93,8 +90,7 @@ std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const 
     std::uint64_t needed = 0;
     try {
         const RenderSize size = options.renderSize.value_or(kDefaultPictureSize);
-        needed = DiskSpaceBound(dome.shape, dome.name, FaceFormat::Union) + PngBound(size.width, size.height) +
-                 kRenderExtras;
+        needed = RenderRoomBound(dome.shape, dome.name, size);
     } catch (const GridTooLarge& tooLarge) {
         return OutputProblem{true, tooLarge.what()};
     }

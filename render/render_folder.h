@@ -4,8 +4,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace cupolith {
+
+// A process killed outright (SIGKILL) cannot remove its folder, so each
+// render holds a lock on this file in its folder while it lives, and
+// every new render folder removes the render folders of the same user
+// whose lock is free.
+inline constexpr std::string_view kRenderLockName = "cupolith-render.lock";
 
 class RenderFolder {
 public:
@@ -19,6 +26,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    int m_lock = -1;  // the lock file, held while the folder lives
 };
 
 }  // namespace cupolith

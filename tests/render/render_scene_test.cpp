@@ -172,8 +172,7 @@ TEST(PovrayFromEnvironment, ReadsCupolithPovray) {
 
 TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
     const std::vector<std::string> expected = {
-        "/usr/bin/povray", "-D",    "-P",    "+Icupolith_scene.pov", "+Ocupolith_render.png", "+FN",
-        "+W320",           "+H240", "+A0.3",
+        "/usr/bin/povray", "-D", "-P", "+Icupolith_scene.pov", "+O-", "+FN", "+W320", "+H240", "+A0.3",
     };
     EXPECT_EQ(PovrayCommand("/usr/bin/povray", RenderSize{320, 240}), expected);
     EXPECT_THROW(PovrayCommand("/usr/bin/povray", RenderSize{7, 240}), std::invalid_argument);
