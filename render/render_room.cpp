@@ -15,11 +15,12 @@ namespace {
 
 // What POV-Ray 3.7 writes, as measured at many sizes: it holds the
 // picture as five floats a pixel while it renders, in its memory up to a
-// little over 128 MiB of them and in a file beyond (their bytes and a
-// header of 24); it renders in blocks of 32 x 32 pixels and logs one count
-// line, of 44 bytes at most, per block done.
+// little over 128 MiB of them and beyond in a file (a header of 24 bytes,
+// then the pixels in runs of 1024); it renders in blocks of 32 x 32 pixels
+// and logs one count line, of 44 bytes at most, per block done.
 constexpr std::uint64_t kBytesPerHeldPixel = 20;
 constexpr std::uint64_t kHeldInMemory = std::uint64_t{128} << 20;
+constexpr std::uint64_t kBufferRun = 1024;
 constexpr std::uint64_t kBufferHeader = 4096;
 constexpr std::uint64_t kBlockSide = 32;
 constexpr std::uint64_t kLogLinePerBlock = 64;
@@ -39,8 +40,10 @@ std::uint64_t Blocks(int side) { return (static_cast<std::uint64_t>(std::max(sid
 }  // namespace
 
 std::uint64_t PictureBufferBound(RenderSize size) {
-    const std::uint64_t held = kBytesPerHeldPixel * Pixels(size);
-    return held > kHeldInMemory ? held + kBufferHeader : 0;
+    const std::uint64_t pixels = Pixels(size);
+    if (kBytesPerHeldPixel * pixels <= kHeldInMemory) return 0;
+    const std::uint64_t runs = (pixels + kBufferRun - 1) / kBufferRun;
+    return kBytesPerHeldPixel * kBufferRun * runs + kBufferHeader;
 }
 
 std::uint64_t RenderLogBound(RenderSize size) {
