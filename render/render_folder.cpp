@@ -16,7 +16,7 @@ namespace cupolith {
 
 namespace {
 
-// mkdtemp's random characters end a render folder's name.
+// mkdtemp's part of a render folder's name.
 constexpr std::size_t kRandomLength = 6;
 
 // Locks the folder's lock file for as long as the descriptor is open, then
@@ -56,26 +56,20 @@ bool IsAbandoned(const std::filesystem::path& folder) {
     return abandoned;
 }
 
-// The render folders beside `own` (the same name but for mkdtemp's part)
-// that their renders left behind. A folder that cannot be looked at is
-// passed over.
-void RemoveAbandonedFolders(const std::filesystem::path& own) {
-    const std::string name = own.filename().string();
-    const std::string stem = name.substr(0, name.size() - kRandomLength);
+}  // namespace
+
+void RemoveAbandonedRenderFolders(const std::filesystem::path& temporary) {
     std::error_code error;
-    std::filesystem::directory_iterator entry(own.parent_path(), error);
+    std::filesystem::directory_iterator entry(temporary, error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::filesystem::path& other = entry->path();
-        const std::string otherName = other.filename().string();
-        if (otherName.size() != name.size() || !otherName.starts_with(stem) || otherName == name) continue;
-        if (IsAbandoned(other)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != kRenderFolderStem.size() + kRandomLength || !name.starts_with(kRenderFolderStem)) continue;
+        if (IsAbandoned(entry->path())) {
             std::error_code ignored;
-            std::filesystem::remove_all(other, ignored);
+            std::filesystem::remove_all(entry->path(), ignored);
         }
     }
 }
-
-}  // namespace
 
 RenderFolder::RenderFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "cupolith-render-XXXXXX").string();
@@ -84,7 +78,7 @@ RenderFolder::RenderFolder() {
     }
     m_path = pattern;
     m_lock = HoldLock(m_path);
-    RemoveAbandonedFolders(m_path);
+    RemoveAbandonedRenderFolders(m_path.parent_path());
 }
 
 RenderFolder::~RenderFolder() {

@@ -14,6 +14,7 @@
 
 #include "cli_fixture.h"
 #include "io/atomic_file.h"
+#include "render/render_folder.h"
 #include "render/render_room.h"
 #include "tests/support/other_process.h"
 
@@ -358,7 +359,7 @@ TEST_F(RenderCli, TimeoutEndsASlowRenderInTime) {
 std::vector<std::filesystem::path> RenderFoldersIn(const std::filesystem::path& temporary) {
     std::vector<std::filesystem::path> folders;
     for (const auto& entry : std::filesystem::directory_iterator(temporary))
-        if (entry.path().filename().string().starts_with("cupolith-render-")) folders.push_back(entry.path());
+        if (entry.path().filename().string().starts_with(kRenderFolderStem)) folders.push_back(entry.path());
     return folders;
 }
 
@@ -418,6 +419,26 @@ TEST_F(RenderCli, TheRoomCheckCoversWhatPovRayWrites) {
     EXPECT_EQ(lines[2], "status 1");
     EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"disk", "fits.png"}));
     EXPECT_EQ(PngHeader(ReadFile(work() / "fits.png")).value_or(PngSize{}).width, 1024u);
+}
+
+// The folder of a render killed outright takes room the next render
+// needs: it goes before the room is measured.
+TEST_F(RenderCli, TheRoomOfAFolderLeftBehindIsFreeForTheNextRender) {
+    const std::filesystem::path disk = work() / "disk";
+    const std::string left = "\"$1\"/" + std::string(kRenderFolderStem) + "abcdef";
+    const std::string script =
+        "mount -t tmpfs -o size=16m tmpfs \"$1\" || exit 99\n"
+        "mkdir " +
+        left + " && echo 1 > " + left + "/" + std::string(kRenderLockName) + " && head -c 12m /dev/zero > " + left +
+        "/pov1234 || exit 99\n"
+        "TMPDIR=\"$1\" \"$2\" --no-include --render fits.png --size 1024x1024 >/dev/null\n"
+        "echo \"status $?\" >&2\n"
+        "echo left: $(ls -A \"$1\") >&2\n";
+    ASSERT_GT(DefaultRenderRoom({1024, 1024}), 4u << 20);
+    const MountRun run = RunOnOwnMount(script, disk, kRenderBound);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.result.err, "status 0\nleft:\n");
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"disk", "fits.png"}));
 }
 
 // A picture too large for POV-Ray's memory, whose pixels it keeps in a

@@ -132,6 +132,10 @@ TEST(KilledRender, ARenderFolderHoldsItsLockWhileItLives) {
     {
         const RenderFolder folder;
         path = folder.path();
+        // The name the folders left behind are known by.
+        const std::string name = path.filename().string();
+        EXPECT_TRUE(name.starts_with(kRenderFolderStem)) << name;
+        EXPECT_EQ(name.size(), kRenderFolderStem.size() + 6) << name;
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
