@@ -14,6 +14,7 @@
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
 #include "io/atomic_file.h"
+#include "render/render_folder.h"
 #include "render/render_room.h"
 
 namespace cupolith {
@@ -94,6 +95,8 @@ std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const 
     } catch (const GridTooLarge& tooLarge) {
         return OutputProblem{true, tooLarge.what()};
     }
+    // What renders killed outright left there is room for this one.
+    RemoveAbandonedRenderFolders(temporary);
     const std::optional<std::uint64_t> available = FreeBytesIn(temporary);
     if (available && needed > *available)
         return OutputProblem{false, "--render: the temporary folder " + Quoted(temporary) + " (TMPDIR) has " +
