@@ -107,8 +107,8 @@ public:
     [[noreturn]] void Exec(int report) const {
         // A caller killed outright (SIGKILL) cannot stop POV-Ray itself:
         // the kernel does, when the thread that started it ends. A caller
-        // that died before this line is not seen by it: the child is then
-        // someone else's already.
+        // that died before the signal was asked for never sends it: the
+        // child, someone else's by then, ends here.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != m_parent) ::_exit(127);
         // A group of its own: a Ctrl-C at the terminal reaches the caller,
         // who decides, and a stop reaches every process POV-Ray started.
