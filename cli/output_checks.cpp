@@ -13,17 +13,15 @@
 
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
-#include "formats/size_bound.h"
 #include "io/file_error.h"
 #include "io/free_space.h"
 #include "io/replaced_file.h"
+#include "render/render_folder.h"
+#include "render/render_room.h"
 
 namespace cupolith {
 
 namespace {
-
-// The scene text and POV-Ray's log beside the include file and the picture.
-constexpr std::uint64_t kRenderExtras = 256 * 1024;
 
 // Where a write to the path lands, links followed, as one spelling.
 std::filesystem::path Landing(const std::filesystem::path& path) {
@@ -95,11 +93,12 @@ std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const 
     std::uint64_t needed = 0;
     try {
         const RenderSize size = options.renderSize.value_or(kDefaultPictureSize);
-        needed = DiskSpaceBound(dome.shape, dome.name, FaceFormat::Union) + PngBound(size.width, size.height) +
-                 kRenderExtras;
+        needed = RenderRoomBound(dome.shape, dome.name, size);
     } catch (const GridTooLarge& tooLarge) {
         return OutputProblem{true, tooLarge.what()};
     }
+    // What renders killed outright left there is room for this one.
+    RemoveAbandonedRenderFolders(temporary);
     const std::optional<std::uint64_t> available = FreeBytesIn(temporary);
     if (available && needed > *available)
         return OutputProblem{false, "--render: the temporary folder " + Quoted(temporary) + " (TMPDIR) has " +

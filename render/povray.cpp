@@ -95,7 +95,7 @@ std::vector<std::string> PovrayCommand(const std::filesystem::path& povray, Rend
         "-D",  // no display window
         "-P",  // no pause at the end
         "+I" + std::string(kSceneFileName),
-        "+O" + std::string(kPictureFileName),
+        "+O-",  // the picture on standard output
         "+FN",  // PNG
         "+W" + std::to_string(size.width),
         "+H" + std::to_string(size.height),

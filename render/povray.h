@@ -49,10 +49,16 @@ std::string PovrayFromEnvironment();
 // Why no POV-Ray was found for this setting ("" is the search path's).
 std::string PovrayNotFoundText(std::string_view userSetting);
 
-// The argument vector, program first, that renders kSceneFileName into
-// kPictureFileName as PNG at the given size, without a display window,
-// when run in the render folder. Throws std::invalid_argument for a size
-// outside the limits.
+// The variable that tells POV-Ray where its own temporary files go.
+inline constexpr std::string_view kPovrayTemporaryVariable = "POV_TEMP_DIR";
+
+// The argument vector, program first, that renders kSceneFileName as PNG
+// at the given size, without a display window, when run in the render
+// folder. The picture comes on standard output, which RunRenderCommand
+// puts in kPictureFileName: POV-Ray keeps no render state file (as large
+// as the picture's pixels in floats, 20 bytes each) for a picture it
+// writes there, as it does beside a named one. Throws
+// std::invalid_argument for a size outside the limits.
 std::vector<std::string> PovrayCommand(const std::filesystem::path& povray, RenderSize size);
 
 }  // namespace cupolith

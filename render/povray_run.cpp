@@ -1,7 +1,9 @@
 #include "render/povray_run.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,34 +74,141 @@ private:
     int m_percent = -2;
 };
 
-// The child starts with no signal blocked and the stop signals at their
-// defaults, in a process group of its own: a Ctrl-C at the terminal reaches
-// the caller, who decides, and a stop reaches every process POV-Ray started.
-class SpawnAttributes {
+// Everything the child needs, made before the fork: the child of a
+// process that may run other threads calls only async-signal-safe
+// functions until it execs.
+class ChildPlan {
 public:
-    SpawnAttributes() {
-        posix_spawnattr_init(&m_attributes);
+    ChildPlan(const std::vector<std::string>& command, const std::filesystem::path& folder)
+        : m_program(std::filesystem::absolute(command[0]).string()),
+          m_folder(std::filesystem::absolute(folder).string()),
+          m_picture(std::filesystem::absolute(folder / kPictureFileName).string()),
+          m_log(std::filesystem::absolute(folder / kRenderLogName).string()),
+          m_parent(::getpid()) {
+        for (const std::string& argument : command) m_argv.push_back(const_cast<char*>(argument.c_str()));
+        m_argv.push_back(nullptr);
+        // POV-Ray's own temporary files (a picture too large for its memory
+        // buffer goes to one) in the render folder as well, not in /tmp.
+        const std::string assignment = std::string(kPovrayTemporaryVariable) + "=";
+        m_temporary = assignment + m_folder;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (!std::string_view(*variable).starts_with(assignment)) m_environment.push_back(*variable);
+        }
+        m_environment.push_back(m_temporary.data());
+        m_environment.push_back(nullptr);
+    }
+
+    const std::string& program() const { return m_program; }
+    const std::string& picture() const { return m_picture; }
+    const std::string& log() const { return m_log; }
+
+    // In the child: the process set up, then POV-Ray. Writes errno to
+    // report when it cannot get there.
+    [[noreturn]] void Exec(int report) const {
+        // A caller killed outright (SIGKILL) cannot stop POV-Ray itself:
+        // the kernel does, when the thread that started it ends. A caller
+        // that died before the signal was asked for never sends it: the
+        // child, someone else's by then, ends here.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != m_parent) ::_exit(127);
+        // A group of its own: a Ctrl-C at the terminal reaches the caller,
+        // who decides, and a stop reaches every process POV-Ray started.
+        ::setpgid(0, 0);
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        sigemptyset(&defaults.sa_mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::sigaction(signal, &defaults, nullptr);
         sigset_t none;
         sigemptyset(&none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-            sigaddset(&defaults, signal);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (OpenAs(STDIN_FILENO, "/dev/null", O_RDONLY) && OpenAs(STDOUT_FILENO, m_picture.c_str(), kCreated) &&
+            OpenAs(STDERR_FILENO, m_log.c_str(), kCreated) && ::chdir(m_folder.c_str()) == 0) {
+            ::execve(m_program.c_str(), m_argv.data(), m_environment.data());
         }
-        posix_spawnattr_setsigmask(&m_attributes, &none);
-        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
-        posix_spawnattr_setpgroup(&m_attributes, 0);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
+        ::_exit(127);
     }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    const posix_spawnattr_t* get() const { return &m_attributes; }
 
 private:
-    posix_spawnattr_t m_attributes;
+    static constexpr int kCreated = O_WRONLY | O_CREAT | O_TRUNC;
+
+    // Opens the file as descriptor `target`; the lower ones are taken.
+    static bool OpenAs(int target, const char* path, int flags) {
+        const int fd = ::open(path, flags, 0644);
+        if (fd < 0) return false;
+        if (fd == target) return true;
+        const bool moved = ::dup2(fd, target) == target;
+        ::close(fd);
+        return moved;
+    }
+
+    std::string m_program;
+    std::string m_folder;
+    std::string m_picture;
+    std::string m_log;
+    std::string m_temporary;
+    pid_t m_parent;
+    std::vector<char*> m_argv;
+    std::vector<char*> m_environment;
 };
+
+// Every signal held back across the fork, so that none of the caller's
+// handlers runs in the child before it has set its own.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &m_previous);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
+// Starts the child; its pid, or -1 with the reason in error.
+pid_t Start(const ChildPlan& plan, int& error) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    pid_t pid = 0;
+    {
+        const SignalsHeld held;
+        pid = ::fork();
+        if (pid == 0) plan.Exec(report[1]);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        error = errno;
+        ::close(report[0]);
+        return -1;
+    }
+    // The group is there before the caller may need to stop it.
+    ::setpgid(pid, pid);
+    // Nothing comes through once the program runs: the pipe closes as it
+    // starts.
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// A program that printed nothing made no picture.
+void RemoveIfEmpty(const std::string& picture) {
+    struct stat info {};
+    if (::stat(picture.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) ::unlink(picture.c_str());
+}
 
 int StatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
@@ -165,44 +274,27 @@ RenderRun RunRenderCommand(const std::vector<std::string>& command, const std::f
         run.errorText = "No program to run";
         return run;
     }
-    const std::filesystem::path program = std::filesystem::absolute(command[0]);
-    const std::filesystem::path log = std::filesystem::absolute(folder / kRenderLogName);
-    const std::string folderText = std::filesystem::absolute(folder).string();
-
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    for (const std::string& argument : command) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, folderText.c_str());
-
-    const SpawnAttributes attributes;
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, attributes.get(), argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        run.errorText = "Cannot start \"" + program.string() + "\": " + std::strerror(error);
+    const ChildPlan plan(command, folder);
+    int error = 0;
+    const pid_t pid = Start(plan, error);
+    if (pid < 0) {
+        run.errorText = "Cannot start \"" + plan.program() + "\": " + std::strerror(error);
         return run;
     }
     run.started = true;
 
-    ProgressReader progress(log, watch);
+    ProgressReader progress(plan.log(), watch);
     progress.Start();
     const int status = WaitWatched(pid, watch, progress, run.stopped);
+    const int waitError = errno;
+    RemoveIfEmpty(plan.picture());
     if (status < 0) {
-        run.errorText = std::string("Lost track of POV-Ray: ") + std::strerror(errno);
+        run.errorText = std::string("Lost track of POV-Ray: ") + std::strerror(waitError);
         return run;
     }
     run.exitStatus = StatusOf(status);
     if (run.exitStatus != 0 && !run.stopped) {
-        run.errorText = LastErrorLines(ReadLog(log));
+        run.errorText = LastErrorLines(ReadLog(plan.log()));
     }
     return run;
 }

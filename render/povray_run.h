@@ -38,8 +38,11 @@ struct RenderRun {
 std::string RenderFailureText(const RenderRun& run);
 
 // Runs the command in folder, in a process group of its own, stdin from
-// /dev/null, stdout and stderr into folder/kRenderLogName, and waits for
-// it, telling the watch how far it is.
+// /dev/null, stdout into folder/kPictureFileName (removed when nothing
+// came), stderr into folder/kRenderLogName, POV-Ray's temporary files
+// (kPovrayTemporaryVariable) in folder too, and waits for it, telling the
+// watch how far it is. The program is killed when the thread that runs
+// this ends first, the whole process killed by SIGKILL included.
 RenderRun RunRenderCommand(const std::vector<std::string>& command, const std::filesystem::path& folder,
                            const RenderWatch& watch = {});
 

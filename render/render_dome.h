@@ -31,16 +31,19 @@ struct RenderedPicture {
     std::string png;  // the picture's bytes when run.Succeeded()
 };
 
-// Renders the shape's current fields at the given size. POV-Ray reads the
-// faces as a mesh2, which it parses and traces several times faster than
-// the union of triangles and draws the same; the union (FaceFormat::Union)
-// stays for comparison. POV-Ray's own failures, a picture that is not a
-// PNG of that size, a stop by the watch and a dome with Face and Wire both
-// off (POV-Ray is then not started) come back in the result; the include
-// file's errors (FileError, GridTooLarge) are thrown.
+// The faces' format POV-Ray reads: a mesh2, which it parses and traces
+// several times faster than the union of triangles and draws the same.
+inline constexpr FaceFormat kRenderFaceFormat = FaceFormat::Mesh2;
+
+// Renders the shape's current fields at the given size, the faces in
+// kRenderFaceFormat; the union (FaceFormat::Union) stays for comparison.
+// POV-Ray's own failures, a picture that is not a PNG of that size, a stop
+// by the watch and a dome with Face and Wire both off (POV-Ray is then not
+// started) come back in the result; the include file's errors (FileError,
+// GridTooLarge) are thrown.
 RenderedPicture RenderDome(CDomeShape& shape, std::string_view name, RenderSize size,
                            const std::filesystem::path& povray, const RenderWatch& watch = {},
-                           FaceFormat format = FaceFormat::Mesh2);
+                           FaceFormat format = kRenderFaceFormat);
 
 // The same, the picture then put in place in png whole: an existing file
 // is replaced only by a complete picture, and a picture that cannot be put

@@ -4,8 +4,23 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace cupolith {
+
+// A render folder's name: this, then mkdtemp's six characters.
+inline constexpr std::string_view kRenderFolderStem = "cupolith-render-";
+
+// A process killed outright (SIGKILL) cannot remove its folder, so each
+// render holds a lock on this file in its folder while it lives, and
+// every new render folder removes the render folders of the same user
+// whose lock is free.
+inline constexpr std::string_view kRenderLockName = "cupolith-render.lock";
+
+// Removes the render folders in `temporary` that renders killed outright
+// left behind; every new RenderFolder does it in its own temporary
+// folder. Quietly passes over what it cannot look at or remove.
+void RemoveAbandonedRenderFolders(const std::filesystem::path& temporary);
 
 class RenderFolder {
 public:
@@ -19,6 +34,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    int m_lock = -1;  // the lock file, held while the folder lives
 };
 
 }  // namespace cupolith

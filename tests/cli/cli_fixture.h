@@ -49,7 +49,8 @@ protected:
         ProcessResult result;
         std::string skipped;
     };
-    MountRun RunOnOwnMount(const std::string& script, const std::filesystem::path& disk) {
+    MountRun RunOnOwnMount(const std::string& script, const std::filesystem::path& disk,
+                           std::chrono::milliseconds bound = kProcessBound) {
         std::filesystem::create_directory(disk);
         const std::vector<std::string> unshare{"unshare", "--mount", "--propagation", "private"};
         std::vector<std::string> probe = unshare;
@@ -58,7 +59,7 @@ protected:
         if (probed.status != 0) return {probed, "no private mount namespace here: " + probed.err};
         std::vector<std::string> run = unshare;
         run.insert(run.end(), {"sh", "-c", script, "sh", disk.string(), kCli});
-        const ProcessResult result = RunProcess(run, work(), logs.path());
+        const ProcessResult result = RunProcess(run, work(), logs.path(), bound);
         if (result.status == 99) return {result, "cannot mount a tmpfs here: " + result.err};
         return {result, ""};
     }

@@ -14,6 +14,10 @@
 #include <optional>
 
 #include "cli_fixture.h"
+#include "io/atomic_file.h"
+#include "render/render_folder.h"
+#include "render/render_room.h"
+#include "tests/support/other_process.h"
 
 using namespace cupolith;
 
@@ -342,6 +346,130 @@ TEST_F(RenderCli, TimeoutEndsASlowRenderInTime) {
     EXPECT_EQ(WEXITSTATUS(*status), 124);  // timeout's own status for a command it stopped
     EXPECT_EQ(ReadFile(work() / "a.png"), "the previous picture");
     EXPECT_TRUE(RenderFoldersGone());
+}
+
+// The render folders left in TMPDIR.
+std::vector<std::filesystem::path> RenderFoldersIn(const std::filesystem::path& temporary) {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
+        if (entry.path().filename().string().starts_with(kRenderFolderStem)) folders.push_back(entry.path());
+    return folders;
+}
+
+TEST_F(RenderCli, KillNineLeavesNoPovRayAndTheNextRunRemovesItsFolder) {
+    // A picture POV-Ray takes a long while over.
+    const pid_t cli = StartProcess({kCli, "--no-include", "--render", "big.png", "--size", "8192x8192"}, work(),
+                                   {logs / "stdout", logs / "stderr"});
+    std::optional<pid_t> povray;
+    const bool started = WaitUntil([&] { return (povray = ChildNamed(cli, "povray")).has_value(); }, kRenderBound);
+    if (!started) {
+        ::kill(cli, SIGKILL);
+        ::waitpid(cli, nullptr, 0);
+        FAIL() << "POV-Ray never started: " << ReadFile(logs / "stderr");
+    }
+    OtherProcess running(*povray);
+    ASSERT_EQ(::kill(cli, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(cli, nullptr, 0), cli);
+    // A bound far above what a kill takes to land, not a timing.
+    EXPECT_TRUE(running.EndsWithin(std::chrono::seconds(20))) << "POV-Ray still renders for a killed cupolith-cli";
+    EXPECT_EQ(RenderFoldersIn(logs / "tmp").size(), 1u) << "no folder left to remove";
+    EXPECT_FALSE(std::filesystem::exists(work() / "big.png"));
+
+    const ProcessResult next = Run({"--no-include", "--render", "small.png", "--size", "16x16"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(RenderFoldersGone()) << "the killed run's folder is still there";
+}
+
+// The room a render of the default dome is told it takes.
+std::uint64_t DefaultRenderRoom(RenderSize size) { return RenderRoomBound(CDomeShape(), "", size); }
+
+std::string RoomMessage(const std::filesystem::path& temporary, std::uint64_t free, std::uint64_t needed) {
+    return "cupolith-cli: --render: the temporary folder \"" + temporary.string() + "\" (TMPDIR) has " +
+           ByteCountText(free) + " free, and the render may take up to " + ByteCountText(needed);
+}
+
+// On a real 16 MiB file system: a picture its room fits renders, POV-Ray
+// keeping no render state beside it; one it does not fit is refused at
+// once with both figures.
+TEST_F(RenderCli, TheRoomCheckCoversWhatPovRayWrites) {
+    const std::filesystem::path disk = work() / "disk";
+    constexpr std::uint64_t kDisk = 16 << 20;
+    ASSERT_LE(DefaultRenderRoom({1024, 1024}), kDisk);
+    ASSERT_GT(DefaultRenderRoom({2048, 2048}), kDisk);
+    const std::string script =
+        "mount -t tmpfs -o size=16m tmpfs \"$1\" || exit 99\n"
+        "TMPDIR=\"$1\" \"$2\" --no-include --render fits.png --size 1024x1024 >/dev/null\n"
+        "echo \"status $?\" >&2\n"
+        "TMPDIR=\"$1\" \"$2\" --no-include --render large.png --size 2048x2048\n"
+        "echo \"status $?\" >&2\n"
+        "ls -A \"$1\" >&2\n";
+    const MountRun run = RunOnOwnMount(script, disk, kRenderBound);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    const std::vector<std::string> lines = SplitLines(run.result.err);
+    ASSERT_EQ(lines.size(), 3u) << run.result.err;
+    EXPECT_EQ(lines[0], "status 0");
+    EXPECT_EQ(lines[1], RoomMessage(disk, kDisk, DefaultRenderRoom({2048, 2048})));
+    EXPECT_EQ(lines[2], "status 1");
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"disk", "fits.png"}));
+    EXPECT_EQ(PngHeader(ReadFile(work() / "fits.png")).value_or(PngSize{}).width, 1024u);
+}
+
+// The folder of a render killed outright takes room the next render
+// needs: it goes before the room is measured.
+TEST_F(RenderCli, TheRoomOfAFolderLeftBehindIsFreeForTheNextRender) {
+    const std::filesystem::path disk = work() / "disk";
+    const std::string left = "\"$1\"/" + std::string(kRenderFolderStem) + "abcdef";
+    const std::string script =
+        "mount -t tmpfs -o size=16m tmpfs \"$1\" || exit 99\n"
+        "mkdir " +
+        left + " && echo 1 > " + left + "/" + std::string(kRenderLockName) + " && head -c 12m /dev/zero > " + left +
+        "/pov1234 || exit 99\n"
+        "TMPDIR=\"$1\" \"$2\" --no-include --render fits.png --size 1024x1024 >/dev/null\n"
+        "echo \"status $?\" >&2\n"
+        "echo left: $(ls -A \"$1\") >&2\n";
+    ASSERT_GT(DefaultRenderRoom({1024, 1024}), 4u << 20);
+    const MountRun run = RunOnOwnMount(script, disk, kRenderBound);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.result.err, "status 0\nleft:\n");
+    EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"disk", "fits.png"}));
+}
+
+// A picture too large for POV-Ray's memory, whose pixels it keeps in a
+// file: the file goes in the render folder, not in /tmp (here a file
+// system with no room), and the room counts it. The temporary folder is
+// made just large enough, then a page too small.
+TEST_F(RenderCli, ThePictureBufferPovRayWritesIsInTheRoom) {
+    constexpr RenderSize kSize{2700, 2700};
+    const std::uint64_t room = DefaultRenderRoom(kSize);
+    ASSERT_GT(PictureBufferBound(kSize), 0u);
+    const std::uint64_t fits = (room + 4095) / 4096 * 4096;
+    const std::uint64_t short_ = fits - 4096;
+    const std::string render =
+        "TMPDIR=/mnt/render \"$2\" --no-include --render big.png --size 2700x2700\n"
+        "echo \"status $?\" >&2\n";
+    // /mnt in this mount namespace alone: the test's own folders may be
+    // under the /tmp that is covered.
+    const std::string script =
+        "mount -t tmpfs -o size=16m tmpfs /mnt || exit 99\n"
+        "mkdir /mnt/render /mnt/out && cd /mnt/out || exit 99\n"
+        "mount -t tmpfs -o size=" +
+        std::to_string(short_) +
+        " tmpfs /mnt/render || exit 99\n"
+        "mount -t tmpfs -o size=64k tmpfs /tmp || exit 99\n" +
+        render + "umount /mnt/render && mount -t tmpfs -o size=" + std::to_string(fits) +
+        " tmpfs /mnt/render || exit 99\n" + render +
+        "echo left: $(ls -A /mnt/render) $(ls -A /tmp) >&2\n"
+        "head -c 24 big.png | od -An -tu1 | tr -s ' \\n' ' ' >&2\n";
+    const MountRun run = RunOnOwnMount(script, work() / "disk", kRenderBound);
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    const std::vector<std::string> lines = SplitLines(run.result.err);
+    ASSERT_EQ(lines.size(), 5u) << run.result.err;
+    EXPECT_EQ(lines[0], RoomMessage("/mnt/render", short_, room));
+    EXPECT_EQ(lines[1], "status 1");
+    EXPECT_EQ(lines[2], "status 0");
+    EXPECT_EQ(lines[3], "left:") << "the render folder or POV-Ray's buffer is left";
+    // The PNG header of 2700 x 2700 (0x0A8C).
+    EXPECT_NE(lines[4].find(" 0 0 10 140 0 0 10 140"), std::string::npos) << lines[4];
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "formats/include_writer.h"
 #include "geometry/catalogue.h"
 #include "povray_stand_in.h"
 #include "render/render_dome.h"
+#include "render/render_folder.h"
+#include "render/render_room.h"
 #include "render/scene.h"
 
 using namespace cupolith;
@@ -104,6 +107,56 @@ TEST(PovrayRender, TheDefaultDomeRenders) {
     EXPECT_GT(PixelsUnlikeTheSky(r.picture), 80 * 60 / 5);
     EXPECT_TRUE(CentreShowsTheDome(r.picture));
     // The render folder went with the render.
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+}
+
+// What is in the render folders under `temporary` now.
+struct FolderLook {
+    std::set<std::string> names;
+    std::uint64_t bytes = 0;
+};
+
+FolderLook LookInto(const std::filesystem::path& temporary) {
+    FolderLook look;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(temporary, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        if (!entry->is_regular_file(ignored)) continue;
+        look.names.insert(entry->path().filename().string());
+        const std::uintmax_t size = entry->file_size(ignored);
+        if (!ignored) look.bytes += size;
+    }
+    return look;
+}
+
+TEST(PovrayRender, PovRayWritesInItsFolderOnlyWhatTheRoomCounts) {
+    TempFolder folder;
+    TempFolder temporary;
+    const ScopedTemporaryFolder useTemporary(temporary.path());
+    const CDomeShape shape;
+    constexpr RenderSize kSize{1024, 768};
+    // Looked at every time the render asks whether to stop, POV-Ray's
+    // whole run long.
+    std::set<std::string> seen;
+    std::uint64_t most = 0;
+    int looks = 0;
+    RenderWatch watch;
+    watch.stop = [&] {
+        const FolderLook look = LookInto(temporary.path());
+        seen.insert(look.names.begin(), look.names.end());
+        most = std::max(most, look.bytes);
+        ++looks;
+        return false;
+    };
+    CDomeShape record = shape;
+    const RenderedPicture picture = RenderDome(record, "", kSize, Povray(), watch);
+    ASSERT_TRUE(picture.run.Succeeded()) << RenderFailureText(picture.run);
+    EXPECT_GT(looks, 1);
+    const std::set<std::string> counted = {"Dome.INC", std::string(kSceneFileName), std::string(kRenderLogName),
+                                           std::string(kPictureFileName), std::string(kRenderLockName)};
+    for (const std::string& name : seen) EXPECT_TRUE(counted.contains(name)) << name << " is not in the room";
+    EXPECT_LE(most, RenderRoomBound(shape, "", kSize));
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 

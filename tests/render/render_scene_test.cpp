@@ -172,8 +172,7 @@ TEST(PovrayFromEnvironment, ReadsCupolithPovray) {
 
 TEST(PovrayCommand, RendersTheFixedFilesWithoutADisplay) {
     const std::vector<std::string> expected = {
-        "/usr/bin/povray", "-D",    "-P",    "+Icupolith_scene.pov", "+Ocupolith_render.png", "+FN",
-        "+W320",           "+H240", "+A0.3",
+        "/usr/bin/povray", "-D", "-P", "+Icupolith_scene.pov", "+O-", "+FN", "+W320", "+H240", "+A0.3",
     };
     EXPECT_EQ(PovrayCommand("/usr/bin/povray", RenderSize{320, 240}), expected);
     EXPECT_THROW(PovrayCommand("/usr/bin/povray", RenderSize{7, 240}), std::invalid_argument);
@@ -200,6 +199,30 @@ TEST(RunRenderCommand, PassesEveryArgumentAsItIsInTheRenderFolder) {
               std::filesystem::canonical(work.path()).string() + "\n+I$(touch pwned)\na b\n'\"\n;exit 3\n");
     EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
     EXPECT_EQ(ReadFile(work / std::string(kRenderLogName)), "to the log\n");
+}
+
+TEST(RunRenderCommand, TakesThePictureFromStandardOutputAndKeepsPovRaysFilesInTheFolder) {
+    TempFolder bin;
+    TempFolder work;
+    // POV-Ray's temporary files go where POV_TEMP_DIR says, whatever the
+    // caller's environment says.
+    const ScopedVariable elsewhere(std::string(kPovrayTemporaryVariable), "/tmp");
+    const auto script = WriteScript(bin / "fake-povray",
+                                    "printf 'the picture'\n"
+                                    "echo \"$POV_TEMP_DIR\" > temporary.txt\n"
+                                    "env | grep -c '^POV_TEMP_DIR=' > count.txt\n"
+                                    "echo 'to the log' >&2\n");
+    const RenderRun run = RunRenderCommand({script.string()}, work.path());
+    EXPECT_TRUE(run.Succeeded()) << run.errorText;
+    EXPECT_EQ(ReadFile(work / std::string(kPictureFileName)), "the picture");
+    EXPECT_EQ(ReadFile(work / "temporary.txt"), std::filesystem::absolute(work.path()).string() + "\n");
+    EXPECT_EQ(ReadFile(work / "count.txt"), "1\n");
+    EXPECT_EQ(ReadFile(work / std::string(kRenderLogName)), "to the log\n");
+
+    // Nothing printed is no picture: no empty file is left to be taken for one.
+    const auto silent = WriteScript(bin / "silent-povray", "exit 0\n");
+    EXPECT_TRUE(RunRenderCommand({silent.string()}, work.path()).Succeeded());
+    EXPECT_FALSE(std::filesystem::exists(work / std::string(kPictureFileName)));
 }
 
 TEST(RunRenderCommand, ReportsTheExitStatusAndTheLastErrors) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "tests/support/other_process.h"
 #include "tests/ui/x_server.h"
 
 using namespace cupolith;
@@ -223,6 +224,71 @@ TEST(ProgramCommandLine, RefusesAnUnknownOptionAndSeveralFiles) {
         EXPECT_EQ(program.exitCode(), 1) << arguments.join(' ').toStdString();
         EXPECT_TRUE(program.readAllStandardError().contains(message)) << arguments.join(' ').toStdString();
     }
+}
+
+// The window killed outright (SIGKILL) in the middle of a render: POV-Ray
+// (a stand-in that sleeps as itself) dies with it, and the next render
+// removes the folder it left.
+class ProgramRendering : public Program {
+protected:
+    ProgramRendering() : m_oldTemporary(qgetenv("TMPDIR")), m_oldPovray(qgetenv("CUPOLITH_POVRAY")) {
+        const QString povray = QDir(m_bin.path()).filePath("povray");
+        QFile script(povray);
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write("#!/bin/sh\necho $$ > povray.pid.new && mv povray.pid.new povray.pid\nexec sleep 60\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // The program started by SetUp inherits both.
+        qputenv("TMPDIR", m_temporary.path().toLocal8Bit());
+        qputenv("CUPOLITH_POVRAY", povray.toLocal8Bit());
+    }
+    ~ProgramRendering() override {
+        Restore("TMPDIR", m_oldTemporary);
+        Restore("CUPOLITH_POVRAY", m_oldPovray);
+    }
+
+    static void Restore(const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    QStringList RenderFolders() const {
+        return QDir(m_temporary.path()).entryList({"cupolith-render-*"}, QDir::Dirs | QDir::Hidden);
+    }
+
+    QTemporaryDir m_bin;
+    QTemporaryDir m_temporary;
+    QByteArray m_oldTemporary;
+    QByteArray m_oldPovray;
+};
+
+TEST_F(ProgramRendering, KillNineLeavesNoPovRayAndTheNextRenderRemovesItsFolder) {
+    ASSERT_TRUE(Keys({"alt+r"}));
+    QString started;
+    const bool running = WaitUntil(
+        [&] {
+            for (const QString& folder : RenderFolders())
+                started = QString::fromLatin1(Contents(m_temporary.path() + "/" + folder + "/povray.pid")).trimmed();
+            return !started.isEmpty();
+        },
+        kFileTimeout);
+    ASSERT_TRUE(running) << "the render never started POV-Ray";
+    OtherProcess povray(started.toInt());
+    m_program.kill();
+    ASSERT_TRUE(m_program.waitForFinished(30000));
+    // A bound far above what a kill takes to land, not a timing.
+    EXPECT_TRUE(povray.EndsWithin(std::chrono::seconds(20))) << "POV-Ray outlived the window";
+    ASSERT_EQ(RenderFolders().size(), 1);
+
+    // Any render comes next: this POV-Ray makes no picture.
+    QProcess cli;
+    cli.setWorkingDirectory(m_folder.path());
+    cli.start(QStringLiteral(CUPOLITH_CLI), {"--no-include", "--render", "x.png", "--povray", "/bin/true"});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    EXPECT_TRUE(RenderFolders().isEmpty()) << "the killed window's render folder is still there";
 }
 
 }  // namespace
