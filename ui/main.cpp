@@ -15,5 +15,5 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     CGeneratorApp app;
     app.InitInstance(FileToOpen(application));
-    return 0;
+    return app.ExitCode();
 }
