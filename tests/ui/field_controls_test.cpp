@@ -38,6 +38,11 @@ TEST(FieldControls, RowsTheWindowDoesNotShowHaveNoControl) {
     EXPECT_EQ(ControlOf(FieldOf(&CDomeShape::m_SlopeIndex)), 1005);
 }
 
+// The step after the window's last, and a control id that its template
+// leaves free (the test makes sure).
+int NextStep() { return static_cast<int>(FieldsInReadingOrder().size()) + 1; }
+constexpr int kFree = 1099;
+
 // The window's tables with a change: the checker reads the rows' labels and
 // kinds only, so a test row may borrow any member.
 struct Tables {
@@ -56,11 +61,11 @@ struct Tables {
         checkOrder.reserve(checkOrder.size() + 4);
     }
 
-    // A number row "Lift", read last and checked last, as the README's
-    // walk-through adds it; `kind` for a row of another kind.
-    void AddLift(int control, int readStep = 20, FieldKind kind = FieldKind::Number) {
-        rows.push_back({.label = "Lift", .kind = kind, .member = &CDomeShape::m_Height, .inBlock = false});
-        table.push_back({.label = "Lift", .control = control, .readStep = readStep});
+    // A new number row "Probe", read last and checked last, as the README's
+    // walk-through adds its field; `kind` for a row of another kind.
+    void AddProbe(int control, int readStep = NextStep(), FieldKind kind = FieldKind::Number) {
+        rows.push_back({.label = "Probe", .kind = kind, .member = &CDomeShape::m_Height, .inBlock = false});
+        table.push_back({.label = "Probe", .control = control, .readStep = readStep});
         if (IsCountOrNumber(kind)) checkOrder.push_back(&rows.back());
     }
     void AddTemplateField(int id) { controls.push_back({id, ControlKind::Field, "", {190, 258, 50, 12}, nullptr}); }
@@ -74,109 +79,111 @@ struct Tables {
 struct RefusalCase {
     const char* what;
     std::function<void(Tables&)> change;
-    const char* message;  // nullptr: accepted
+    std::optional<std::string> message;  // nothing: accepted
 };
 
-const RefusalCase kCases[] = {
-    {"the window's own", [](Tables&) {}, nullptr},
-    {"a new field with its control",
-     [](Tables& t) {
-         t.AddLift(1037);
-         t.AddTemplateField(1037);
-     },
-     nullptr},
-    // The walk-through stopped before the template: the window would reach
-    // for a control it never built.
-    {"a control the template lacks", [](Tables& t) { t.AddLift(1037); },
-     "The field Lift names control 1037, which the window's template does not have."},
-    {"a label no row has",
-     [](Tables& t) {
-         t.table.push_back({.label = "Lfit", .control = 1037, .readStep = 20});
-         t.AddTemplateField(1037);
-     },
-     "The window shows a field \"Lfit\", which the field table has no row for."},
-    {"a button for a number", [](Tables& t) { t.AddLift(1); },
-     "The field Lift needs a text field, but control 1 is a push button."},
-    {"a text field for a switch",
-     [](Tables& t) {
-         t.AddLift(1037, 20, FieldKind::Switch);
-         t.AddTemplateField(1037);
-     },
-     "The field Lift needs a check box, but control 1037 is a text field."},
-    {"a kept field shown",
-     [](Tables& t) {
-         t.table.push_back({.label = "Meridian start", .control = 1037, .readStep = 20});
-         t.AddTemplateField(1037);
-     },
-     "The field Meridian start is shown nowhere, yet the window names control 1037 for it."},
-    {"one control for two fields", [](Tables& t) { t.AddLift(1036); },
-     "Control 1036 is named for two fields, Thickness and Lift."},
-    {"one field twice",
-     [](Tables& t) {
-         t.table.push_back({.label = "Twist", .control = 1037, .readStep = 20});
-         t.AddTemplateField(1037);
-     },
-     "The window shows the field Twist twice."},
-    {"a list read with the fields", [](Tables& t) { t.Entry("Base").readStep = 20; },
-     "The list of Base is not read with the fields, yet has reading step 20."},
-    {"a field not read",
-     [](Tables& t) {
-         t.AddLift(1037, 0);
-         t.AddTemplateField(1037);
-     },
-     "The field Lift has no reading step."},
-    {"a step taken twice",
-     [](Tables& t) {
-         t.AddLift(1037, 19);
-         t.AddTemplateField(1037);
-     },
-     "The field Lift has reading step 19; the steps run from 1 without gaps or repeats, and 20 is next."},
-    {"a step left out",
-     [](Tables& t) {
-         t.AddLift(1037, 21);
-         t.AddTemplateField(1037);
-     },
-     "The field Lift has reading step 21; the steps run from 1 without gaps or repeats, and 20 is next."},
-    {"a spin range without a spin button",
-     [](Tables& t) {
-         t.AddLift(1037);
-         t.table.back().spin = CountRange{1, 9};
-         t.AddTemplateField(1037);
-     },
-     "The field Lift has a spin range, but no spin button follows its field 1037 in the template."},
-    {"a spin button without a range",
-     [](Tables& t) {
-         t.AddLift(1037);
-         t.AddTemplateField(1037);
-         t.controls.push_back({1038, ControlKind::Spin, "", {240, 258, 11, 14}, nullptr});
-     },
-     "The spin button 1038 of field 1037 has no range: the field Lift gives none."},
-    {"a number the record check leaves out",
-     [](Tables& t) {
-         t.AddLift(1037);
-         t.AddTemplateField(1037);
-         t.checkOrder.pop_back();
-     },
-     "The window reads Lift, which the record check does not take: the check order (params/dome_fields.cpp) lacks "
-     "it."},
-    {"the window's order against the check's",
-     [](Tables& t) { std::swap(t.Entry("Height").readStep, t.Entry("Sides").readStep); },
-     "The window reads Sides where the record check takes Height: their orders differ."},
-    {"a check of a field the window does not read",
-     [](Tables& t) { t.checkOrder.push_back(&FieldOf(&CDomeShape::m_SizeMm)); },
-     "The record check takes Size, which the window does not read."},
-};
+std::vector<RefusalCase> Cases() {
+    const std::string free = std::to_string(kFree);
+    const std::string next = std::to_string(NextStep());
+    const std::string steps = "; the steps run from 1 without gaps or repeats, and " + next + " is next.";
+    return {
+        {"the window's own", [](Tables&) {}, std::nullopt},
+        {"a new field with its control",
+         [](Tables& t) {
+             t.AddProbe(kFree);
+             t.AddTemplateField(kFree);
+         },
+         std::nullopt},
+        // The walk-through stopped before the template: the window would
+        // reach for a control it never built.
+        {"a control the template lacks", [](Tables& t) { t.AddProbe(kFree); },
+         "The field Probe names control " + free + ", which the window's template does not have."},
+        {"a label no row has",
+         [](Tables& t) {
+             t.table.push_back({.label = "Prboe", .control = kFree, .readStep = NextStep()});
+             t.AddTemplateField(kFree);
+         },
+         "The window shows a field \"Prboe\", which the field table has no row for."},
+        {"a button for a number", [](Tables& t) { t.AddProbe(1); },
+         "The field Probe needs a text field, but control 1 is a push button."},
+        {"a text field for a switch",
+         [](Tables& t) {
+             t.AddProbe(kFree, NextStep(), FieldKind::Switch);
+             t.AddTemplateField(kFree);
+         },
+         "The field Probe needs a check box, but control " + free + " is a text field."},
+        {"a kept field shown",
+         [](Tables& t) {
+             t.table.push_back({.label = "Meridian start", .control = kFree, .readStep = NextStep()});
+             t.AddTemplateField(kFree);
+         },
+         "The field Meridian start is shown nowhere, yet the window names control " + free + " for it."},
+        {"one control for two fields", [](Tables& t) { t.AddProbe(1036); },
+         "Control 1036 is named for two fields, Thickness and Probe."},
+        {"one field twice",
+         [](Tables& t) {
+             t.table.push_back({.label = "Twist", .control = kFree, .readStep = NextStep()});
+             t.AddTemplateField(kFree);
+         },
+         "The window shows the field Twist twice."},
+        {"a list read with the fields", [](Tables& t) { t.Entry("Base").readStep = NextStep(); },
+         "The list of Base is not read with the fields, yet has reading step " + next + "."},
+        {"a field not read",
+         [](Tables& t) {
+             t.AddProbe(kFree, 0);
+             t.AddTemplateField(kFree);
+         },
+         "The field Probe has no reading step."},
+        {"a step taken twice",
+         [](Tables& t) {
+             t.AddProbe(kFree, NextStep() - 1);
+             t.AddTemplateField(kFree);
+         },
+         "The field Probe has reading step " + std::to_string(NextStep() - 1) + steps},
+        {"a step left out",
+         [](Tables& t) {
+             t.AddProbe(kFree, NextStep() + 1);
+             t.AddTemplateField(kFree);
+         },
+         "The field Probe has reading step " + std::to_string(NextStep() + 1) + steps},
+        {"a spin range without a spin button",
+         [](Tables& t) {
+             t.AddProbe(kFree);
+             t.table.back().spin = CountRange{1, 9};
+             t.AddTemplateField(kFree);
+         },
+         "The field Probe has a spin range, but no spin button follows its field " + free + " in the template."},
+        {"a spin button without a range",
+         [](Tables& t) {
+             t.AddProbe(kFree);
+             t.AddTemplateField(kFree);
+             t.controls.push_back({kFree + 1, ControlKind::Spin, "", {240, 258, 11, 14}, nullptr});
+         },
+         "The spin button " + std::to_string(kFree + 1) + " of field " + free +
+             " has no range: the field Probe gives none."},
+        {"a number the record check leaves out",
+         [](Tables& t) {
+             t.AddProbe(kFree);
+             t.AddTemplateField(kFree);
+             t.checkOrder.pop_back();
+         },
+         "The window reads Probe, which the record check does not take: the check order "
+         "(params/dome_fields.cpp) lacks it."},
+        {"the window's order against the check's",
+         [](Tables& t) { std::swap(t.Entry("Height").readStep, t.Entry("Sides").readStep); },
+         "The window reads Sides where the record check takes Height: their orders differ."},
+        {"a check of a field the window does not read",
+         [](Tables& t) { t.checkOrder.push_back(&FieldOf(&CDomeShape::m_SizeMm)); },
+         "The record check takes Size, which the window does not read."},
+    };
+}
 
 TEST(FieldControls, ATableThatDoesNotFitIsRefusedWithTheFieldNamed) {
-    for (const RefusalCase& c : kCases) {
+    for (const TemplateControl& control : MainDialogTemplate()) ASSERT_NE(control.id, kFree);
+    for (const RefusalCase& c : Cases()) {
         Tables tables;
         c.change(tables);
-        const std::optional<std::string> problem = tables.Problem();
-        if (c.message == nullptr) {
-            EXPECT_EQ(problem, std::nullopt) << c.what;
-        } else {
-            EXPECT_EQ(problem, std::optional<std::string>(c.message)) << c.what;
-        }
+        EXPECT_EQ(tables.Problem(), c.message) << c.what;
     }
 }
 
