@@ -46,9 +46,9 @@ CDomeShape::CDomeShape()
 }
 
 void CDomeShape::GetPoint(double u, double v, Point3& out) const {
-    // The shape functions straight from the record, in this order: a copy
-    // of the record's values (SurfaceTerms) or another order of the calls
-    // makes GetPoint a tenth to a third slower.
+    // The shape functions straight from the record, in this order: with a
+    // copy of the record's values (SurfaceTerms) GetPoint measured up to a
+    // tenth slower, with the calls in another order up to two fifths.
     const double sides = static_cast<double>(m_Sides);
     const double bx = m_pBaseX(u, sides, m_Parameter);
     const double by = m_pBaseY(u, sides, m_Parameter);
