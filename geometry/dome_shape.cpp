@@ -1,9 +1,8 @@
 #include "geometry/dome_shape.h"
 
-#include <cmath>
-
 #include "geometry/base_outlines.h"
 #include "geometry/slope_profiles.h"
+#include "geometry/surface_formula.h"
 #include "geometry/window_profiles.h"
 
 namespace cupolith {
@@ -47,24 +46,17 @@ CDomeShape::CDomeShape()
 }
 
 void CDomeShape::GetPoint(double u, double v, Point3& out) const {
+    // The shape functions straight from the record, in this order: with a
+    // copy of the record's values (SurfaceTerms) GetPoint measured up to a
+    // tenth slower, with the calls in another order up to two fifths.
     const double sides = static_cast<double>(m_Sides);
     const double bx = m_pBaseX(u, sides, m_Parameter);
     const double by = m_pBaseY(u, sides, m_Parameter);
     const double r = m_pSlopeRadius(v);
-    if (m_Twist == 0.0) {
-        out.x = r * bx;
-        out.y = r * by;
-    } else {
-        const double theta = ((1.0 - v) * DEG_TO_RAD) * m_Twist;
-        const double c = std::cos(theta);
-        const double s = std::sin(theta);
-        out.x = (r * bx) * c - (r * by) * s;
-        out.y = (r * bx) * s + (r * by) * c;
-    }
     const double w = m_pWindow(u, sides, m_PerSide);
-    const double m = (m_Inverse == 0) ? 1 - w * m_Height : 1 - (1 - w) * m_Height;
     const double h = m_pSlopeHeight(v);
-    out.z = 1 - h * m;
+    out = SurfacePoint({bx, by, WindowFactor(w, m_Height, m_Inverse != 0)}, HeightSampleAt(v, r, h, m_Twist),
+                       IsTwisted(m_Twist));
 }
 
 void CDomeShape::ComputeCorners(double u, double v, double du, double dv) {

@@ -1,7 +1,6 @@
 #include "geometry/grid_sampler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace cupolith {
@@ -24,30 +23,9 @@ constexpr StencilSlot kStencilSlots[12] = {
 
 int HeightsPerRow(SampleSet set) { return set == SampleSet::Stencil ? GridSampler::kStencilHeights : 2; }
 
-// What the heights depend on.
-struct HeightFunctions {
-    SlopeFunction radius;
-    SlopeFunction height;
-    double twist;
-};
-
-HeightSample SampleHeight(const HeightFunctions& f, double v) {
-    HeightSample h;
-    h.r = f.radius(v);
-    h.h = f.height(v);
-    h.c = 1.0;
-    h.s = 0.0;
-    if (f.twist != 0.0) {
-        const double theta = ((1.0 - v) * DEG_TO_RAD) * f.twist;
-        h.c = std::cos(theta);
-        h.s = std::sin(theta);
-    }
-    return h;
-}
-
 // The running height of the stencil: each step rounded, so the heights
 // that return to v or v + dv may differ from them in the last bit.
-void SampleRow(const HeightFunctions& f, std::uint64_t j, double dv, int count, HeightSample* out) {
+void SampleRow(const SurfaceTerms& terms, std::uint64_t j, double dv, int count, HeightSample* out) {
     const double v = static_cast<double>(j) * dv;
     double heights[GridSampler::kStencilHeights];
     heights[0] = v;
@@ -59,17 +37,17 @@ void SampleRow(const HeightFunctions& f, std::uint64_t j, double dv, int count, 
     heights[5] = heights[4] + dv;
     heights[6] = heights[5] - dv;
     heights[7] = heights[6] - dv;
-    for (int k = 0; k < count; ++k) out[k] = SampleHeight(f, heights[k]);
+    for (int k = 0; k < count; ++k) out[k] = terms.AtHeight(heights[k]);
 }
 
 }  // namespace
 
 RowTable::RowTable(const CDomeShape& shape, std::uint32_t rows, double dv, SampleSet set)
     : m_rows(std::min(rows, kMaxRows)), m_heightsPerRow(HeightsPerRow(set)) {
-    const HeightFunctions f{shape.m_pSlopeRadius, shape.m_pSlopeHeight, shape.m_Twist};
+    const SurfaceTerms terms(shape);
     m_heights.resize(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_heightsPerRow));
     for (std::uint32_t j = 0; j < m_rows; ++j)
-        SampleRow(f, j, dv, m_heightsPerRow, m_heights.data() + std::size_t{j} * std::size_t(m_heightsPerRow));
+        SampleRow(terms, j, dv, m_heightsPerRow, m_heights.data() + std::size_t{j} * std::size_t(m_heightsPerRow));
 }
 
 GridSampler::GridSampler(const CDomeShape& shape, std::uint32_t rows, double du, double dv, SampleSet set)
@@ -80,18 +58,7 @@ GridSampler::GridSampler(const CDomeShape& shape, const RowTable& table, double 
 
 GridSampler::GridSampler(const CDomeShape& shape, std::unique_ptr<const RowTable> own, const RowTable* shared,
                          double du, double dv, SampleSet set)
-    : m_baseX(shape.m_pBaseX),
-      m_baseY(shape.m_pBaseY),
-      m_window(shape.m_pWindow),
-      m_sides(static_cast<double>(shape.m_Sides)),
-      m_parameter(shape.m_Parameter),
-      m_height(shape.m_Height),
-      m_perSide(shape.m_PerSide),
-      m_twisted(shape.m_Twist != 0.0),
-      m_inverse(shape.m_Inverse != 0),
-      m_slopeRadius(shape.m_pSlopeRadius),
-      m_slopeHeight(shape.m_pSlopeHeight),
-      m_twist(shape.m_Twist),
+    : m_terms(shape),
       m_du(du),
       m_dv(dv),
       m_anglesPerColumn(set == SampleSet::Stencil ? kStencilAngles : 3),
@@ -102,24 +69,8 @@ GridSampler::GridSampler(const CDomeShape& shape, std::unique_ptr<const RowTable
     if (m_table->heightsPerRow() != m_heightsPerRow) throw std::logic_error("GridSampler: table of another set");
 }
 
-GridSampler::AngleSample GridSampler::SampleAngle(double u) const {
-    AngleSample a;
-    a.bx = m_baseX(u, m_sides, m_parameter);
-    a.by = m_baseY(u, m_sides, m_parameter);
-    const double w = m_window(u, m_sides, m_perSide);
-    a.m = m_inverse ? 1 - (1 - w) * m_height : 1 - w * m_height;
-    return a;
-}
-
 void GridSampler::Assemble(const AngleSample& a, const HeightSample& h, Point3& out) const {
-    if (!m_twisted) {
-        out.x = h.r * a.bx;
-        out.y = h.r * a.by;
-    } else {
-        out.x = (h.r * a.bx) * h.c - (h.r * a.by) * h.s;
-        out.y = (h.r * a.bx) * h.s + (h.r * a.by) * h.c;
-    }
-    out.z = 1 - h.h * a.m;
+    out = SurfacePoint(a, h, m_terms.twisted);
 }
 
 void GridSampler::BeginColumn(std::uint32_t i) {
@@ -135,11 +86,10 @@ void GridSampler::BeginColumn(std::uint32_t i) {
     angles[5] = angles[4] - m_du;
     angles[6] = angles[5] - m_du;
     angles[7] = angles[6] - m_du;
-    for (int k = 0; k < m_anglesPerColumn; ++k) m_angles[k] = SampleAngle(angles[k]);
+    for (int k = 0; k < m_anglesPerColumn; ++k) m_angles[k] = m_terms.AtAngle(angles[k]);
 }
 
 void GridSampler::FillBlock(std::uint32_t first) {
-    const HeightFunctions f{m_slopeRadius, m_slopeHeight, m_twist};
     m_block.resize(std::size_t{kBlockRows} * static_cast<std::size_t>(m_heightsPerRow));
     m_blockFirst = first;
     // A block runs to the last row a 32-bit index can name, and no further.
@@ -147,7 +97,7 @@ void GridSampler::FillBlock(std::uint32_t first) {
         static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockRows, std::uint64_t{UINT32_MAX} - first + 1));
     HeightSample* out = m_block.data();
     for (std::uint64_t j = first; j < std::uint64_t{first} + m_blockRows; ++j) {
-        SampleRow(f, j, m_dv, m_heightsPerRow, out);
+        SampleRow(m_terms, j, m_dv, m_heightsPerRow, out);
         out += m_heightsPerRow;
     }
 }

@@ -2,8 +2,8 @@
 // and columns rather than its cells: the base outline and the window are
 // evaluated once per distinct angle of a column, the slope profiles and the
 // twist once per distinct height, and each point is put together from them
-// with the very operations GetPoint uses, so every coordinate has the same
-// bits as GetPoint's (NaN patterns included).
+// by the formula GetPoint uses (geometry/surface_formula.h), so every
+// coordinate has the same bits as GetPoint's (NaN patterns included).
 #pragma once
 
 #include <cstdint>
@@ -11,20 +11,13 @@
 #include <vector>
 
 #include "geometry/dome_shape.h"
+#include "geometry/surface_formula.h"
 
 namespace cupolith {
 
 // What the caller asks for: a cell's four corners, or its twelve-point
 // stencil for the smooth mesh (which includes the corners).
 enum class SampleSet { Corners, Stencil };
-
-// The slope profiles and the twist at one height.
-struct HeightSample {
-    double r;  // slope radius
-    double h;  // slope height
-    double c;  // cosine and sine of the twist
-    double s;
-};
 
 // The heights of a grid's first rows, evaluated once; read-only afterwards,
 // so the samplers of several threads can share one table.
@@ -79,32 +72,14 @@ public:
     static constexpr int kStencilHeights = 8;
 
 private:
-    struct AngleSample {
-        double bx;  // base outline
-        double by;
-        double m;  // window factor
-    };
-
     GridSampler(const CDomeShape& shape, std::unique_ptr<const RowTable> own, const RowTable* shared, double du,
                 double dv, SampleSet set);
 
-    AngleSample SampleAngle(double u) const;
     const HeightSample* Row(std::uint32_t j);
     void FillBlock(std::uint32_t first);
     void Assemble(const AngleSample& a, const HeightSample& h, Point3& out) const;
 
-    BaseFunction m_baseX;
-    BaseFunction m_baseY;
-    WindowFunction m_window;
-    double m_sides;
-    double m_parameter;
-    double m_height;
-    double m_perSide;
-    bool m_twisted;
-    bool m_inverse;
-    SlopeFunction m_slopeRadius;
-    SlopeFunction m_slopeHeight;
-    double m_twist;
+    SurfaceTerms m_terms;
     double m_du;
     double m_dv;
     int m_anglesPerColumn;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "params/dome_file_fields.h"
@@ -18,24 +19,19 @@ using S = CDomeShape;
 
 // The rows in the order of the .DOM file: the name line, then the block's
 // 24 fields, whose order is the file's own (it follows neither the record
-// nor the window). readStep is the window's order of reading its fields,
-// which decides which refused value is named first; helpLine the order of
-// --help.
+// nor the window). helpLine is the order of --help.
 constexpr DomeField kFields[] = {
     {.label = "Name",
      .kind = K::Name,
      .member = {},
      .inBlock = false,
-     .option = {"--name", "dome name (default empty, giving \"Dome\")", 0},
-     .control = 1031,
-     .readStep = 8},
+     .option = {"--name", "dome name (default empty, giving \"Dome\")", 0}},
     {.label = "Base",
      .kind = K::Entry,
      .member = &S::m_BaseIndex,
      .inBlock = true,
      .catalogue = Catalogue::Base,
      .option = {"--base", "base outline", 1},
-     .control = 1000,
      .preview = true},
     {.label = "Slope",
      .kind = K::Entry,
@@ -43,7 +39,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .catalogue = Catalogue::Slope,
      .option = {"--slope", "slope profile", 2},
-     .control = 1005,
      .preview = true},
     {.label = "Window",
      .kind = K::Entry,
@@ -51,7 +46,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .catalogue = Catalogue::Window,
      .option = {"--window", "window profile", 3},
-     .control = 1008,
      .preview = true},
     {.label = "Sides",
      .kind = K::Count,
@@ -59,25 +53,18 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kSides,
      .option = {"--sides", "sides of the base", 4},
-     .control = 1001,
-     .readStep = 15,
-     .spin = limits::kSidesSpin,
      .preview = true},
     {.label = "Parameter",
      .kind = K::Number,
      .member = &S::m_Parameter,
      .inBlock = true,
      .option = {"--parameter", "base outline parameter", 5},
-     .control = 1003,
-     .readStep = 10,
      .preview = true},
     {.label = "Twist",
      .kind = K::Number,
      .member = &S::m_Twist,
      .inBlock = true,
      .option = {"--twist", "turn of the top against the rim, degrees", 6},
-     .control = 1006,
-     .readStep = 17,
      .preview = true},
     {.label = "Height",
      .kind = K::Number,
@@ -85,8 +72,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .numbers = limits::kHeight,
      .option = {"--height", "window height", 7},
-     .control = 1010,
-     .readStep = 5,
      .preview = true},
     {.label = "Per Side",
      .kind = K::Number,
@@ -94,8 +79,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .numbers = limits::kPerSide,
      .option = {"--per-side", "windows per side", 8},
-     .control = 1012,
-     .readStep = 11,
      .preview = true},
     {.label = "Inverse",
      .kind = K::Switch,
@@ -103,8 +86,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .option = {"--inverse", "inverse windows", 9},
      .offOption = {"--no-inverse", "plain windows", 15},
-     .control = 1009,
-     .readStep = 1,
      .preview = true},
     {.label = "Wire",
      .kind = K::Switch,
@@ -112,8 +93,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .option = {"--wire", "write the wire frame", 20},
      .offOption = {"--no-wire", "leave out the wire frame NAME_Wire", 14},
-     .control = 1033,
-     .readStep = 18,
      .preview = true},
     {.label = "Main Meridian",
      .kind = K::Count,
@@ -121,9 +100,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kMainMeridian,
      .option = {"--main-meridian", "main meridians per side", 21},
-     .control = 1019,
-     .readStep = 4,
-     .spin = limits::kCountSpin,
      .preview = true},
     {.label = "Secondary Meridian",
      .kind = K::Count,
@@ -131,9 +107,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kSecondaryMeridian,
      .option = {"--secondary-meridian", "secondary meridians between two main ones", 22},
-     .control = 1021,
-     .readStep = 14,
-     .spin = limits::kSecondarySpin,
      .preview = true},
     {.label = "Main Parallel",
      .kind = K::Count,
@@ -141,9 +114,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kMainParallel,
      .option = {"--main-parallel", "main parallel intervals", 23},
-     .control = 1023,
-     .readStep = 6,
-     .spin = limits::kCountSpin,
      .preview = true},
     {.label = "Secondary Parallel",
      .kind = K::Count,
@@ -151,9 +121,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kSecondaryParallel,
      .option = {"--secondary-parallel", "secondary parallels between two main ones", 24},
-     .control = 1025,
-     .readStep = 13,
-     .spin = limits::kSecondarySpin,
      .preview = true},
     {.label = "Main diagonal",
      .kind = K::Switch,
@@ -161,8 +128,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .option = {"--main-diagonal", "main diagonals in the wire frame", 11},
      .offOption = {"--no-main-diagonal", "no main diagonals", 17},
-     .control = 1027,
-     .readStep = 2,
      .preview = true},
     {.label = "Secondary diagonal",
      .kind = K::Switch,
@@ -170,8 +135,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .option = {"--secondary-diagonal", "secondary diagonals in the wire frame", 12},
      .offOption = {"--no-secondary-diagonal", "no secondary diagonals", 18},
-     .control = 1028,
-     .readStep = 12,
      .preview = true},
     {.label = "Face",
      .kind = K::Switch,
@@ -179,8 +142,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .option = {"--face", "write the face mesh", 19},
      .offOption = {"--no-face", "leave out the face mesh NAME_Face", 13},
-     .control = 1032,
-     .readStep = 3,
      .preview = true},
     {.label = "Smooth",
      .kind = K::Switch,
@@ -188,8 +149,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .option = {"--smooth", "smooth triangles with corner normals", 10},
      .offOption = {"--no-smooth", "flat triangles", 16},
-     .control = 1014,
-     .readStep = 16,
      .preview = true},
     {.label = "Meridian start", .kind = K::Kept, .member = &S::m_MeridianStart, .inBlock = true},
     {.label = "Meridian end", .kind = K::Kept, .member = &S::m_MeridianEnd, .inBlock = true},
@@ -199,9 +158,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kMeridian,
      .option = {"--meridian", "meridians per side in all: main N, secondary 0", 25},
-     .control = 1015,
-     .readStep = 7,
-     .spin = limits::kCountSpin,
      .preview = true},
     {.label = "Parallel start", .kind = K::Kept, .member = &S::m_ParallelStart, .inBlock = true},
     {.label = "Parallel end", .kind = K::Kept, .member = &S::m_ParallelEnd, .inBlock = true},
@@ -211,9 +167,6 @@ constexpr DomeField kFields[] = {
      .inBlock = true,
      .counts = limits::kParallel,
      .option = {"--parallel", "parallel rows in all: main N, secondary 0", 26},
-     .control = 1017,
-     .readStep = 9,
-     .spin = limits::kCountSpin,
      .preview = true},
     // The print formats' wall and size: not in the block, whose bytes other
     // programs read.
@@ -222,9 +175,7 @@ constexpr DomeField kFields[] = {
      .member = &S::m_Thickness,
      .inBlock = false,
      .numbers = limits::kThickness,
-     .option = {"--thickness", "wall of the --format stl and 3mf solid, in dome units", 27},
-     .control = 1036,
-     .readStep = 19},
+     .option = {"--thickness", "wall of the --format stl and 3mf solid, in dome units", 27}},
     {.label = "Size",
      .kind = K::Number,
      .member = &S::m_SizeMm,
@@ -250,7 +201,6 @@ constexpr std::size_t CountIf(bool (*wanted)(const DomeField&)) {
 }
 
 constexpr bool InBlock(const DomeField& field) { return field.inBlock; }
-constexpr bool IsRead(const DomeField& field) { return field.readStep > 0; }
 
 constexpr auto MakeBlock() {
     std::array<DomeFileField, CountIf(InBlock)> block{};
@@ -268,38 +218,44 @@ constexpr auto kBlock = MakeBlock();
 static_assert(kBlock.size() == 24);
 static_assert(kBlock.back().offset + kBlock.back().size == kDomeBlockSize);
 
-constexpr auto MakeReadingOrder() {
-    std::array<const DomeField*, CountIf(IsRead)> order{};
-    std::size_t i = 0;
-    for (const DomeField& field : kFields)
-        if (IsRead(field)) order[i++] = &field;
-    std::sort(order.begin(), order.end(),
-              [](const DomeField* a, const DomeField* b) { return a->readStep < b->readStep; });
+// The values a record is checked for, in the order in which the window
+// reads its fields (ui/field_controls.cpp, which checks that it does): the
+// window, the command line and a loaded file name the same refused value
+// first.
+constexpr std::string_view kCheckOrder[] = {
+    "Main Meridian",      "Height",    "Main Parallel", "Meridian",
+    "Parallel",           "Parameter", "Per Side",      "Secondary Parallel",
+    "Secondary Meridian", "Sides",     "Twist",         "Thickness",
+};
+
+constexpr auto MakeCheckOrder() {
+    std::array<const DomeField*, std::size(kCheckOrder)> order{};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (const DomeField& field : kFields)
+            if (field.label == kCheckOrder[i]) order[i] = &field;
+    }
     return order;
 }
 
-constexpr auto kReadingOrder = MakeReadingOrder();
+constexpr auto kChecked = MakeCheckOrder();
 
-constexpr bool StepsRunFromOne() {
-    for (std::size_t i = 0; i < kReadingOrder.size(); ++i)
-        if (kReadingOrder[i]->readStep != static_cast<int>(i) + 1) return false;
+constexpr bool NamesCountsAndNumbersOnce() {
+    for (std::size_t i = 0; i < kChecked.size(); ++i) {
+        if (kChecked[i] == nullptr || !IsCountOrNumber(kChecked[i]->kind)) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (kChecked[j] == kChecked[i]) return false;
+    }
     return true;
 }
-static_assert(StepsRunFromOne(), "every field the window reads has a step of its own");
+static_assert(NamesCountsAndNumbersOnce(), "the check order names each count or number row once");
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-bool IsTextField(const DomeField& field) {
-    return field.kind == K::Count || field.kind == K::Total || field.kind == K::Number;
-}
-
-bool IsShown(const DomeField& field) { return field.control != 0 && (IsTextField(field) || field.kind == K::Switch); }
 
 }  // namespace
 
 std::span<const DomeField> DomeFields() { return kFields; }
 
-std::span<const DomeField* const> FieldsInReadingOrder() { return kReadingOrder; }
+std::span<const DomeField* const> FieldsInCheckOrder() { return kChecked; }
 
 std::span<const DomeFileField> DomeFileFields() { return kBlock; }
 
@@ -315,17 +271,6 @@ void CopyField(const DomeField& field, const CDomeShape& from, CDomeShape& to) {
             if constexpr (!std::is_same_v<M, std::monostate>) to.*member = from.*member;
         },
         field.member);
-}
-
-void FieldsToRecord(const CDomeShape& fields, CDomeShape& shape) {
-    for (const DomeField& field : kFields)
-        if (IsShown(field) && field.kind != K::Total) CopyField(field, fields, shape);
-    shape.SelectFunctions();
-}
-
-void RecordToFields(const CDomeShape& shape, CDomeShape& fields) {
-    for (const DomeField& field : kFields)
-        if (IsShown(field)) CopyField(field, shape, fields);
 }
 
 std::string FieldText(const DomeField& field, const CDomeShape& shape) {

@@ -1,15 +1,15 @@
 // Every field of a dome in one table: where the record keeps it, its place
 // in the .DOM block, the range the window accepts, the command line's
-// options and their help, the window's control and whether the preview
-// follows it. The .DOM codec, the range check, the command line, the
-// window's data exchange and the preview's change test all run over this
-// table, so a field is added to the record, given a row here, and used
-// where it really matters (the surface, a writer), and nowhere else.
+// options and their help, and whether the preview follows it. The .DOM
+// codec, the range check, the command line, the window's data exchange and
+// the preview's change test all run over this table, so a field is added to
+// the record, given a row here, and used where it really matters (the
+// surface, a writer), and nowhere else. The window's controls for the rows
+// are its own (ui/field_controls.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +31,11 @@ enum class FieldKind {
     Kept,    // kept by the .DOM file, used by no computation, shown nowhere
 };
 
+// The kinds that the window reads as text with a range check.
+constexpr bool IsCountOrNumber(FieldKind kind) {
+    return kind == FieldKind::Count || kind == FieldKind::Total || kind == FieldKind::Number;
+}
+
 using FieldMember =
     std::variant<std::monostate, std::int32_t CDomeShape::*, std::uint32_t CDomeShape::*, double CDomeShape::*>;
 
@@ -48,34 +53,23 @@ struct DomeField {
     CountRange counts{};
     NumberRange numbers = kAnyNumber;
     Catalogue catalogue = Catalogue::Base;
-    FieldOption option{};              // a switch's option that turns it on
-    FieldOption offOption{};           // a switch's option that turns it off
-    int control = 0;                   // the window's field, box or list; 0: none
-    int readStep = 0;                  // the place in the window's reading of its fields
-    std::optional<CountRange> spin{};  // the range of the field's spin button
-    bool preview = false;              // the preview follows it
+    FieldOption option{};     // a switch's option that turns it on
+    FieldOption offOption{};  // a switch's option that turns it off
+    bool preview = false;     // the preview follows it
 };
 
 // In the order of the .DOM file: the name line, then the block.
 std::span<const DomeField> DomeFields();
 
-// The fields the window reads, in the order in which it reads them.
-std::span<const DomeField* const> FieldsInReadingOrder();
+// The counts and numbers that a record is checked for (params/record_check.h),
+// in the order in which the window reads its fields.
+std::span<const DomeField* const> FieldsInCheckOrder();
 
 // The row of a record member.
 const DomeField& FieldOf(FieldMember member);
 
 // Copies one field's value from one record to another.
 void CopyField(const DomeField& field, const CDomeShape& from, CDomeShape& to);
-
-// Copies what the window's fields hold into the record, as Generate and
-// Save do: every count, number and switch the window shows, the totals
-// excepted (the count handlers keep them in the record already); then
-// selects the shape functions.
-void FieldsToRecord(const CDomeShape& fields, CDomeShape& shape);
-
-// The copy after a load: every value the window shows, totals included.
-void RecordToFields(const CDomeShape& shape, CDomeShape& fields);
 
 // The value as the window shows it: counts in decimal, numbers in the
 // general format with up to 15 digits.

@@ -32,14 +32,10 @@ inline constexpr CountRange kSecondaryMeridian{0, 65000};
 inline constexpr CountRange kMainParallel{1, 65000};
 inline constexpr CountRange kSecondaryParallel{0, 65000};
 
-// The spin buttons step within narrower ranges than the fields accept.
 // The print formats: a wall of a ten-thousandth to a whole dome unit, a
 // dome of a millimetre to ten metres.
 inline constexpr NumberRange kThickness{0.0001, 1};
 inline constexpr NumberRange kSizeMm{1, 10000};
-inline constexpr CountRange kSidesSpin{3, 150};  // wraps around
-inline constexpr CountRange kCountSpin{1, 250};
-inline constexpr CountRange kSecondarySpin{0, 250};
 }  // namespace limits
 
 }  // namespace cupolith

@@ -6,7 +6,7 @@
 namespace cupolith {
 
 std::optional<std::string> FirstOutOfRange(const CDomeShape& shape) {
-    for (const DomeField* field : FieldsInReadingOrder()) {
+    for (const DomeField* field : FieldsInCheckOrder()) {
         if (!Acceptable(*field, shape)) return std::string(field->label) + " must be " + AcceptedText(*field);
     }
     return std::nullopt;

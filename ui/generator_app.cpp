@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "io/atomic_file.h"
+#include "ui/field_controls.h"
 #include "ui/generator_dlg.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/user_prompts.h"
@@ -37,29 +39,38 @@ bool SaveWindowPicture(QWidget& window, const QString& path) {
 
 bool CGeneratorApp::InitInstance(const std::optional<QString>& file) {
     QtUserPrompts prompts;
-    CGeneratorDlg dialog(prompts);
+    std::unique_ptr<CGeneratorDlg> dialog;
+    try {
+        dialog = std::make_unique<CGeneratorDlg>(prompts);
+    } catch (const WindowNotBuilt& error) {
+        prompts.Show(nullptr, PromptMessage{PromptMessage::Kind::Error, QStringLiteral("Cupolith"),
+                                            QStringLiteral("The window could not be built."),
+                                            QString::fromStdString(error.what())});
+        m_exitStatus = 1;
+        return false;
+    }
     // Taken before a file is opened, which moves the current folder.
     const QString picture = qEnvironmentVariableIsEmpty(kScreenshotVariable)
                                 ? QString()
                                 : QFileInfo(qEnvironmentVariable(kScreenshotVariable)).absoluteFilePath();
     if (file) {
         // Shown first, so that a message about the file has its window.
-        dialog.show();
-        dialog.OpenFile(*file);
+        dialog->show();
+        dialog->OpenFile(*file);
     }
     // The preview draws a moment after the last change; the picture waits
     // for it, within the window's own event loop.
     QTimer poll;
     if (!picture.isEmpty()) {
-        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-            if (dialog.Preview()->UpdatePending()) return;
+        QObject::connect(&poll, &QTimer::timeout, dialog.get(), [&] {
+            if (dialog->Preview()->UpdatePending()) return;
             poll.stop();
-            m_exitStatus = SaveWindowPicture(dialog, picture) ? 0 : 1;
-            dialog.done(QDialog::Rejected);
+            m_exitStatus = SaveWindowPicture(*dialog, picture) ? 0 : 1;
+            dialog->done(QDialog::Rejected);
         });
         poll.start(50);
     }
-    dialog.exec();
+    dialog->exec();
     return false;
 }
 

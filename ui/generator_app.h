@@ -20,11 +20,13 @@ public:
     // Runs the main window modally, with the parameter file `file` opened
     // as Load opens it when one is given; returns when the window closes
     // (Cancel, Escape or the close button). False: there is nothing left to
-    // run after it.
+    // run after it. A window that cannot be built is told of in a message
+    // instead, and the exit code says so.
     bool InitInstance(const std::optional<QString>& file = std::nullopt);
 
-    // The program's exit status: 1 when the picture CUPOLITH_SCREENSHOT
-    // asked for could not be saved, else 0.
+    // The program's exit status: 1 when the window could not be built, or
+    // when the picture CUPOLITH_SCREENSHOT asked for could not be saved;
+    // else 0.
     int ExitStatus() const { return m_exitStatus; }
 
 private:

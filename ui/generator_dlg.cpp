@@ -17,6 +17,7 @@
 #include "geometry/catalogue.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_template.h"
+#include "ui/field_controls.h"
 #include "ui/group_box.h"
 #include "ui/left_text_check_box.h"
 #include "ui/spin_button.h"
@@ -77,6 +78,9 @@ QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
 }  // namespace
 
 CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(parent), m_prompts(prompts) {
+    // The code below reaches each row's control without a check: a table
+    // that does not fit the template is refused before a control is made.
+    if (const std::optional<std::string> problem = FieldControlsProblem()) throw WindowNotBuilt(*problem);
     setWindowTitle(QStringLiteral("Cupolith"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -143,12 +147,12 @@ void CGeneratorDlg::CreateControls() {
 }
 
 QLineEdit* CGeneratorDlg::FieldControl(std::uint32_t CDomeShape::*member) const {
-    return static_cast<QLineEdit*>(Control(FieldOf(member).control));
+    return static_cast<QLineEdit*>(Control(ControlOf(FieldOf(member))));
 }
 
 // Each spin button steps the field it is attached to.
 CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
-    const QWidget* control = Control(field.control);
+    const QWidget* control = Control(ControlOf(field));
     for (CSpinButton* spin : findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
         if (spin->Buddy() == control) return spin;
     return nullptr;
@@ -168,11 +172,11 @@ void CGeneratorDlg::SetTabOrder() {
 void CGeneratorDlg::ConnectHandlers() {
     for (const DomeField& field : DomeFields()) {
         if (field.kind != FieldKind::Entry) continue;
-        connect(static_cast<QComboBox*>(Control(field.control)), &QComboBox::currentIndexChanged, this,
+        connect(static_cast<QComboBox*>(Control(ControlOf(field))), &QComboBox::currentIndexChanged, this,
                 [this, &field] { OnSelchange(field); });
     }
     for (auto clicked : {&CDomeShape::m_Face, &CDomeShape::m_Wire}) {
-        connect(static_cast<QCheckBox*>(Control(FieldOf(clicked).control)), &QCheckBox::clicked, this,
+        connect(static_cast<QCheckBox*>(Control(ControlOf(FieldOf(clicked)))), &QCheckBox::clicked, this,
                 [this, clicked] { OnOutputClick(clicked); });
     }
     for (const TotalRule& rule : kTotalRules) {
@@ -203,24 +207,26 @@ bool CGeneratorDlg::UpdateData(bool saveAndValidate) {
 }
 
 void CGeneratorDlg::DoDataExchange(CDataExchange& dx) {
-    for (const DomeField* field : FieldsInReadingOrder()) {
-        QWidget* control = Control(field->control);
-        if (field->kind == FieldKind::Name)
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        QWidget* control = Control(read.control);
+        if (read.field->kind == FieldKind::Name)
             DDX_Text(dx, static_cast<QLineEdit*>(control), m_Name);
-        else if (field->kind == FieldKind::Switch)
-            DDX_Check(dx, static_cast<QCheckBox*>(control), *field, m_Fields);
+        else if (read.field->kind == FieldKind::Switch)
+            DDX_Check(dx, static_cast<QCheckBox*>(control), *read.field, m_Fields);
         else
-            DDX_Field(dx, static_cast<QLineEdit*>(control), *field, m_Fields);
+            DDX_Field(dx, static_cast<QLineEdit*>(control), *read.field, m_Fields);
     }
-    for (const DomeField& field : DomeFields())
-        if (field.spin) SpinOf(field)->SetRange(field.spin->min, field.spin->max);
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (const std::optional<CountRange> range = SpinRangeOf(*read.field))
+            SpinOf(*read.field)->SetRange(range->min, range->max);
+    }
 }
 
 void CGeneratorDlg::FillList(const DomeField& field) {
     // Entries are kept in label order, as a French reader sorts them; the
     // item data keep the catalogue indices.
     QCollator collator{QLocale(QLocale::French, QLocale::France)};
-    auto* list = static_cast<QComboBox*>(Control(field.control));
+    auto* list = static_cast<QComboBox*>(Control(ControlOf(field)));
     const QSignalBlocker quiet(list);
     for (int index = 0; index < CatalogueSize(field.catalogue); ++index) {
         const auto label = CatalogueLabel(field.catalogue, index);
@@ -235,7 +241,7 @@ void CGeneratorDlg::FillList(const DomeField& field) {
 void CGeneratorDlg::SelectEntries() {
     for (const DomeField& field : DomeFields()) {
         if (field.kind == FieldKind::Entry)
-            SelectByItemData(static_cast<QComboBox*>(Control(field.control)),
+            SelectByItemData(static_cast<QComboBox*>(Control(ControlOf(field))),
                              m_Shape.*std::get<std::int32_t CDomeShape::*>(field.member));
     }
 }
@@ -281,7 +287,7 @@ void CGeneratorDlg::SetReadOnly(QLineEdit* field, bool readOnly) {
 void CGeneratorDlg::OnSelchange(const DomeField& field) {
     if (!m_bReady) return;
     UpdateData(true);
-    const auto* list = static_cast<QComboBox*>(Control(field.control));
+    const auto* list = static_cast<QComboBox*>(Control(ControlOf(field)));
     const int selection = list->currentIndex();
     if (selection < 0) return;
     m_Shape.*std::get<std::int32_t CDomeShape::*>(field.member) = list->itemData(selection).toInt();

@@ -22,6 +22,7 @@
 #include "params/dome_file_fields.h"
 #include "params/record_check.h"
 #include "ui/about_dlg.h"
+#include "ui/field_controls.h"
 #include "ui/file_paths.h"
 #include "ui/generator_dlg.h"
 #include "ui/name_bytes.h"

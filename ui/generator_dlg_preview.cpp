@@ -11,6 +11,7 @@
 #include "render/povray.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
+#include "ui/field_controls.h"
 #include "ui/generator_dlg.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/user_prompts.h"
@@ -102,8 +103,9 @@ void CGeneratorDlg::OnPreviewChange() {
 
 CDomeShape CGeneratorDlg::PreviewShape() {
     CDomeShape typed = m_PreviewFields;
-    for (const DomeField& field : DomeFields()) {
-        QWidget* control = Control(field.control);
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        const DomeField& field = *read.field;
+        QWidget* control = Control(read.control);
         if (auto* box = qobject_cast<QCheckBox*>(control); box && field.kind == FieldKind::Switch) {
             SetChecked(field, box->isChecked(), m_PreviewFields);
         } else if (auto* text = qobject_cast<QLineEdit*>(control); text && field.kind != FieldKind::Name) {

@@ -166,6 +166,28 @@ TEST(GetPoint, WithoutTwistIsTheScaledOutline) {
     }
 }
 
+// Without twist the point is not turned by 0 either: a turn would make
+// x = -0 into +0 and spread an infinite y into x as a NaN.
+double BaseMinusZero(double, double, double) { return -0.0; }
+double BaseInfinite(double, double, double) { return INFINITY; }
+
+TEST(GetPoint, WithoutTwistKeepsZeroSignsAndInfinitiesApart) {
+    CDomeShape shape;
+    shape.m_pSlopeRadius = RadiusFourFifths;
+    shape.m_pBaseX = BaseMinusZero;
+    shape.m_pBaseY = BaseInfinite;
+    Point3 p = PointOf(shape, 0.3, 0.5);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_TRUE(std::signbit(p.x));
+    EXPECT_EQ(p.y, INFINITY);
+    shape.m_pBaseX = BaseInfinite;
+    shape.m_pBaseY = BaseMinusZero;
+    p = PointOf(shape, 0.3, 0.5);
+    EXPECT_EQ(p.x, INFINITY);
+    EXPECT_EQ(p.y, 0.0);
+    EXPECT_TRUE(std::signbit(p.y));
+}
+
 // The turn falls linearly from the full twist at the top to none at the rim.
 TEST(GetPoint, TwistIsNoneAtTheRim) {
     const Selection selections[] = {{4, 0, 6, 0, 0}, {13, 6, 11, 0, 0}, {5, 17, 3, 0, 1}};

@@ -1,6 +1,7 @@
 // The table of fields and the rules on the grid counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -12,15 +13,13 @@ using namespace cupolith;
 
 namespace {
 
-TEST(DomeFields, EveryControlOptionAndLabelBelongsToOneField) {
-    std::set<int> controls;
+// The window knows the rows by their labels (ui/field_controls.h), and has
+// a test of its own that each of its controls belongs to one field.
+TEST(DomeFields, EveryOptionAndLabelBelongsToOneField) {
     std::set<std::string_view> options;
     std::set<std::string_view> labels;
     for (const DomeField& field : DomeFields()) {
         EXPECT_TRUE(labels.insert(field.label).second) << field.label;
-        if (field.control != 0) {
-            EXPECT_TRUE(controls.insert(field.control).second) << field.label;
-        }
         for (const FieldOption& option : {field.option, field.offOption}) {
             if (!option.name.empty()) {
                 EXPECT_TRUE(options.insert(option.name).second) << option.name;
@@ -31,10 +30,14 @@ TEST(DomeFields, EveryControlOptionAndLabelBelongsToOneField) {
     }
 }
 
-TEST(DomeFields, TheWindowReadsInItsOwnOrder) {
-    std::string order;
-    for (const DomeField* field : FieldsInReadingOrder()) order += std::to_string(field->control) + " ";
-    EXPECT_EQ(order, "1009 1027 1032 1019 1010 1023 1015 1031 1017 1003 1012 1028 1025 1021 1001 1014 1006 1033 1036 ");
+// A .DOM file carries no checks of its own: every count and number it
+// holds must be checked when it is loaded (params/record_check.h).
+TEST(DomeFields, EveryCountAndNumberOfTheBlockIsChecked) {
+    const auto checked = FieldsInCheckOrder();
+    for (const DomeField& field : DomeFields()) {
+        if (!field.inBlock || !IsCountOrNumber(field.kind)) continue;
+        EXPECT_NE(std::find(checked.begin(), checked.end(), &field), checked.end()) << field.label;
+    }
 }
 
 TEST(DomeFields, ReadingTextStoresWhatParsesAndSaysWhetherItIsAccepted) {
