@@ -35,7 +35,6 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // after it.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{4} << 20;
 
-
 // File systems whose files may have holes: bytes written past a gap there
 // take only their own room, and the gap nothing until written. Others (FAT
 // above all) fill what a write skips.
@@ -71,7 +70,8 @@ public:
         m_size += bytes.size();
     }
     void ReadAt(std::uint64_t offset, std::span<char> out) override {
-        if (const int error = ReadAllAt(m_fd, out.data(), out.size(), offset)) throw FileError(m_target, ErrnoReason(error));
+        if (const int error = ReadAllAt(m_fd, out.data(), out.size(), offset))
+            throw FileError(m_target, ErrnoReason(error));
     }
 
 private:

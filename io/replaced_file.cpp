@@ -16,7 +16,6 @@ namespace {
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMostLinks = 40;
 
-
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
