@@ -445,13 +445,15 @@ TEST_F(RenderCli, ThePictureBufferPovRayWritesIsInTheRoom) {
     const std::uint64_t fits = (room + 4095) / 4096 * 4096;
     const std::uint64_t short_ = fits - 4096;
     const std::string render =
-        "TMPDIR=/mnt/render \"$2\" --no-include --render big.png --size 2700x2700\n"
+        "TMPDIR=/mnt/render /mnt/bin/cupolith-cli --no-include --render big.png --size 2700x2700\n"
         "echo \"status $?\" >&2\n";
-    // /mnt in this mount namespace alone: the test's own folders may be
-    // under the /tmp that is covered.
+    // /mnt in this mount namespace alone: the test's own folders, and the
+    // program under test, may be under the /tmp that is covered, so the
+    // program's folder is bound into /mnt first.
     const std::string script =
         "mount -t tmpfs -o size=16m tmpfs /mnt || exit 99\n"
-        "mkdir /mnt/render /mnt/out && cd /mnt/out || exit 99\n"
+        "mkdir /mnt/render /mnt/out /mnt/bin && cd /mnt/out || exit 99\n"
+        "mount --bind \"$(dirname \"$2\")\" /mnt/bin || exit 99\n"
         "mount -t tmpfs -o size=" +
         std::to_string(short_) +
         " tmpfs /mnt/render || exit 99\n"
