@@ -172,6 +172,48 @@ TEST_P(AtomicFileTest, ALinkLoopIsRefusedAndTouchesNothing) {
     EXPECT_EQ(Tree(folder.path()), (std::vector<std::string>{"a -> b", "b -> a"}));
 }
 
+// A chain of `links` links, link0 -> link1 -> ... -> the file "end", as the
+// kernel counts them: link0 is the first one followed.
+std::filesystem::path MakeChain(const std::filesystem::path& folder, int links) {
+    WriteFile(folder / "end", kOld);
+    for (int i = 0; i < links; ++i) {
+        const std::string to = i + 1 == links ? "end" : "link" + std::to_string(i + 1);
+        std::filesystem::create_symlink(to, folder / ("link" + std::to_string(i)));
+    }
+    return folder / "link0";
+}
+
+// As open() does: 40 links are followed in one lookup, the 41st refused.
+TEST_P(AtomicFileTest, FortyLinksAreFollowedAndTheFortyFirstIsRefused) {
+    struct ChainCase {
+        int links;
+        bool followed;
+    };
+    for (const ChainCase c :
+         {ChainCase{1, true}, ChainCase{39, true}, ChainCase{40, true}, ChainCase{41, false}, ChainCase{42, false}}) {
+        SCOPED_TRACE(c.links);
+        TempFolder here;
+        const std::filesystem::path target = MakeChain(here.path(), c.links);
+        const std::vector<std::string> before = Tree(here.path());
+        // The kernel's own lookup agrees with the case.
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(fd >= 0, c.followed) << std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        try {
+            WriteThrough(target);
+            EXPECT_TRUE(c.followed) << "no error";
+            EXPECT_EQ(ReadFile(here / "end"), kNew);
+        } catch (const FileError& error) {
+            EXPECT_FALSE(c.followed) << error.what();
+            EXPECT_EQ(error.path(), target);
+            EXPECT_EQ(error.reason(), "Too many levels of symbolic links");
+            EXPECT_EQ(ReadFile(here / "end"), kOld);
+        }
+        // Every link stays a link, and nothing is added.
+        EXPECT_EQ(Tree(here.path()), before);
+    }
+}
+
 // --- modes and owners ---
 
 TEST_P(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
