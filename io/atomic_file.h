@@ -8,7 +8,8 @@
 // link; the replaced file keeps its permission bits, and its owner and
 // group where the process may set them; a new file gets the mode the umask
 // gives. A target that is not a regular file (a device, a FIFO, a socket,
-// a folder) is refused before anything is written.
+// a folder), or that the process may not write, is refused before anything
+// is written.
 #pragma once
 
 #include <cstdint>

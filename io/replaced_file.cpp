@@ -16,7 +16,6 @@ namespace {
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMostLinks = 40;
 
-
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
@@ -31,12 +30,25 @@ std::string KindOf(mode_t mode) {
     return "not a plain file";
 }
 
+// Whether the process may write the file, as the kernel would let it open
+// it for writing: by its effective ids, so that root may replace what it
+// may write, as cp does. A file being run (ETXTBSY) may still be replaced.
+int WriteRefusal(const std::filesystem::path& file) {
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
 }  // namespace
 
 ReplacedFile FindReplaceableFile(const std::filesystem::path& path) {
     ReplacedFile replaced = FindReplacedFile(path);
     if (replaced.existing && !S_ISREG(replaced.existing->st_mode))
         throw FileError(path, "it is " + KindOf(replaced.existing->st_mode) + ", not a regular file");
+    // A new file takes the name, so the folder alone would let any file be
+    // replaced: one the user may not write is refused as `>` refuses it.
+    if (replaced.existing) {
+        if (const int refusal = WriteRefusal(replaced.path)) throw FileError(path, ErrnoReason(refusal));
+    }
     return replaced;
 }
 

@@ -223,9 +223,17 @@ TEST_P(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
         const std::filesystem::path target = folder / ("m" + std::to_string(mode));
         WriteFile(target, kOld);
         ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        WriteThrough(target);
+        // Root may write any of them; a user only those he may write.
+        const bool writable = ::geteuid() == 0 || (mode & S_IWUSR) != 0;
+        try {
+            WriteThrough(target);
+            EXPECT_TRUE(writable) << "a file the user may not write was replaced";
+        } catch (const FileError& error) {
+            EXPECT_FALSE(writable) << error.what();
+            EXPECT_EQ(error.reason(), "Permission denied");
+        }
         EXPECT_EQ(ModeOf(target), mode);
-        EXPECT_EQ(ReadFile(target), kNew);
+        EXPECT_EQ(ReadFile(target), writable ? kNew : kOld);
     }
 }
 
