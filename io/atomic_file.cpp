@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "io/extended_attributes.h"
 #include "io/file_error.h"
 #include "io/growing_sync.h"
 #include "io/io_seams.h"
@@ -34,7 +35,6 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // either way: requests that come while a sync runs are served by one sync
 // after it.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{4} << 20;
-
 
 // File systems whose files may have holes: bytes written past a gap there
 // take only their own room, and the gap nothing until written. Others (FAT
@@ -71,7 +71,8 @@ public:
         m_size += bytes.size();
     }
     void ReadAt(std::uint64_t offset, std::span<char> out) override {
-        if (const int error = ReadAllAt(m_fd, out.data(), out.size(), offset)) throw FileError(m_target, ErrnoReason(error));
+        if (const int error = ReadAllAt(m_fd, out.data(), out.size(), offset))
+            throw FileError(m_target, ErrnoReason(error));
     }
 
 private:
@@ -103,6 +104,8 @@ AtomicFile::AtomicFile(std::filesystem::path target, const ReplacedFile& replace
             [[maybe_unused]] const int refused = ::fchown(m_fd, existing->st_uid, existing->st_gid);
         }
         if (::fchmod(m_fd, existing->st_mode & 07777) != 0) Fail(errno);
+        // After the mode: the access list sets the group bits it governs.
+        if (const int error = CopyExtendedAttributes(m_replaced, m_fd)) Fail(error);
     }
 }
 

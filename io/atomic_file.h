@@ -5,11 +5,12 @@
 // a killed process leaves nothing behind.
 //
 // The target is the file a symbolic link leads to, so the link stays a
-// link; the replaced file keeps its permission bits, and its owner and
-// group where the process may set them; a new file gets the mode the umask
-// gives. A target that is not a regular file (a device, a FIFO, a socket,
-// a folder), or that the process may not write, is refused before anything
-// is written.
+// link; the replaced file keeps its permission bits, its extended
+// attributes and access list, and its owner and group, where the process
+// may set them; a new file gets the mode the umask gives. A new file takes
+// the name: hard links to the replaced one keep its old bytes. A target
+// that is not a regular file (a device, a FIFO, a socket, a folder), or
+// that the process may not write, is refused before anything is written.
 #pragma once
 
 #include <cstdint>

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,6 +263,111 @@ TEST_P(AtomicFileTest, AReplacedFileKeepsItsOwnerAndGroupAsRoot) {
     EXPECT_EQ(st.st_gid, 65533u);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(ReadFile(target), kNew);
+}
+
+// --- extended attributes ---
+
+// An access list as the kernel keeps it in system.posix_acl_access: a
+// version, then (tag, permissions, id) entries, little-endian, sorted by
+// tag: the owner rw, the user `uid` rw, the group r, the mask rw, others r.
+std::string AccessList(std::uint32_t uid) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xff));
+    };
+    constexpr std::uint32_t kNoId = 0xffffffff;
+    put(2, 4);
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, kNoId}, {0x02, 6, uid}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+    for (const auto& entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+    }
+    return bytes;
+}
+
+// The value of an attribute, nothing when the file has none of that name.
+std::optional<std::string> Attribute(const std::filesystem::path& file, const char* name) {
+    std::string value(65536, '\0');
+    const ssize_t size = ::lgetxattr(file.c_str(), name, value.data(), value.size());
+    if (size < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+const std::pair<const char*, std::string> kUserAttributes[] = {
+    {"user.cupolith.note", "kept"},
+    {"user.empty", ""},
+    {"user.bytes", std::string("\0\x01\xff\n", 4)},
+    {"user.large", std::string(1000, 'a')},
+};
+
+// Replaces a file that has the user attributes above and an access list in
+// `folder`, and checks that the new file has them all; skips where the file
+// system has no user attributes.
+void CheckAttributesAreCarried(const std::filesystem::path& folder) {
+    const std::filesystem::path target = folder / "Dome.INC";
+    WriteFile(target, kOld);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    for (const auto& [name, value] : kUserAttributes) {
+        if (::lsetxattr(target.c_str(), name, value.data(), value.size(), 0) != 0) {
+            ASSERT_EQ(errno, ENOTSUP) << name << ": " << std::strerror(errno);
+            GTEST_SKIP() << "the file system of " << folder << " has no user attributes";
+        }
+    }
+    const std::string list = AccessList(65534);
+    const bool hasLists = ::lsetxattr(target.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+    EXPECT_TRUE(hasLists || errno == ENOTSUP) << std::strerror(errno);
+    const mode_t mode = ModeOf(target);
+
+    WriteThrough(target);
+    EXPECT_EQ(ReadFile(target), kNew);
+    for (const auto& [name, value] : kUserAttributes) EXPECT_EQ(Attribute(target, name), value) << name;
+    if (hasLists) {
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), list);
+    }
+    // The group bits are the list's mask, the others its last entry.
+    EXPECT_EQ(ModeOf(target), mode);
+    EXPECT_EQ(mode, hasLists ? 0664u : 0640u);
+}
+
+TEST_P(AtomicFileTest, ExtendedAttributesAndTheAccessListAreCarried) { CheckAttributesAreCarried(folder.path()); }
+
+// The same on a tmpfs of the test's own, mounted in a private mount
+// namespace of a child process: the file system the temporary folder is
+// often on, whose user attributes are newer than the rest.
+TEST_P(AtomicFileTest, ExtendedAttributesAreCarriedOnATmpfs) {
+    const std::filesystem::path disk = folder / "tmpfs";
+    std::filesystem::create_directory(disk);
+    constexpr int kCannotMount = 77;
+    constexpr int kSkipped = 78;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0)
+            ::_exit(kCannotMount);
+        CheckAttributesAreCarried(disk);
+        ::_exit(::testing::Test::IsSkipped() ? kSkipped : ::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
+    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "this kernel's tmpfs has no user attributes";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+}
+
+// A new file takes the name: a hard link to the replaced one is another
+// name of the old file, and keeps its bytes.
+TEST_P(AtomicFileTest, AHardLinkKeepsTheOldBytes) {
+    WriteFile(folder / "Dome.INC", kOld);
+    std::filesystem::create_hard_link(folder / "Dome.INC", folder / "copy.INC");
+    WriteThrough(folder / "Dome.INC");
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kNew);
+    EXPECT_EQ(ReadFile(folder / "copy.INC"), kOld);
+    EXPECT_EQ(Lstat(folder / "copy.INC").st_nlink, 1u);
 }
 
 // --- what is not a regular file ---
