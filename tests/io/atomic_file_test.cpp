@@ -480,6 +480,53 @@ TEST_P(AtomicFileTest, TheTemporaryFileIsThereOnlyWhenItMustHaveAName) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
 }
 
+// --- where the file went ---
+
+// A folder moved or renamed while a long write goes on takes the file with
+// it: the path Commit() gives is where the file is.
+TEST_P(AtomicFileTest, AFolderMovedDuringTheWriteIsWhereTheFileIsSaidToBe) {
+    struct MoveCase {
+        const char* what;
+        const char* target;  // in the folder, after the setup below
+        const char* moved;   // renamed to "gone" during the write
+        const char* landed;  // where the new bytes are then
+    };
+    const MoveCase cases[] = {
+        {"its folder", "a/Dome.INC", "a", "gone/Dome.INC"},
+        {"a folder above", "a/b/Dome.INC", "a", "gone/b/Dome.INC"},
+        {"the folder a link leads to", "work/Dome.INC", "store", "gone/kept.INC"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        std::filesystem::create_directories(here / "a" / "b");
+        std::filesystem::create_directories(here / "store");
+        std::filesystem::create_directories(here / "work");
+        WriteFile(here / "store" / "kept.INC", kOld);
+        std::filesystem::create_symlink("../store/kept.INC", here / "work" / "Dome.INC");
+        AtomicFile file(here / c.target);
+        file.Write(kNew);
+        std::filesystem::rename(here / c.moved, here / "gone");
+        const std::filesystem::path landed = file.Commit();
+        EXPECT_EQ(landed, std::filesystem::canonical(here.path()) / c.landed);
+        EXPECT_EQ(ReadFile(here / c.landed), kNew);
+    }
+}
+
+// A folder that stays where it was: the path as given, links and all.
+TEST_P(AtomicFileTest, AFolderInPlaceGivesThePathAsGiven) {
+    std::filesystem::create_directory(folder / "real");
+    std::filesystem::create_directory_symlink("real", folder / "link");
+    for (const std::filesystem::path& target :
+         {folder / "Dome.INC", folder / "link" / "Dome.INC", folder / "real" / ".." / "link" / "x.INC"}) {
+        AtomicFile file(target);
+        file.Write(kNew);
+        EXPECT_EQ(file.Commit(), target);
+        EXPECT_EQ(ReadFile(target), kNew);
+    }
+    EXPECT_EQ(ReplaceFile(folder / "link" / "y.INC", kNew), folder / "link" / "y.INC");
+}
+
 // What the sync saw: the bytes of the file it was asked to sync, and what
 // the target held at that moment.
 struct SyncSeen {
