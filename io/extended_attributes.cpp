@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace cupolith {
 
