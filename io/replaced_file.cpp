@@ -30,9 +30,10 @@ std::string KindOf(mode_t mode) {
     return "not a plain file";
 }
 
-// Whether the process may write the file, as the kernel would let it open
-// it for writing: by its effective ids, so that root may replace what it
-// may write, as cp does. A file being run (ETXTBSY) may still be replaced.
+// The errno that keeps the process from writing the file, 0 when it may:
+// by its effective ids, as the kernel opens a file for writing, so that
+// root may replace what it may write, as cp does. A program being run
+// (ETXTBSY) may still be replaced.
 int WriteRefusal(const std::filesystem::path& file) {
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return 0;
     return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
