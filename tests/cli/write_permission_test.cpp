@@ -17,16 +17,16 @@ using namespace cupolith;
 
 namespace {
 
-struct OutputCase {
+struct PermissionOutput {
     std::string what;
     std::vector<std::string> args;  // before --name NAME
     std::string extension;
 };
 
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PermissionOutput& c, std::ostream* os) { *os << c.what; }
 
-std::vector<OutputCase> OutputCases() {
-    std::vector<OutputCase> cases;
+std::vector<PermissionOutput> PermissionOutputs() {
+    std::vector<PermissionOutput> cases;
     for (const FaceFormatEntry& format : FaceFormats())
         cases.push_back({std::string(format.name) + " file",
                          {"--format", std::string(format.name)},
@@ -37,26 +37,26 @@ std::vector<OutputCase> OutputCases() {
 }
 
 // The file the run is asked to replace, its owner and its mode.
-struct TargetCase {
+struct PermissionTarget {
     const char* name;
     bool users;  // the user's own, else root's
     mode_t mode;
     bool replaced;
 };
 
-constexpr TargetCase kTargets[] = {
+constexpr PermissionTarget kTargets[] = {
     {"RO", false, 0444, false},
     {"P", false, 0600, false},
     {"MINE", true, 0644, true},
 };
 
-struct stat Lstat(const std::filesystem::path& path) {
+struct stat StatusOf(const std::filesystem::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
 
-class WritePermissionTest : public CliTest, public ::testing::WithParamInterface<OutputCase> {
+class WritePermissionTest : public CliTest, public ::testing::WithParamInterface<PermissionOutput> {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_P(WritePermissionTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
-    for (const TargetCase& target : kTargets) {
+    for (const PermissionTarget& target : kTargets) {
         SCOPED_TRACE(target.name);
         const std::string fileName = target.name + GetParam().extension;
         const std::filesystem::path file = work() / fileName;
@@ -100,7 +100,7 @@ TEST_P(WritePermissionTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
             ASSERT_EQ(::chown(file.c_str(), m_uid, m_gid), 0);
         }
         ASSERT_EQ(::chmod(file.c_str(), target.mode), 0);
-        const struct stat before = Lstat(file);
+        const struct stat before = StatusOf(file);
 
         std::vector<std::string> command{kCli};
         for (const std::string& arg : GetParam().args)
@@ -108,7 +108,7 @@ TEST_P(WritePermissionTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
         command.insert(command.end(), {"--name", target.name});
         const ProcessResult result = RunAsUser(command);
 
-        const struct stat after = Lstat(file);
+        const struct stat after = StatusOf(file);
         if (target.replaced) {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_NE(ReadFile(file), "old");
@@ -127,7 +127,7 @@ TEST_P(WritePermissionTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, WritePermissionTest, ::testing::ValuesIn(OutputCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Outputs, WritePermissionTest, ::testing::ValuesIn(PermissionOutputs()), [](const auto& info) {
     std::string name = info.param.what;
     for (char& c : name)
         if (c == ' ') c = '_';
