@@ -153,7 +153,7 @@ TEST_F(SaveLoad, TheLargestNumbersAreShownAsTextsThatReadBack) {
         OpenWindow();
         m_prompts.answers.push_back(path);
         Click(Button(1034));
-        EXPECT_EQ(Text(1003), extreme.text);
+        EXPECT_EQ(Text(1003).toStdString(), extreme.text);
         m_prompts.shown.clear();
         Click(Button(1));
         EXPECT_FALSE(m_prompts.Texts().contains("Please enter a number."))
