@@ -92,12 +92,13 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
 // After the include file, so that a grid too large or a failed include
 // leaves no parameter file describing a dome that was not written.
 int SaveParameters(const std::filesystem::path& path, const CommandLineDome& dome) {
+    std::filesystem::path written;
     try {
-        SaveDomeFile(path, dome.shape, dome.name);
+        written = SaveDomeFile(path, dome.shape, dome.name);
     } catch (const FileError& error) {
         return Fail(kExitFileError, error.what());
     }
-    std::cout << std::filesystem::absolute(path).string() << '\n';
+    std::cout << std::filesystem::absolute(written).string() << '\n';
     return kExitWritten;
 }
 

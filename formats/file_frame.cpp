@@ -31,8 +31,7 @@ std::filesystem::path WriteToSinkOrFile(const WriteOptions& options, const std::
     }
     AtomicFile file(target, roomNeeded);
     write(file);
-    file.Commit();
-    return file.target();
+    return file.Commit();
 }
 
 std::filesystem::path TargetPath(const std::filesystem::path& folder, const std::string& fileName) {

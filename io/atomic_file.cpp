@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
+#include "io/extended_attributes.h"
 #include "io/file_error.h"
 #include "io/growing_sync.h"
 #include "io/io_seams.h"
@@ -48,6 +51,14 @@ bool FileSystemHasHoles(int fd) {
         case TMPFS_MAGIC: return true;
         default: return false;
     }
+}
+
+// Where an open folder is now, as the kernel names it; empty where it
+// cannot tell (no /proc).
+std::filesystem::path PlaceOf(int folder) {
+    std::error_code error;
+    std::filesystem::path place = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
+    return error ? std::filesystem::path() : place;
 }
 
 // A file beside the target without a name, removed as soon as it is made
@@ -90,6 +101,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, const ReplacedFile& replace
       m_replaced(replaced.path),
       m_targetExists(replaced.existing.has_value()),
       m_folder(replaced.path, m_target),
+      m_folderPlace(PlaceOf(m_folder.fd())),
       m_buffer(kBufferSize) {
     const std::optional<struct stat>& existing = replaced.existing;
     CheckRoom(m_folder.fd(), roomNeeded, m_target);
@@ -103,6 +115,8 @@ AtomicFile::AtomicFile(std::filesystem::path target, const ReplacedFile& replace
             [[maybe_unused]] const int refused = ::fchown(m_fd, existing->st_uid, existing->st_gid);
         }
         if (::fchmod(m_fd, existing->st_mode & 07777) != 0) Fail(errno);
+        // After the mode: the access list sets the group bits it governs.
+        if (const int error = CopyExtendedAttributes(m_replaced, m_fd)) Fail(error);
     }
 }
 
@@ -191,7 +205,7 @@ std::unique_ptr<ScratchSpace> AtomicFile::OpenScratch() {
     return std::make_unique<ScratchFile>(m_folder.fd(), m_target);
 }
 
-void AtomicFile::Commit() {
+std::filesystem::path AtomicFile::Commit() {
     CheckOpen();
     Flush();
     // On the disk before it takes the target's place: a crash just after
@@ -210,6 +224,11 @@ void AtomicFile::Commit() {
     // The new name on the disk too; a folder that cannot be synced (opened
     // only as a path) is no failure of the file.
     ::fsync(m_folder.fd());
+    // The file went where the folder is, which a user may have moved while
+    // a long write went on.
+    const std::filesystem::path place = PlaceOf(m_folder.fd());
+    if (m_folderPlace.empty() || place.empty() || place == m_folderPlace) return m_target;
+    return place / m_replaced.filename();
 }
 
 // A named temporary file is renamed over the target. An unnamed one gets
@@ -241,10 +260,10 @@ void AtomicFile::PutInPlace() {
     m_fd = -1;
 }
 
-void ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
+std::filesystem::path ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
     AtomicFile file(target, bytes.size());
     file.Write(bytes);
-    file.Commit();
+    return file.Commit();
 }
 
 }  // namespace cupolith

@@ -5,10 +5,12 @@
 // a killed process leaves nothing behind.
 //
 // The target is the file a symbolic link leads to, so the link stays a
-// link; the replaced file keeps its permission bits, and its owner and
-// group where the process may set them; a new file gets the mode the umask
-// gives. A target that is not a regular file (a device, a FIFO, a socket,
-// a folder) is refused before anything is written.
+// link; the replaced file keeps its permission bits, its extended
+// attributes and access list, and its owner and group, where the process
+// may set them; a new file gets the mode the umask gives. A new file takes
+// the name: hard links to the replaced one keep its old bytes. A target
+// that is not a regular file (a device, a FIFO, a socket, a folder), or
+// that the process may not write, is refused before anything is written.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +54,11 @@ public:
     std::unique_ptr<ScratchSpace> OpenScratch() override;
 
     // Flushes, syncs and puts the file in the target's place; throws
-    // FileError, and the previous target is then as it was.
-    void Commit();
+    // FileError, and the previous target is then as it was. Returns the
+    // path the file has now, as reports show it: the target as given, or,
+    // when its folder was moved or renamed meanwhile, the file in the
+    // folder's new place.
+    std::filesystem::path Commit();
 
     // The path as given, as messages and reports show it.
     const std::filesystem::path& target() const { return m_target; }
@@ -73,7 +78,8 @@ private:
     std::filesystem::path m_replaced;
     bool m_targetExists = false;
     FolderHandle m_folder;
-    std::string m_temporaryName;  // only where the file system has no O_TMPFILE
+    std::filesystem::path m_folderPlace;  // where the folder was when opened
+    std::string m_temporaryName;          // only where the file system has no O_TMPFILE
     int m_fd = -1;
     WriteBuffer m_buffer;
     std::uint64_t m_written = 0;     // bytes given to Write
@@ -83,7 +89,8 @@ private:
 };
 
 // `bytes` as the whole file at `target`, with room for them checked
-// first, replacing it only once complete; throws as AtomicFile does.
-void ReplaceFile(const std::filesystem::path& target, std::string_view bytes);
+// first, replacing it only once complete; throws as AtomicFile does, and
+// returns the file's path as Commit() does.
+std::filesystem::path ReplaceFile(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace cupolith

@@ -30,12 +30,26 @@ std::string KindOf(mode_t mode) {
     return "not a plain file";
 }
 
+// The errno that keeps the process from writing the file, 0 when it may:
+// by its effective ids, as the kernel opens a file for writing, so that
+// root may replace what it may write, as cp does. A program being run
+// (ETXTBSY) may still be replaced.
+int WriteRefusal(const std::filesystem::path& file) {
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
 }  // namespace
 
 ReplacedFile FindReplaceableFile(const std::filesystem::path& path) {
     ReplacedFile replaced = FindReplacedFile(path);
     if (replaced.existing && !S_ISREG(replaced.existing->st_mode))
         throw FileError(path, "it is " + KindOf(replaced.existing->st_mode) + ", not a regular file");
+    // A new file takes the name, so the folder alone would let any file be
+    // replaced: one the user may not write is refused as `>` refuses it.
+    if (replaced.existing) {
+        if (const int refusal = WriteRefusal(replaced.path)) throw FileError(path, ErrnoReason(refusal));
+    }
     return replaced;
 }
 

@@ -21,8 +21,9 @@ struct ReplacedFile {
 // be looked into.
 ReplacedFile FindReplacedFile(const std::filesystem::path& path);
 // The same, and a file there that is not a regular file (a device, a FIFO,
-// a socket, a folder) is refused with FileError: what AtomicFile checks
-// first, for callers that check before any other work.
+// a socket, a folder), or that the process may not write, is refused with
+// FileError: what AtomicFile checks first, for callers that check before
+// any other work.
 ReplacedFile FindReplaceableFile(const std::filesystem::path& path);
 
 // The folder a file is or will be in, open for the *at calls, so that a

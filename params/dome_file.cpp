@@ -189,8 +189,8 @@ DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape, std::size_t
     return contents;
 }
 
-void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name) {
-    ReplaceFile(path, EncodeDomeFile(shape, name));
+std::filesystem::path SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name) {
+    return ReplaceFile(path, EncodeDomeFile(shape, name));
 }
 
 DomeFileContents LoadDomeFile(const std::filesystem::path& path, CDomeShape& shape) {

@@ -56,8 +56,9 @@ DomeFileContents DecodeDomeFile(std::istream& in, CDomeShape& shape, std::size_t
 // Throws FileError; a failed save leaves the previous file as it was.
 // Throws std::invalid_argument, before touching any file, for a name with a
 // line feed. Callers check first with FirstUnsavable (params/record_check.h)
-// what Load would refuse.
-void SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name);
+// what Load would refuse. Returns the file's path: `path`, or where a
+// folder moved meanwhile put it (ReplaceFile).
+std::filesystem::path SaveDomeFile(const std::filesystem::path& path, const CDomeShape& shape, std::string_view name);
 
 // Throws FileError ("Cannot read ...") when the file cannot be opened or
 // read, is not a regular file (a device, a FIFO: never read, nor waited

@@ -59,9 +59,18 @@ std::string FormatCount(std::uint32_t value) {
 }
 
 std::string FormatNumber(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return std::string(buffer, result.ptr);
+    // Fifteen digits show every number a user types as typed; the few that
+    // need more (a sum's last bit, the largest doubles, whose fifteen-digit
+    // text overflows) get the fewest that read back the same. Seventeen
+    // always do.
+    for (int digits = 15;; ++digits) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+        std::string text(buffer, result.ptr);
+        if (digits == 17 || !std::isfinite(value)) return text;
+        const std::optional<double> back = ParseNumber(text);
+        if (back && *back == value && std::signbit(*back) == std::signbit(value)) return text;
+    }
 }
 
 }  // namespace cupolith

@@ -22,8 +22,9 @@ std::optional<double> ParseNumber(std::string_view text);
 // Plain decimal.
 std::string FormatCount(std::uint32_t value);
 
-// General format with up to 15 significant digits and no trailing zeros:
-// 0.5, 1, 1e-20, 123456789012345.
+// General format with no trailing zeros, 15 significant digits or the
+// fewest more that ParseNumber reads back as the same double: 0.5, 1,
+// 1e-20, 123456789012345, 0.30000000000000004, 1.7976931348623157e+308.
 std::string FormatNumber(double value);
 
 }  // namespace cupolith

@@ -15,13 +15,15 @@ run_packages=(
   zlib1g-dev libisal-dev
 )
 # The tests: GoogleTest, the fuzzer's clang, the format check, an X server
-# to drive the window in, the readers the files are checked with, and the
-# validators of the installed desktop files.
+# to drive the window in, the readers the files are checked with, the
+# validators of the installed desktop files, and strace to watch the syncs
+# of a replaced file; util-linux's setpriv and unshare, e2fsprogs' mkfs.ext4
+# for the runs as another user and on file systems of the tests' own.
 test_packages=(
   lib3mf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  locales util-linux
+  locales util-linux e2fsprogs strace
   xvfb xauth x11-apps xdotool
   assimp-utils imagemagick time
   desktop-file-utils appstream shared-mime-info libxml2-utils groff-base

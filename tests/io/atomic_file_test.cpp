@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,6 +176,48 @@ TEST_P(AtomicFileTest, ALinkLoopIsRefusedAndTouchesNothing) {
     EXPECT_EQ(Tree(folder.path()), (std::vector<std::string>{"a -> b", "b -> a"}));
 }
 
+// A chain of `links` links, link0 -> link1 -> ... -> the file "end", as the
+// kernel counts them: link0 is the first one followed.
+std::filesystem::path MakeChain(const std::filesystem::path& folder, int links) {
+    WriteFile(folder / "end", kOld);
+    for (int i = 0; i < links; ++i) {
+        const std::string to = i + 1 == links ? "end" : "link" + std::to_string(i + 1);
+        std::filesystem::create_symlink(to, folder / ("link" + std::to_string(i)));
+    }
+    return folder / "link0";
+}
+
+// As open() does: 40 links are followed in one lookup, the 41st refused.
+TEST_P(AtomicFileTest, FortyLinksAreFollowedAndTheFortyFirstIsRefused) {
+    struct ChainCase {
+        int links;
+        bool followed;
+    };
+    for (const ChainCase c :
+         {ChainCase{1, true}, ChainCase{39, true}, ChainCase{40, true}, ChainCase{41, false}, ChainCase{42, false}}) {
+        SCOPED_TRACE(c.links);
+        TempFolder here;
+        const std::filesystem::path target = MakeChain(here.path(), c.links);
+        const std::vector<std::string> before = Tree(here.path());
+        // The kernel's own lookup agrees with the case.
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(fd >= 0, c.followed) << std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        try {
+            WriteThrough(target);
+            EXPECT_TRUE(c.followed) << "no error";
+            EXPECT_EQ(ReadFile(here / "end"), kNew);
+        } catch (const FileError& error) {
+            EXPECT_FALSE(c.followed) << error.what();
+            EXPECT_EQ(error.path(), target);
+            EXPECT_EQ(error.reason(), "Too many levels of symbolic links");
+            EXPECT_EQ(ReadFile(here / "end"), kOld);
+        }
+        // Every link stays a link, and nothing is added.
+        EXPECT_EQ(Tree(here.path()), before);
+    }
+}
+
 // --- modes and owners ---
 
 TEST_P(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
@@ -181,9 +227,17 @@ TEST_P(AtomicFileTest, AReplacedFileKeepsItsPermissionBits) {
         const std::filesystem::path target = folder / ("m" + std::to_string(mode));
         WriteFile(target, kOld);
         ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        WriteThrough(target);
+        // Root may write any of them; a user only those he may write.
+        const bool writable = ::geteuid() == 0 || (mode & S_IWUSR) != 0;
+        try {
+            WriteThrough(target);
+            EXPECT_TRUE(writable) << "a file the user may not write was replaced";
+        } catch (const FileError& error) {
+            EXPECT_FALSE(writable) << error.what();
+            EXPECT_EQ(error.reason(), "Permission denied");
+        }
         EXPECT_EQ(ModeOf(target), mode);
-        EXPECT_EQ(ReadFile(target), kNew);
+        EXPECT_EQ(ReadFile(target), writable ? kNew : kOld);
     }
 }
 
@@ -209,6 +263,111 @@ TEST_P(AtomicFileTest, AReplacedFileKeepsItsOwnerAndGroupAsRoot) {
     EXPECT_EQ(st.st_gid, 65533u);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(ReadFile(target), kNew);
+}
+
+// --- extended attributes ---
+
+// An access list as the kernel keeps it in system.posix_acl_access: a
+// version, then (tag, permissions, id) entries, little-endian, sorted by
+// tag: the owner rw, the user `uid` rw, the group r, the mask rw, others r.
+std::string AccessList(std::uint32_t uid) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xff));
+    };
+    constexpr std::uint32_t kNoId = 0xffffffff;
+    put(2, 4);
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, kNoId}, {0x02, 6, uid}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+    for (const auto& entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+    }
+    return bytes;
+}
+
+// The value of an attribute, nothing when the file has none of that name.
+std::optional<std::string> Attribute(const std::filesystem::path& file, const char* name) {
+    std::string value(65536, '\0');
+    const ssize_t size = ::lgetxattr(file.c_str(), name, value.data(), value.size());
+    if (size < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+const std::pair<const char*, std::string> kUserAttributes[] = {
+    {"user.cupolith.note", "kept"},
+    {"user.empty", ""},
+    {"user.bytes", std::string("\0\x01\xff\n", 4)},
+    {"user.large", std::string(1000, 'a')},
+};
+
+// Replaces a file that has the user attributes above and an access list in
+// `folder`, and checks that the new file has them all; skips where the file
+// system has no user attributes.
+void CheckAttributesAreCarried(const std::filesystem::path& folder) {
+    const std::filesystem::path target = folder / "Dome.INC";
+    WriteFile(target, kOld);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    for (const auto& [name, value] : kUserAttributes) {
+        if (::lsetxattr(target.c_str(), name, value.data(), value.size(), 0) != 0) {
+            ASSERT_EQ(errno, ENOTSUP) << name << ": " << std::strerror(errno);
+            GTEST_SKIP() << "the file system of " << folder << " has no user attributes";
+        }
+    }
+    const std::string list = AccessList(65534);
+    const bool hasLists = ::lsetxattr(target.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+    EXPECT_TRUE(hasLists || errno == ENOTSUP) << std::strerror(errno);
+    const mode_t mode = ModeOf(target);
+
+    WriteThrough(target);
+    EXPECT_EQ(ReadFile(target), kNew);
+    for (const auto& [name, value] : kUserAttributes) EXPECT_EQ(Attribute(target, name), value) << name;
+    if (hasLists) {
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), list);
+    }
+    // The group bits are the list's mask, the others its last entry.
+    EXPECT_EQ(ModeOf(target), mode);
+    EXPECT_EQ(mode, hasLists ? 0664u : 0640u);
+}
+
+TEST_P(AtomicFileTest, ExtendedAttributesAndTheAccessListAreCarried) { CheckAttributesAreCarried(folder.path()); }
+
+// The same on a tmpfs of the test's own, mounted in a private mount
+// namespace of a child process: the file system the temporary folder is
+// often on, whose user attributes are newer than the rest.
+TEST_P(AtomicFileTest, ExtendedAttributesAreCarriedOnATmpfs) {
+    const std::filesystem::path disk = folder / "tmpfs";
+    std::filesystem::create_directory(disk);
+    constexpr int kCannotMount = 77;
+    constexpr int kSkipped = 78;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0)
+            ::_exit(kCannotMount);
+        CheckAttributesAreCarried(disk);
+        ::_exit(::testing::Test::IsSkipped() ? kSkipped : ::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
+    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "this kernel's tmpfs has no user attributes";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+}
+
+// A new file takes the name: a hard link to the replaced one is another
+// name of the old file, and keeps its bytes.
+TEST_P(AtomicFileTest, AHardLinkKeepsTheOldBytes) {
+    WriteFile(folder / "Dome.INC", kOld);
+    std::filesystem::create_hard_link(folder / "Dome.INC", folder / "copy.INC");
+    WriteThrough(folder / "Dome.INC");
+    EXPECT_EQ(ReadFile(folder / "Dome.INC"), kNew);
+    EXPECT_EQ(ReadFile(folder / "copy.INC"), kOld);
+    EXPECT_EQ(Lstat(folder / "copy.INC").st_nlink, 1u);
 }
 
 // --- what is not a regular file ---
@@ -319,6 +478,53 @@ TEST_P(AtomicFileTest, TheTemporaryFileIsThereOnlyWhenItMustHaveAName) {
     }
     EXPECT_EQ(ReadFile(folder / "Dome.INC"), kOld);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Dome.INC"});
+}
+
+// --- where the file went ---
+
+// A folder moved or renamed while a long write goes on takes the file with
+// it: the path Commit() gives is where the file is.
+TEST_P(AtomicFileTest, AFolderMovedDuringTheWriteIsWhereTheFileIsSaidToBe) {
+    struct MoveCase {
+        const char* what;
+        const char* target;  // in the folder, after the setup below
+        const char* moved;   // renamed to "gone" during the write
+        const char* landed;  // where the new bytes are then
+    };
+    const MoveCase cases[] = {
+        {"its folder", "a/Dome.INC", "a", "gone/Dome.INC"},
+        {"a folder above", "a/b/Dome.INC", "a", "gone/b/Dome.INC"},
+        {"the folder a link leads to", "work/Dome.INC", "store", "gone/kept.INC"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        std::filesystem::create_directories(here / "a" / "b");
+        std::filesystem::create_directories(here / "store");
+        std::filesystem::create_directories(here / "work");
+        WriteFile(here / "store" / "kept.INC", kOld);
+        std::filesystem::create_symlink("../store/kept.INC", here / "work" / "Dome.INC");
+        AtomicFile file(here / c.target);
+        file.Write(kNew);
+        std::filesystem::rename(here / c.moved, here / "gone");
+        const std::filesystem::path landed = file.Commit();
+        EXPECT_EQ(landed, std::filesystem::canonical(here.path()) / c.landed);
+        EXPECT_EQ(ReadFile(here / c.landed), kNew);
+    }
+}
+
+// A folder that stays where it was: the path as given, links and all.
+TEST_P(AtomicFileTest, AFolderInPlaceGivesThePathAsGiven) {
+    std::filesystem::create_directory(folder / "real");
+    std::filesystem::create_directory_symlink("real", folder / "link");
+    for (const std::filesystem::path& target :
+         {folder / "Dome.INC", folder / "link" / "Dome.INC", folder / "real" / ".." / "link" / "x.INC"}) {
+        AtomicFile file(target);
+        file.Write(kNew);
+        EXPECT_EQ(file.Commit(), target);
+        EXPECT_EQ(ReadFile(target), kNew);
+    }
+    EXPECT_EQ(ReplaceFile(folder / "link" / "y.INC", kNew), folder / "link" / "y.INC");
 }
 
 // What the sync saw: the bytes of the file it was asked to sync, and what

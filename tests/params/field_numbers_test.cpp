@@ -2,7 +2,12 @@
 // options, and the text a field shows when it is refreshed.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "params/field_numbers.h"
 
@@ -54,22 +59,56 @@ TEST(FieldNumbers, NumbersTakeAPointWhateverTheLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(FieldNumbers, RefreshShowsGeneralFormatWithFifteenDigits) {
+// Fifteen digits where they read back the same, more only where needed.
+TEST(FieldNumbers, RefreshShowsGeneralFormatWithFifteenDigitsOrTheFewestThatReadBack) {
     const std::pair<double, const char*> cases[] = {
         {0.5, "0.5"},
         {1.0, "1"},
         {1e-20, "1e-20"},
         {-5, "-5"},
         {1000, "1000"},
-        {0.1 + 0.2, "0.3"},
+        {0.3, "0.3"},
+        {0.1 + 0.2, "0.30000000000000004"},
         {123456789012345.0, "123456789012345"},
-        {1234567890123456.0, "1.23456789012346e+15"},
+        {1234567890123456.0, "1234567890123456"},
+        {1.5e15, "1.5e+15"},
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text);
     EXPECT_EQ(FormatCount(65000), "65000");
     EXPECT_EQ(FormatCount(4225065000u), "4225065000");
+}
+
+// Every double the record may hold is shown as a text that reads back as
+// that very double, its sign included: the ends of the range, the smallest
+// normal and denormal numbers, and the numbers whose shortest text is long.
+TEST(FieldNumbers, EveryFiniteDoubleReadsBackFromItsText) {
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    const std::pair<double, const char*> cases[] = {
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {-DBL_MAX, "-1.7976931348623157e+308"},
+        {DBL_MIN, "2.2250738585072014e-308"},
+        {-DBL_MIN, "-2.2250738585072014e-308"},
+        {std::nextafter(DBL_MIN, 0.0), "2.225073858507201e-308"},
+        {denormal, "4.94065645841247e-324"},
+        {-denormal, "-4.94065645841247e-324"},
+        {DBL_MIN / 3, "7.41691286169067e-309"},
+        {0.1, "0.1"},
+        {1e21, "1e+21"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {std::nextafter(1.0, 2.0), "1.0000000000000002"},
+        {0.7999999999999999, "0.7999999999999999"},
+        {9007199254740992.0, "9007199254740992"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FormatNumber(value), text);
+        const std::optional<double> back = ParseNumber(FormatNumber(value));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(value));
+    }
 }
 
 }  // namespace

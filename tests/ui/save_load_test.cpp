@@ -2,6 +2,8 @@
 // trip, odd files, and the folder that the next include file goes to.
 #include <QFile>
 
+#include <cfloat>
+
 #include "params/dome_file.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
@@ -131,6 +133,33 @@ TEST_F(SaveLoad, ALoadedDomeRegeneratesTheSameIncludeFile) {
     Click(Button(1));
     EXPECT_EQ(Contents(FolderPath("Tower.INC")), first);
     EXPECT_EQ(m_prompts.Texts(), (QStringList{"Dome Created", "Dome Created"}));
+}
+
+// A value the command line saves and reloads is one the window shows as a
+// text that reads back the same: Generate takes it as it is.
+TEST_F(SaveLoad, TheLargestNumbersAreShownAsTextsThatReadBack) {
+    struct Extreme {
+        double value;
+        const char* text;
+    };
+    for (const Extreme& extreme :
+         {Extreme{-DBL_MAX, "-1.7976931348623157e+308"}, Extreme{DBL_MAX, "1.7976931348623157e+308"},
+          Extreme{0.1 + 0.2, "0.30000000000000004"}}) {
+        SCOPED_TRACE(extreme.text);
+        CDomeShape shape;
+        shape.m_Parameter = extreme.value;
+        const QString path = FolderPath("Extreme.DOM");
+        WriteFile(path, FileOf(shape, "Extreme"));
+        OpenWindow();
+        m_prompts.answers.push_back(path);
+        Click(Button(1034));
+        EXPECT_EQ(Text(1003).toStdString(), extreme.text);
+        m_prompts.shown.clear();
+        Click(Button(1));
+        EXPECT_FALSE(m_prompts.Texts().contains("Please enter a number."))
+            << m_prompts.Texts().join(" | ").toStdString();
+        EXPECT_EQ(Shape().m_Parameter, extreme.value);
+    }
 }
 
 TEST_F(SaveLoad, AnIndexNoEntryCarriesIsKeptAndWrittenBack) {
