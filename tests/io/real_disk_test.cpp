@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "io/free_space.h"
-#include "tests/support/command_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 using namespace cupolith;
@@ -149,7 +149,7 @@ std::string Quoted(const std::filesystem::path& path) { return ShellQuoted(path)
 std::optional<std::string> StraceMissing() {
     if (RunCommand("command -v strace >/dev/null 2>&1").status != 0)
         return "strace is not installed (scripts/setup.sh --for test installs it)";
-    const CommandResult probe = RunCommand("strace -f -qq -o /dev/null true 2>&1");
+    const ProcessResult probe = RunCommand("strace -f -qq -o /dev/null true 2>&1");
     if (probe.status != 0) return "strace cannot trace here: " + probe.out;
     return std::nullopt;
 }
@@ -179,9 +179,9 @@ TEST_P(RealSyncTest, TheFileIsSyncedBeforeItIsLinkedInAndTheFolderAfter) {
                                 " -E ASAN_OPTIONS=detect_leaks=0 " + Quoted(kTool) + " " + Quoted(target) + " " +
                                 std::to_string(c.size) + (c.named ? " --named" : "") + " 2>&1";
     const std::string unshare = "unshare --mount --propagation private ";
-    if (const CommandResult probe = RunCommand(unshare + "true 2>&1"); probe.status != 0)
+    if (const ProcessResult probe = RunCommand(unshare + "true 2>&1"); probe.status != 0)
         GTEST_SKIP() << "no private mount namespace here: " << probe.out;
-    const CommandResult run = RunCommand(command);
+    const ProcessResult run = RunCommand(command);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(std::filesystem::file_size(target), c.size);
     const std::string trace = ReadFile(log);
@@ -245,9 +245,9 @@ echo $? > root.status
 umount mnt
 )";
     const std::string unshare = "unshare --mount --propagation private ";
-    if (const CommandResult probe = RunCommand(unshare + "true 2>&1"); probe.status != 0)
+    if (const ProcessResult probe = RunCommand(unshare + "true 2>&1"); probe.status != 0)
         GTEST_SKIP() << "no private mount namespace here: " << probe.out;
-    const CommandResult run = RunCommand(unshare + "sh -c " + ShellQuoted(script) + " sh " + ShellQuoted(here.path()) +
+    const ProcessResult run = RunCommand(unshare + "sh -c " + ShellQuoted(script) + " sh " + ShellQuoted(here.path()) +
                                          " " + ShellQuoted(kTool) + " 2>&1");
     if (run.status == 98) GTEST_SKIP() << "cannot make an ext4 file system here: " << run.out;
     if (run.status == 99) GTEST_SKIP() << "cannot mount a loop device here: " << run.out;
