@@ -50,9 +50,10 @@ enum class SeamNormals {
     // In the column across the seam, as every other meridian finds them in
     // the columns beside it: the normals of the shared-node formats.
     AcrossSeam,
-    // Where the union's stencils put them, at u = -du and u = 2 pi: a base
-    // or window that does not repeat past a full turn is another surface
-    // there. The print formats' solid offsets its inner skin along these.
+    // Where the union's stencils put them, at u = -du and a full turn: a
+    // base or window that does not repeat past a full turn is another
+    // surface there. The print formats' solid offsets its inner skin along
+    // these.
     UnionStencil,
 };
 
@@ -289,8 +290,10 @@ private:
     // placed as that column's own stencil places its nodes. A grid of one
     // column has no other: it keeps the stencil's points a turn away.
     void FindSeamNormals(SeamNormals seam, WalkStart& start) {
-        start.firstNormal.assign(std::size_t{m_rows} + 1, Point3{0, 0, 1});
-        if (m_rows == 0) return;
+        if (m_rows == 0) {
+            start.firstNormal.assign(1, Point3{0, 0, 1});
+            return;
+        }
         std::vector<NodeStar> first = StarsOfColumn(0);
         if (seam == SeamNormals::AcrossSeam && m_grid.columns > 1) {
             std::vector<NodeStar> last = StarsOfColumn(m_grid.columns - 1);
