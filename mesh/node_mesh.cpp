@@ -35,6 +35,28 @@ struct Pole {
     bool hasNormal = false;
 };
 
+// A node and its four grid neighbours, as the union's stencil places them.
+struct NodeStar {
+    Point3 here;
+    Point3 previousRow;
+    Point3 previousColumn;
+    Point3 nextColumn;
+    Point3 nextRow;
+};
+
+// Where the normals of the two columns beside the seam find their
+// neighbours on its other side.
+enum class SeamNormals {
+    // In the column across the seam, as every other meridian finds them in
+    // the columns beside it: the normals of the shared-node formats.
+    AcrossSeam,
+    // Where the union's stencils put them, at u = -du and a full turn: a
+    // base or window that does not repeat past a full turn is another
+    // surface there. The print formats' solid offsets its inner skin along
+    // these.
+    UnionStencil,
+};
+
 }  // namespace
 
 // What every piece of a walk needs of the whole grid, found once before
@@ -45,7 +67,10 @@ struct WalkStart {
     Pole rim;
     std::vector<std::uint64_t> firstIndex;  // column 0's vertices, numbered from 0
     std::vector<Point3> firstPosition;
-    std::vector<Point3> firstNormal;  // for the seam's copy, when it has normals
+    // When the walk has normals: column 0's, for it and its seam copy; the
+    // last column's when they come across the seam.
+    std::vector<Point3> firstNormal;
+    std::vector<Point3> lastNormal;
 };
 
 namespace {
@@ -98,9 +123,9 @@ public:
           m_previousIndex(std::size_t{grid.rows} + 1),
           m_index(std::size_t{grid.rows} + 1) {}
 
-    // The poles and column 0, with the normals of column 0 when the seam
-    // has a copy of it and this walk has normals.
-    WalkStart FindStart() {
+    // The poles and column 0, with the normals of the columns beside the
+    // seam when this walk has normals.
+    WalkStart FindStart(SeamNormals seam) {
         WalkStart start;
         FindPoles(start);
         m_start = &start;
@@ -110,12 +135,7 @@ public:
         Evaluate(0, start.firstPosition);
         std::uint64_t next = 0;
         IndexColumn(0, start.firstPosition, start.firstIndex, next);
-        if (m_parts.normals && m_sharing == VertexSharing::TextureNodes) {
-            m_stencil.BeginColumn(0);
-            start.firstNormal.resize(nodes);
-            for (std::uint32_t j = 0; j <= m_rows; ++j)
-                if (start.firstIndex[j] != kNoVertex) start.firstNormal[j] = NormalAt(j);
-        }
+        if (m_parts.normals) FindSeamNormals(seam, start);
         m_start = nullptr;
         return start;
     }
@@ -251,13 +271,10 @@ private:
         return nullptr;
     }
 
-    // The union's own estimate where it gives a direction: the normal of
-    // corner 0 of the cell that starts at the node (corner 3 of the last
-    // row's cell on the rim), from the very stencil the union evaluates, so
-    // it has the union's bits. Else the products of the neighbours inside
-    // the grid alone; else the fan of a pole; else the vertical axis.
-    Point3 NormalAt(std::uint32_t j) {
-        if (m_rows == 0) return {0, 0, 1};
+    // Node j of the stencil's column and its neighbours, from the very
+    // stencil the union evaluates: corner 0 of the cell that starts at the
+    // node, corner 3 of the last row's cell on the rim. The grid has rows.
+    NodeStar StarAt(std::uint32_t j) {
         const bool rim = j == m_rows;
         Point3 s[12];
         m_stencil.Stencil(rim ? j - 1 : j, s);
@@ -265,11 +282,60 @@ private:
         static constexpr int kCorner0[5] = {0, 4, 11, 1, 3};
         static constexpr int kCorner3[5] = {3, 0, 10, 2, 9};
         const int* k = rim ? kCorner3 : kCorner0;
-        const Point3& here = s[k[0]];
-        const Point3& previousRow = s[k[1]];
-        const Point3& previousColumn = s[k[2]];
-        const Point3& nextColumn = s[k[3]];
-        const Point3& nextRow = s[k[4]];
+        return NodeStar{s[k[0]], s[k[1]], s[k[2]], s[k[3]], s[k[4]]};
+    }
+
+    // The normals of the two columns beside the seam. Across the seam,
+    // each takes its neighbour on the other side from the other column,
+    // placed as that column's own stencil places its nodes. A grid of one
+    // column has no other: it keeps the stencil's points a turn away.
+    void FindSeamNormals(SeamNormals seam, WalkStart& start) {
+        if (m_rows == 0) {
+            start.firstNormal.assign(1, Point3{0, 0, 1});
+            return;
+        }
+        std::vector<NodeStar> first = StarsOfColumn(0);
+        if (seam == SeamNormals::AcrossSeam && m_grid.columns > 1) {
+            std::vector<NodeStar> last = StarsOfColumn(m_grid.columns - 1);
+            for (std::uint32_t j = 0; j <= m_rows; ++j) {
+                first[j].previousColumn = last[j].here;
+                last[j].nextColumn = first[j].here;
+            }
+            start.lastNormal = NormalsOf(last);
+        }
+        start.firstNormal = NormalsOf(first);
+    }
+
+    std::vector<Point3> NormalsOf(const std::vector<NodeStar>& stars) {
+        std::vector<Point3> normals;
+        normals.reserve(stars.size());
+        for (std::uint32_t j = 0; j <= m_rows; ++j) normals.push_back(NormalOf(j, stars[j]));
+        return normals;
+    }
+
+    std::vector<NodeStar> StarsOfColumn(std::uint32_t c) {
+        m_stencil.BeginColumn(c);
+        std::vector<NodeStar> stars;
+        stars.reserve(std::size_t{m_rows} + 1);
+        for (std::uint32_t j = 0; j <= m_rows; ++j) stars.push_back(StarAt(j));
+        return stars;
+    }
+
+    // Node j's normal in the column the stencil is on.
+    Point3 NormalAt(std::uint32_t j) {
+        if (m_rows == 0) return {0, 0, 1};
+        return NormalOf(j, StarAt(j));
+    }
+
+    // The union's own estimate where it gives a direction, so that it has
+    // the union's bits. Else the products of the neighbours inside the grid
+    // alone; else the fan of a pole; else the vertical axis.
+    Point3 NormalOf(std::uint32_t j, const NodeStar& star) {
+        const Point3& here = star.here;
+        const Point3& previousRow = star.previousRow;
+        const Point3& previousColumn = star.previousColumn;
+        const Point3& nextColumn = star.nextColumn;
+        const Point3& nextRow = star.nextRow;
         if (IsFinite(previousRow) && IsFinite(nextRow) && IsFinite(previousColumn) && IsFinite(nextColumn)) {
             const Point3 sum = StencilNormal(here, previousRow, previousColumn, nextColumn, nextRow);
             const double scale = (Length(Minus(here, previousRow)) + Length(Minus(here, nextRow))) *
@@ -309,7 +375,7 @@ private:
     }
 
     void WriteColumn(std::uint32_t c) {
-        if (m_parts.normals) m_stencil.BeginColumn(c);
+        if (m_parts.normals && c > 0) m_stencil.BeginColumn(c);
         for (std::uint32_t j = 0; j <= m_rows; ++j) {
             const Pole* pole = PoleAt(j);
             if (c > 0 && pole && pole->merged) {
@@ -322,9 +388,15 @@ private:
                 ++m_counts.nodesLeftOut;
                 continue;
             }
-            const Point3 normal = m_parts.normals ? NormalAt(j) : Point3{0, 0, 1};
-            m_index[j] = Emit(c, j, position, normal);
+            m_index[j] = Emit(c, j, position, NodeNormal(c, j));
         }
+    }
+
+    Point3 NodeNormal(std::uint32_t c, std::uint32_t j) {
+        if (!m_parts.normals) return {0, 0, 1};
+        if (c == 0) return m_start->firstNormal[j];
+        if (c + 1 == m_grid.columns && !m_start->lastNormal.empty()) return m_start->lastNormal[j];
+        return NormalAt(j);
     }
 
     // Column `columns`: column 0's nodes again, with the texture's other edge.
@@ -432,7 +504,7 @@ private:
 MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
                         MeshVisitor& visitor, OrderedSink& sink) {
     MeshWalk walk(shape, grid, sharing, parts);
-    const WalkStart start = walk.FindStart();
+    const WalkStart start = walk.FindStart(SeamNormals::AcrossSeam);
     return walk.Walk(start, 0, grid.columns, 0, visitor, WalkTally{&sink, nullptr});
 }
 
@@ -490,7 +562,8 @@ MeshPieces::MeshPieces(const CDomeShape& shape, const NodeGrid& grid, VertexShar
       m_walks(std::max(walks, 1u)) {
     MeshParts parts;
     parts.normals = normals;
-    m_start = std::make_unique<WalkStart>(MeshWalk(shape, grid, sharing, parts, m_tables.get()).FindStart());
+    m_start = std::make_unique<WalkStart>(
+        MeshWalk(shape, grid, sharing, parts, m_tables.get()).FindStart(SeamNormals::AcrossSeam));
     const std::uint64_t pieces =
         grid.columns / m_plan.cellsPerChunk + (grid.columns % m_plan.cellsPerChunk != 0 ? 1 : 0);
     m_firstVertex.assign(pieces, 0);
@@ -551,8 +624,8 @@ NodeColumns::NodeColumns(const CDomeShape& shape, const NodeGrid& grid, bool nor
       m_grid(grid),
       m_parts(VerticesOnly(normals)),
       m_tables(std::make_unique<RowTables>(shape, grid, normals)) {
-    m_start =
-        std::make_unique<WalkStart>(MeshWalk(shape, grid, VertexSharing::Nodes, m_parts, m_tables.get()).FindStart());
+    m_start = std::make_unique<WalkStart>(
+        MeshWalk(shape, grid, VertexSharing::Nodes, m_parts, m_tables.get()).FindStart(SeamNormals::UnionStencil));
 }
 
 NodeColumns::~NodeColumns() = default;

@@ -7,6 +7,12 @@
 // evaluated at sums instead (u + du, v + dv), so a node may differ from the
 // union's corner in the last bits; at six decimals that almost never shows.
 //
+// Beside the seam the normals take their neighbours across it from the
+// column on its other side, where the union's stencils take points a turn
+// away from those (at u = -du and at a full turn): so column 0 is a
+// meridian like any other even where the base or the window does not
+// repeat past a full turn.
+//
 // Preconditions: the grid has at least one column; SelectFunctions has run
 // on the shape, which does not change during the walk; the visitor's
 // callbacks do not call back into the walk.
@@ -209,7 +215,9 @@ private:
 // evaluate each chunk on a thread of its own (the print formats): the rows
 // that close to one point and column 0 are found once, here; then any run
 // of columns is walked on whichever thread asks, as many at once as there
-// are threads. No triangles, lines or counts.
+// are threads. No triangles, lines or counts. The normals beside the seam
+// are the union's stencils' own, which the solid's inner skin is offset
+// along.
 //
 // Preconditions: as WalkNodeMesh's.
 class NodeColumns {

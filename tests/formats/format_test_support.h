@@ -10,7 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "geometry/window_profiles.h"
 #include "mesh/smooth_mesh.h"
 #include "tests/support/include_test_support.h"
+#include "tests/support/seam_shapes.h"
 
 namespace cupolith {
 
@@ -338,5 +341,36 @@ inline double Norm(const Point3& a) { return std::sqrt(DotOf(a, a)); }
 inline double RadiusUndefinedAtHalf(double v) { return v == 0.5 ? std::nan("") : 1.0; }
 inline double RadiusPinchedAtHalf(double v) { return std::fabs(v - 0.5) * 2; }
 inline double RadiusNarrowAtHalf(double v) { return std::fabs(v - 0.5) * 2 + 1e-9; }
+
+// A grid node as a file holds it, in dome space.
+struct FileNode {
+    Point3 position;
+    Point3 normal;
+};
+// The file's node (column, row), if it has one.
+using FileNodes = std::function<std::optional<FileNode>(std::uint32_t column, std::uint32_t row)>;
+
+// The seam's nodes in a file, column 0 and, where the file has it, its
+// copy at column `columns`, against the nodes one side over turned back by
+// one side: the same points to `apart`, normals within `degrees`. The top
+// row, one point, has one normal, its fan's.
+inline void ExpectSeamNormalsOfOneSideOver(const CDomeShape& shape, const FileNodes& at, double apart, double degrees) {
+    const std::uint32_t columns = shape.m_Meridian * shape.m_Sides, side = shape.m_Meridian;
+    const double turn = -(kTwoPi / columns) * side;
+    std::size_t compared = 0;
+    for (const std::uint32_t seam : {0u, columns})
+        for (std::uint32_t j = 1; j <= shape.m_Parallel; ++j) {
+            const std::optional<FileNode> here = at(seam, j);
+            const std::optional<FileNode> over = at(side, j);
+            if (!here) continue;
+            ASSERT_TRUE(over) << "column " << side << ", row " << j;
+            ASSERT_LT(Norm(Sub(TurnedAboutAxis(over->position, turn), here->position)), apart)
+                << "column " << seam << ", row " << j;
+            EXPECT_LT(AngleDegrees(TurnedAboutAxis(over->normal, turn), here->normal), degrees)
+                << "column " << seam << ", row " << j;
+            ++compared;
+        }
+    EXPECT_GE(compared, shape.m_Parallel);
+}
 
 }  // namespace cupolith

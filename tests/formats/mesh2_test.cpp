@@ -282,6 +282,28 @@ TEST(Mesh2Normals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
     }
 }
 
+// Where the surface creases along the seam, both copies of the seam's
+// column have the normals of the nodes one side over, to six decimals.
+TEST(Mesh2Normals, TheSeamsNormalsAreThoseOfTheNodesOneSideOver) {
+    for (SeamShape& seam : SeamCreaseShapes()) {
+        SCOPED_TRACE(seam.name);
+        TempFolder folder;
+        const Mesh2Block mesh = WriteMesh2(seam.shape, folder);
+        ExpectSoundMesh(mesh);
+        const Grid grid = GridOf(seam.shape);
+        const auto vertexOf = VertexOfNode(mesh, grid);
+        ExpectSeamNormalsOfOneSideOver(
+            seam.shape,
+            [&](std::uint32_t column, std::uint32_t row) -> std::optional<FileNode> {
+                const auto vertex = vertexOf.find(NodeIndex(grid, column, row));
+                if (vertex == vertexOf.end()) return std::nullopt;
+                return FileNode{PointOf(mesh.vertices.entries.at(vertex->second)),
+                                PointOf(mesh.normals.entries.at(vertex->second))};
+            },
+            2e-6, 2e-3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Waists, Mesh2Flaws,
                          ::testing::Values(FlawCase{"pinched", RadiusPinchedAtHalf, 6, 0},
                                            FlawCase{"narrow", RadiusNarrowAtHalf, 6, 0},

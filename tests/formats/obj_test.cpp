@@ -291,6 +291,30 @@ TEST(ObjNormals, TheUnionsDirectionAtEveryNodeOfEveryShape) {
     }
 }
 
+// Where the surface creases along the seam, the seam's vn are those of the
+// nodes one side over: the cells on both sides of it give them, as at any
+// other meridian.
+TEST(ObjNormals, TheSeamsNormalsAreThoseOfTheNodesOneSideOver) {
+    const Point3 axes[3] = {ToObjFrame({1, 0, 0}), ToObjFrame({0, 1, 0}), ToObjFrame({0, 0, 1})};
+    auto toDome = [&axes](const Point3& p) { return Point3{DotOf(p, axes[0]), DotOf(p, axes[1]), DotOf(p, axes[2])}; };
+    for (SeamShape& seam : SeamCreaseShapes()) {
+        SCOPED_TRACE(seam.name);
+        TempFolder folder;
+        const ObjData obj = WriteObj(seam.shape, folder);
+        ExpectSoundObj(obj, true);
+        const auto vertexOf = VertexOfNode(obj);
+        const std::uint32_t rows = seam.shape.m_Parallel;
+        ExpectSeamNormalsOfOneSideOver(
+            seam.shape,
+            [&](std::uint32_t column, std::uint32_t row) -> std::optional<FileNode> {
+                const auto vertex = vertexOf.find(TextureIndex(rows, column, row));
+                if (vertex == vertexOf.end()) return std::nullopt;
+                return FileNode{toDome(obj.v.at(vertex->second)), toDome(obj.vn.at(vertex->second))};
+            },
+            1e-9, 1e-4);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Waists, ObjFlaws,
                          ::testing::Values(ObjFlawCase{"pinched", RadiusPinchedAtHalf, 6, 0},
                                            ObjFlawCase{"narrow", RadiusNarrowAtHalf, 8, 0},
