@@ -193,7 +193,8 @@ TEST_F(CliTest, ATemporaryFolderTooSmallOrReadOnlyStopsARenderBeforeAnythingIsWr
         "TMPDIR=\"$1\" \"$2\" --povray /bin/true --render x.png\n"
         "echo \"status $?\" >&2\n"
         "ls -A >&2\n";
-    const MountRun run = RunOnOwnMount(script, disk);
+    const MountRun run =
+        RunOnOwnMount(script, disk, "the render's temporary folder must be a disk too small, then a read-only one");
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     const std::string folder = "\"" + disk.string() + "\" (TMPDIR)";
     const std::vector<std::string> lines = SplitLines(run.result.err);

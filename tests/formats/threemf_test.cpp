@@ -23,6 +23,7 @@
 #include "io/atomic_file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/include_test_support.h"
+#include "tests/support/own_mount.h"
 #include "tests/support/print_shapes.h"
 #include "tests/support/solid_check.h"
 #include "text/ordered_sink.h"
@@ -268,7 +269,9 @@ TEST(ThreeMfDisk, AFullTinyTmpfsKeepsTheOldFile) {
             TempFolder folder;
             std::filesystem::create_directory(folder / "disk");
             const int outcome = WriteOnTinyDisk(folder / "disk", shape, fillAt, threads);
-            if (outcome == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs here";
+            if (outcome == kCannotMount)
+                GTEST_SKIP() << NeedsOwnMount("the disk must fill up while the package is written")
+                             << "; no tmpfs could be mounted here";
             EXPECT_EQ(outcome, kKeptOldFile);
         }
     }
