@@ -7,6 +7,10 @@
 
 namespace cupolith {
 
+// The system's temporary folder: TMPDIR's, or /tmp where TMPDIR is unset or
+// empty (an empty one names no folder; mktemp(1) takes it as unset too).
+std::filesystem::path TemporaryFolder();
+
 class RenderFolder {
 public:
     // Throws FileError when no folder can be made.
