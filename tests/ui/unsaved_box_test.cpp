@@ -31,25 +31,35 @@ std::string NameOf(UnsavedAnswer answer) {
 // What the box showed before it was answered.
 struct SeenBox {
     bool shown = false;
+    bool closedByTest = false;  // the key did nothing
     QString caption;
     QStringList labels;
     QStringList buttons;
 };
 
-// Asks through the real box and, once it is up, presses `key` where the
-// keyboard's focus is in it. A box that never comes up is closed after a
-// bound of ticks, so that the test fails instead of waiting for good.
+// Asks through the real box and, once it is the active window, presses
+// `key` where the keyboard's focus is in it. A box that never comes up, or
+// that the key leaves up, is closed after a bound of ticks, so that the
+// test fails instead of waiting for good.
 UnsavedAnswer AnswerWithKey(Qt::Key key, Qt::KeyboardModifiers modifiers, SeenBox& seen) {
+    constexpr int kTicks = 2000;
     int ticks = 0;
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            if (++ticks > 2000) QApplication::closeAllWindows();
+        const bool ready = box != nullptr && box->isVisible() && box->isActiveWindow();
+        if (!ready || seen.shown) {
+            if (++ticks <= kTicks) return;
+            seen.closedByTest = true;
+            presser.stop();
+            if (box != nullptr)
+                box->reject();
+            else
+                QApplication::closeAllWindows();
             return;
         }
-        presser.stop();
         seen.shown = true;
+        ticks = 0;
         seen.caption = box->windowTitle();
         for (const QLabel* label : box->findChildren<QLabel*>())
             if (!label->text().isEmpty()) seen.labels << label->text();
@@ -84,6 +94,7 @@ TEST(UnsavedBox, KeysChooseTheirAnswersAndReturnSaves) {
         SeenBox seen;
         const UnsavedAnswer answer = AnswerWithKey(c.key, c.modifiers, seen);
         ASSERT_TRUE(seen.shown);
+        EXPECT_FALSE(seen.closedByTest);
         EXPECT_EQ(NameOf(answer), NameOf(c.answer));
         EXPECT_EQ(seen.caption, kQuestion.caption);
         EXPECT_TRUE(seen.labels.contains(kQuestion.text)) << seen.labels.join('|').toStdString();
