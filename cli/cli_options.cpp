@@ -128,6 +128,21 @@ std::vector<OptionSpec> FieldOptions() {
     return options;
 }
 
+// WxH: a lowercase x between two counts, each read as every count option
+// reads its value (blanks around it, no sign) and within the limits.
+std::optional<RenderSize> ParseSize(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<std::uint32_t> width = ParseCount(text.substr(0, x));
+    const std::optional<std::uint32_t> height = ParseCount(text.substr(x + 1));
+    const auto fits = [](std::optional<std::uint32_t> side) {
+        return side && *side >= static_cast<std::uint32_t>(kMinRenderSide) &&
+               *side <= static_cast<std::uint32_t>(kMaxRenderSide);
+    };
+    if (!fits(width) || !fits(height)) return std::nullopt;
+    return RenderSize{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 using Action = CliOptions::Action;
 using Spec = const OptionSpec&;
 using Value = std::string_view;
@@ -173,7 +188,7 @@ const std::vector<OptionSpec> kRunOptions = {
      [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},
     {"--size", "WxH", "a width x height, each from 8 to 8192, such as 640x480",
      "size of the --render picture (default 640x480)",
-     [](CliOptions& o, Spec s, Value v) { o.renderSize = Accepted(s, v, ParseRenderSize(v)); }},
+     [](CliOptions& o, Spec s, Value v) { o.renderSize = Accepted(s, v, ParseSize(v)); }},
     {"--povray", "PROGRAM", "a program's path or a name on PATH",
      "POV-Ray for --render (default: $CUPOLITH_POVRAY, else povray on PATH)",
      [](CliOptions& o, Spec s, Value v) {

@@ -80,13 +80,11 @@ std::optional<OutputProblem> CheckReplaceable(const std::optional<std::filesyste
 // As POV-Ray is looked for before anything is written, so is the folder
 // the render works in: the include file and the picture go there first.
 std::optional<OutputProblem> CheckRenderFolder(const CliOptions& options, const CommandLineDome& dome) {
+    const std::filesystem::path temporary = TemporaryFolder();
     std::error_code error;
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-    if (error) {
-        const char* variable = std::getenv("TMPDIR");
-        return OutputProblem{false, "--render: the temporary folder " + Quoted(variable ? variable : "/tmp") +
-                                        " (TMPDIR) is not a folder"};
-    }
+    if (!std::filesystem::is_directory(temporary, error))
+        return OutputProblem{false,
+                             "--render: the temporary folder " + Quoted(temporary) + " (TMPDIR) is not a folder"};
     if (::access(temporary.c_str(), W_OK | X_OK) != 0)
         return OutputProblem{false, "--render: cannot write in the temporary folder " + Quoted(temporary) +
                                         " (TMPDIR): " + std::strerror(errno)};

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -16,30 +15,7 @@ bool IsExecutableFile(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<int> ParseSide(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc{} || ptr != end || value < kMinRenderSide || value > kMaxRenderSide) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
-
-std::optional<RenderSize> ParseRenderSize(std::string_view text) {
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto width = ParseSide(text.substr(0, x));
-    const auto height = ParseSide(text.substr(x + 1));
-    if (!width || !height) {
-        return std::nullopt;
-    }
-    return RenderSize{*width, *height};
-}
 
 std::optional<std::filesystem::path> FindPovray(std::string_view userSetting, std::string_view searchPath) {
     const std::string wanted = userSetting.empty() ? std::string("povray") : std::string(userSetting);

@@ -29,10 +29,6 @@ struct RenderSize {
 inline constexpr int kMinRenderSide = 8;
 inline constexpr int kMaxRenderSide = 8192;
 
-// "WxH" such as "320x240" (an "X" too), each side within the limits;
-// nothing for any other text.
-std::optional<RenderSize> ParseRenderSize(std::string_view text);
-
 // POV-Ray as the user set it (a path, or a bare name looked up in the
 // search path), else "povray" looked up in the search path. searchPath is
 // a PATH-style list whose relative entries are passed over; nothing when

@@ -71,8 +71,13 @@ void RemoveAbandonedRenderFolders(const std::filesystem::path& temporary) {
     }
 }
 
+std::filesystem::path TemporaryFolder() {
+    const char* variable = std::getenv("TMPDIR");
+    return variable != nullptr && *variable != '\0' ? variable : "/tmp";
+}
+
 RenderFolder::RenderFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cupolith-render-XXXXXX").string();
+    std::string pattern = (TemporaryFolder() / "cupolith-render-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw FileError("create", pattern, std::strerror(errno));
     }

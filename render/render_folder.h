@@ -8,6 +8,10 @@
 
 namespace cupolith {
 
+// The system's temporary folder: TMPDIR's, or /tmp where TMPDIR is unset or
+// empty (an empty one names no folder; mktemp(1) takes it as unset too).
+std::filesystem::path TemporaryFolder();
+
 // A render folder's name: this, then mkdtemp's six characters.
 inline constexpr std::string_view kRenderFolderStem = "cupolith-render-";
 

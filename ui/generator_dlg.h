@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "formats/face_format.h"
 #include "geometry/dome_shape.h"
@@ -19,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 
 namespace cupolith {
@@ -83,6 +85,10 @@ public:
     // The name line of the last file loaded, saved back as it came while
     // the name is not edited.
     LoadedName m_LoadedName;
+    // Called at each step of Generate's writer with its progress window,
+    // before Cancel is heard; empty in the program. A test holds the writer
+    // here until the window has come up, whatever the machine's speed.
+    std::function<void(QProgressDialog&)> m_ProgressStepHook;
 
 public slots:
     void OnOK();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -80,8 +81,9 @@ QString FileNoun(FaceFormat format) {
 // start whatever the grid, and heard all along.
 class GenerateProgress {
 public:
-    GenerateProgress(QWidget* owner, const QString& noun)
-        : m_dialog(QStringLiteral("Writing the %1...").arg(noun), QStringLiteral("Cancel"), 0, kProgressSteps, owner) {
+    GenerateProgress(QWidget* owner, const QString& noun, std::function<void(QProgressDialog&)> stepHook)
+        : m_dialog(QStringLiteral("Writing the %1...").arg(noun), QStringLiteral("Cancel"), 0, kProgressSteps, owner),
+          m_stepHook(std::move(stepHook)) {
         m_dialog.setWindowTitle(kCaption);
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(kShowProgressAfterMs);
@@ -99,12 +101,14 @@ public:
             QCoreApplication::processEvents();
             m_sinceEvents.restart();
         }
+        if (m_stepHook) m_stepHook(m_dialog);
         return !m_dialog.wasCanceled();
     }
 
 private:
     QProgressDialog m_dialog;
     QElapsedTimer m_sinceEvents;
+    std::function<void(QProgressDialog&)> m_stepHook;
 };
 
 }  // namespace
@@ -114,7 +118,7 @@ void CGeneratorDlg::WriteDome() {
     const QString noun = FileNoun(format);
     WriteOptions options;
     options.folder = ToPath(QDir::currentPath());
-    auto progress = std::make_unique<GenerateProgress>(this, noun);
+    auto progress = std::make_unique<GenerateProgress>(this, noun, m_ProgressStepHook);
     options.progress = [&progress](std::uint64_t done, std::uint64_t total) { return progress->Step(done, total); };
     PrintReport report;
     try {

@@ -12,6 +12,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
+#include "tests/support/own_mount.h"
 
 namespace cupolith {
 
@@ -43,24 +44,32 @@ protected:
 
     // Runs the shell `script` in a private mount namespace, with $1 the
     // folder `disk` (created here; the script may mount a tmpfs on it) and
-    // $2 the program. `skipped` says why it could not run where namespaces
-    // or mounts are not allowed; a script reports a failed mount with 99.
+    // $2 the program. `skipped` says what was refused where namespaces or
+    // mounts are not allowed, after the test's own reason for needing them
+    // (NeedsOwnMount); a script reports a failed mount with 99.
     struct MountRun {
         ProcessResult result;
         std::string skipped;
     };
     MountRun RunOnOwnMount(const std::string& script, const std::filesystem::path& disk,
+                           std::chrono::milliseconds bound) {
+        return RunOnOwnMount(script, disk, "it fills a disk of its own", bound);
+    }
+    MountRun RunOnOwnMount(const std::string& script, const std::filesystem::path& disk,
+                           std::string_view because = "it fills a disk of its own",
                            std::chrono::milliseconds bound = kProcessBound) {
         std::filesystem::create_directory(disk);
         const std::vector<std::string> unshare{"unshare", "--mount", "--propagation", "private"};
         std::vector<std::string> probe = unshare;
         probe.push_back("true");
         const ProcessResult probed = RunProcess(probe, work(), logs.path());
-        if (probed.status != 0) return {probed, "no private mount namespace here: " + probed.err};
+        if (probed.status != 0)
+            return {probed, NeedsOwnMount(because) + "; no private mount namespace here: " + probed.err};
         std::vector<std::string> run = unshare;
         run.insert(run.end(), {"sh", "-c", script, "sh", disk.string(), kCli});
         const ProcessResult result = RunProcess(run, work(), logs.path(), bound);
-        if (result.status == 99) return {result, "cannot mount a tmpfs here: " + result.err};
+        if (result.status == 99)
+            return {result, NeedsOwnMount(because) + "; no tmpfs could be mounted here: " + result.err};
         return {result, ""};
     }
 

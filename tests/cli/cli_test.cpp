@@ -334,7 +334,7 @@ TEST_F(CliTest, InterruptKeepsThePreviousFile) {
 // Its stderr ends with what the disk holds afterwards and the old file.
 class TinyDiskTest : public CliTest {
 protected:
-    MountRun WriteOnTinyDisk(const std::filesystem::path& disk, const std::string& options) {
+    MountRun WriteOnTinyDisk(const std::filesystem::path& disk, const std::string& options, std::string_view because) {
         const std::string script = "mount -t tmpfs -o " + options +
                                    " tmpfs \"$1\" || exit 99\n"
                                    "printf old > \"$1/Dome.INC\"\n"
@@ -343,7 +343,7 @@ protected:
                                    "ls -A \"$1\" >&2\n"
                                    "cat \"$1/Dome.INC\" >&2\n"
                                    "exit $status\n";
-        return RunOnOwnMount(script, disk);
+        return RunOnOwnMount(script, disk, because);
     }
 };
 
@@ -351,7 +351,7 @@ protected:
 // room the dome may take and the room there is.
 TEST_F(TinyDiskTest, DiskTooSmallIsToldBeforeAnythingIsWritten) {
     const std::filesystem::path disk = work() / "disk";
-    const MountRun run = WriteOnTinyDisk(disk, "size=128k");
+    const MountRun run = WriteOnTinyDisk(disk, "size=128k", "the include file's disk must be too small for it");
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     EXPECT_EQ(run.result.status, 1);
     // 128 KiB less the page of the old file.
@@ -366,7 +366,8 @@ TEST_F(TinyDiskTest, DiskTooSmallIsToldBeforeAnythingIsWritten) {
 // inode left for the new file.
 TEST_F(TinyDiskTest, FullDiskOnATinyFileSystemKeepsThePreviousFile) {
     const std::filesystem::path disk = work() / "disk";
-    const MountRun run = WriteOnTinyDisk(disk, "size=8m,nr_inodes=2");
+    const MountRun run =
+        WriteOnTinyDisk(disk, "size=8m,nr_inodes=2", "the disk must have no inode left for the new file");
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.err, "cupolith-cli: Cannot write \"" + (disk / "Dome.INC").string() +

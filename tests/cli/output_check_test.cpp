@@ -183,6 +183,33 @@ TEST_F(CliTest, ATemporaryFolderThatIsNoFolderStopsARenderBeforeAnythingIsWritte
     }
 }
 
+// An empty TMPDIR names no folder: it is taken as unset, and the render
+// works in /tmp. The stand-in for POV-Ray tells where it ran, then fails.
+TEST_F(CliTest, AnEmptyTemporaryFolderVariableMeansUnset) {
+    const std::filesystem::path ranIn = logs.path() / "ran-in";
+    const std::filesystem::path povray = logs.path() / "povray";
+    WriteFile(povray, "#!/bin/sh\npwd > '" + ranIn.string() + "'\nexit 3\n");
+    ::chmod(povray.c_str(), 0755);
+    std::vector<ProcessResult> results;
+    for (const std::vector<std::string>& variable :
+         {std::vector<std::string>{"TMPDIR="}, std::vector<std::string>{"-u", "TMPDIR"}}) {
+        SCOPED_TRACE(variable.back());
+        std::filesystem::remove(ranIn);
+        std::vector<std::string> args{"env"};
+        args.insert(args.end(), variable.begin(), variable.end());
+        args.insert(args.end(), {kCli, "--povray", povray.string(), "--no-include", "--render", "x.png"});
+        results.push_back(RunProcess(args, work(), logs.path()));
+        EXPECT_EQ(results.back().err.find("TMPDIR"), std::string::npos) << results.back().err;
+        std::string folder = ReadFile(ranIn);
+        if (folder.ends_with('\n')) folder.pop_back();
+        EXPECT_EQ(std::filesystem::path(folder).parent_path(), "/tmp") << folder;
+        EXPECT_TRUE(WorkEntries().empty());
+    }
+    EXPECT_EQ(results[0].status, results[1].status);
+    EXPECT_NE(results[0].status, 0);  // the stand-in drew nothing
+    EXPECT_EQ(results[0].err, results[1].err);
+}
+
 TEST_F(CliTest, ATemporaryFolderTooSmallOrReadOnlyStopsARenderBeforeAnythingIsWritten) {
     const std::filesystem::path disk = work() / "disk";
     const std::string script =
@@ -193,7 +220,8 @@ TEST_F(CliTest, ATemporaryFolderTooSmallOrReadOnlyStopsARenderBeforeAnythingIsWr
         "TMPDIR=\"$1\" \"$2\" --povray /bin/true --render x.png\n"
         "echo \"status $?\" >&2\n"
         "ls -A >&2\n";
-    const MountRun run = RunOnOwnMount(script, disk);
+    const MountRun run =
+        RunOnOwnMount(script, disk, "the render's temporary folder must be a disk too small, then a read-only one");
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     const std::string folder = "\"" + disk.string() + "\" (TMPDIR)";
     const std::vector<std::string> lines = SplitLines(run.result.err);

@@ -537,7 +537,7 @@ TEST_F(ParameterFileCliTest, SaveOntoAFullDiskKeepsThePreviousFile) {
         "ls -A \"$1\" >&2\n"
         "cat \"$1/x.DOM\" >&2\n"
         "exit $status\n";
-    const MountRun run = RunOnOwnMount(script, disk);
+    const MountRun run = RunOnOwnMount(script, disk, "the parameter file must be saved onto a full disk");
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     const ProcessResult& result = run.result;
     EXPECT_EQ(result.status, 1);

@@ -118,7 +118,7 @@ TEST_F(RenderCli, RendersTheDomeBesideItsIncludeFile) {
 
 TEST_F(RenderCli, WorksWithTheOtherOptions) {
     const ProcessResult star = Run({"--name", "Star", "--base", "Etoile", "--twist", "45", "--render", "star.png",
-                                    "--size", "96X64", "--no-include", "--save", "star.DOM"});
+                                    "--size", "96x64", "--no-include", "--save", "star.DOM"});
     ASSERT_EQ(star.status, 0) << star.err;
     const std::optional<PngSize> size = PngHeader(ReadFile(work() / "star.png"));
     ASSERT_TRUE(size);

@@ -27,6 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
+#include "tests/support/own_mount.h"
 #include "tests/support/print_shapes.h"
 #include "tests/support/solid_check.h"
 #include "text/ordered_sink.h"
@@ -267,7 +268,9 @@ TEST(ThreeMfDisk, AFullTinyTmpfsKeepsTheOldFile) {
             TempFolder folder;
             std::filesystem::create_directory(folder / "disk");
             const int outcome = WriteOnTinyDisk(folder / "disk", shape, fillAt, threads);
-            if (outcome == kCannotMount) GTEST_SKIP() << "cannot mount a tmpfs here";
+            if (outcome == kCannotMount)
+                GTEST_SKIP() << NeedsOwnMount("the disk must fill up while the package is written")
+                             << "; no tmpfs could be mounted here";
             EXPECT_EQ(outcome, kKeptOldFile);
         }
     }

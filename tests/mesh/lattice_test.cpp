@@ -3,6 +3,7 @@
 // at the include file's default radii, a rod per grid line.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -119,6 +120,64 @@ TEST(Lattice, JointsHaveTheIncludeFilesRadiiScaled) {
     ASSERT_EQ(radii.size(), 2u);
     EXPECT_EQ(radii.begin()->first, 2000);   // .02 dome units: secondary meridians' joints
     EXPECT_EQ(radii.rbegin()->first, 3000);  // .03: main meridians'
+}
+
+// The include file's spheres: where each is and its radius's default, by
+// the name of its node's class. Where several stand at one point (the
+// apex, one per meridian), POV-Ray shows the largest.
+std::map<std::array<double, 3>, double> IncludeSpheres(const std::string& text) {
+    std::map<std::string, double> declared;
+    const std::regex declaration(R"(#declare (Sphere\w+Radius) = ([.0-9]+);)");
+    for (std::sregex_iterator m(text.begin(), text.end(), declaration), end; m != end; ++m)
+        declared[(*m)[1]] = std::stod((*m)[2]);
+    EXPECT_EQ(declared.size(), 4u);
+    std::map<std::array<double, 3>, double> spheres;
+    const std::regex sphere(R"(sphere +\{ < ([-.0-9]+), ([-.0-9]+), ([-.0-9]+) >, (\w+) )");
+    for (std::sregex_iterator m(text.begin(), text.end(), sphere), end; m != end; ++m) {
+        const std::array<double, 3> centre{std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3])};
+        EXPECT_EQ(declared.count((*m)[4]), 1u) << (*m)[4];
+        double& radius = spheres[centre];
+        radius = std::max(radius, declared[(*m)[4]]);
+    }
+    return spheres;
+}
+
+// Every joint has its node's sphere's radius in the include file of the
+// same dome: main and secondary meridians, main and secondary parallels,
+// each of the four classes on its own nodes.
+TEST(Lattice, EachJointHasTheRadiusOfItsNodesSphere) {
+    TempFolder folder;
+    CDomeShape shape = WireOnly();
+    const std::map<std::array<double, 3>, double> spheres = IncludeSpheres(WriteAndRead(shape, folder));
+    ASSERT_EQ(spheres.size(), kColumns * kRows + 1);
+    const StlFile file = WriteLatticeStl(shape, folder);
+    std::set<std::array<double, 3>> matched;
+    std::map<long, std::size_t> radii;  // in micrometres
+    for (std::size_t first = 0; first < file.triangles.size(); first += 20) {
+        if (!IsJoint(file.triangles, first)) continue;
+        // Back to dome space: 100 mm a dome unit, y turned round, the rim
+        // on z = 0.
+        std::set<StlPoint> corners;
+        for (std::size_t t = first; t < first + 20; ++t)
+            corners.insert(file.triangles[t].begin(), file.triangles[t].end());
+        std::array<double, 3> centre{0, 0, 0};
+        for (const StlPoint& p : corners)
+            for (int k = 0; k < 3; ++k) centre[k] += p[k] / 100.0 / static_cast<double>(corners.size());
+        centre[1] = -centre[1];
+        auto nearest = spheres.begin();
+        double distance = INFINITY;
+        for (auto at = spheres.begin(); at != spheres.end(); ++at) {
+            const double d = std::hypot(at->first[0] - centre[0], at->first[1] - centre[1], at->first[2] - centre[2]);
+            if (d < distance) distance = d, nearest = at;
+        }
+        ASSERT_LT(distance, 1e-5) << "a joint where the include file has no sphere";
+        EXPECT_NEAR(JointRadius(file.triangles, first) / 100, nearest->second, 1e-6)
+            << "the joint at " << nearest->first[0] << ", " << nearest->first[1] << ", " << nearest->first[2];
+        EXPECT_TRUE(matched.insert(nearest->first).second) << "two joints at one node";
+        ++radii[std::lround(nearest->second * 1e5)];
+    }
+    EXPECT_EQ(matched.size(), spheres.size());
+    EXPECT_EQ(radii.size(), 2u) << "both radii among the joints";
 }
 
 // The lattice's radii are the include file's defaults, name by name.

@@ -7,8 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "geometry/slope_profiles.h"
+#include "mesh/grid_counts.h"
+#include "mesh/node_mesh.h"
 #include "tests/support/include_test_support.h"
 
 using namespace cupolith;
@@ -235,6 +239,72 @@ TEST_F(SmoothMeshTest, NormalsThatAreNotNumbersTurnTrianglesPlain) {
     EXPECT_TRUE(std::isnan(shape.m_Normal[0].x) || std::isnan(shape.m_Normal[0].y) || std::isnan(shape.m_Normal[0].z));
     EXPECT_TRUE(std::fabs(shape.m_Normal[0].x) > 0.00001 || std::fabs(shape.m_Normal[0].y) > 0.00001 ||
                 std::fabs(shape.m_Normal[0].z) > 0.00001);
+}
+
+// A profile closed at both ends, its radius exactly 0 there: the top and
+// the rim each one point, as a sphere's poles are.
+double ClosedRadius(double v) { return 4 * v * (1 - v); }
+double ClosedHeight(double v) { return 1 - std::cos(PI_LITERAL * v); }
+
+// The node mesh's normal at each vertex, by node.
+class NodeNormals : public MeshVisitor {
+public:
+    void Vertex(const MeshVertex& vertex) override { normals[{vertex.column, vertex.row}] = vertex.normal; }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Point3> normals;
+};
+
+Point3 Unit(const Point3& a) {
+    const double length = std::sqrt(Dot(a, a));
+    return {a.x / length, a.y / length, a.z / length};
+}
+
+// Where a row closes to one point the union has no normal of its own: the
+// node mesh's normal there points the way the union's normals of the
+// next row point, out of the dome, at the top as at the rim; round, and
+// twisted on the EpiCycloide base.
+TEST(PoleNormals, ARowThatClosesToOnePointFacesTheWayOfTheUnionsNextRow) {
+    struct Case {
+        const char* name;
+        int base;
+        double twist;
+    };
+    for (const Case& c : {Case{"round", 4, 0}, Case{"twisted EpiCycloide", 0, 40}}) {
+        SCOPED_TRACE(c.name);
+        CDomeShape shape;
+        SetGrid(shape, 5, 4, 0, 10, 0);
+        shape.m_Smooth = 1;
+        shape.m_Wire = 0;
+        shape.m_BaseIndex = c.base;
+        shape.m_Twist = c.twist;
+        shape.SelectFunctions();
+        shape.m_pSlopeRadius = ClosedRadius;
+        shape.m_pSlopeHeight = ClosedHeight;
+        const FaceGrid grid = FaceGridOf(shape);
+        NodeNormals mesh;
+        NodeColumns(shape, NodeGridOf(grid), true).Walk(0, grid.columns, 0, mesh);
+        struct Pole {
+            const char* name;
+            std::uint32_t row, nextRow;
+            int corner;  // of the cell whose corner stands at the next row's node
+        };
+        for (const Pole& pole : {Pole{"top", 0, 1, 0}, Pole{"rim", grid.rows, grid.rows - 1, 3}}) {
+            SCOPED_TRACE(pole.name);
+            ASSERT_EQ(mesh.normals.count({0, pole.row}), 1u);
+            const Point3 normal = mesh.normals.at({0, pole.row});
+            std::size_t compared = 0;
+            for (std::uint32_t i = 0; i < grid.columns; ++i) {
+                // The cell below the node at the top, above it at the rim.
+                const std::uint32_t cellRow = pole.corner == 0 ? pole.nextRow : pole.nextRow - 1;
+                ComputeStencil(shape, i * grid.du, cellRow * grid.dv, grid.du, grid.dv);
+                ComputeNormals(shape);
+                const Point3& next = shape.m_Normal[pole.corner];
+                if (!IsUsableNormal(next)) continue;
+                EXPECT_GT(Dot(normal, Unit(next)), 0.5) << "column " << i;
+                ++compared;
+            }
+            EXPECT_EQ(compared, grid.columns);
+        }
+    }
 }
 
 }  // namespace

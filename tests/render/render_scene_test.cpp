@@ -21,42 +21,6 @@
 
 using namespace cupolith;
 
-TEST(ParseRenderSize, AcceptsWidthByHeightWithinTheLimits) {
-    struct Case {
-        const char* text;
-        bool valid;
-        int width;
-        int height;
-    };
-    const Case cases[] = {
-        {"320x240", true, 320, 240},
-        {"320X240", true, 320, 240},
-        {"8x8", true, 8, 8},
-        {"8192x8192", true, 8192, 8192},
-        {"7x100", false, 0, 0},
-        {"100x8193", false, 0, 0},
-        {"x240", false, 0, 0},
-        {"320x", false, 0, 0},
-        {"-320x240", false, 0, 0},
-        {"+320x240", false, 0, 0},
-        {" 320x240", false, 0, 0},
-        {"320x240 ", false, 0, 0},
-        {"320x240x2", false, 0, 0},
-        {"1e3x500", false, 0, 0},
-        {"320*240", false, 0, 0},
-        {"", false, 0, 0},
-        {"99999999999x10", false, 0, 0},
-    };
-    for (const Case& c : cases) {
-        const auto size = ParseRenderSize(c.text);
-        ASSERT_EQ(size.has_value(), c.valid) << '"' << c.text << '"';
-        if (c.valid) {
-            EXPECT_EQ(size->width, c.width) << c.text;
-            EXPECT_EQ(size->height, c.height) << c.text;
-        }
-    }
-}
-
 TEST(RenderSceneText, IncludesTheDomeAndShowsWhatItDeclares) {
     const CDomeShape shape;
     const std::string scene = RenderSceneText(shape, "my_dome");

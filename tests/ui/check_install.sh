@@ -102,8 +102,13 @@ if [ -f "$completion" ]; then
   files=$(mktemp -d "$work/files-XXXXXX")
   touch "$files/Onion.DOM" "$files/shot.png" "$files/notes.txt"
   mkdir "$files/folder"
+  # Bash quotes a word beyond ASCII by its locale: with backslashes in a
+  # UTF-8 one, as $'...' of octal bytes in the C locale of a minimal root
+  # or container. Each quoting is checked in its own locale, whatever the
+  # caller's (C.UTF-8 is in every glibc since 2.35).
+  completion_locale=C.UTF-8
   complete_line() {
-    (cd "$files" && PATH="$prefix/bin:$PATH" bash -c '
+    (cd "$files" && PATH="$prefix/bin:$PATH" LC_ALL=$completion_locale bash -c '
       source "$1"; shift
       COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
       _cupolith_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' _ "$completion" "$@")
@@ -126,6 +131,9 @@ if [ -f "$completion" ]; then
   expect_completion $'folder\nshot.png' cupolith-cli --render ''
   expect_completion 'folder' cupolith-cli --output-dir ''
   expect_completion '' cupolith-cli --sides ''
+  completion_locale=C
+  expect_completion "\$'Chinoise-Racine carr\\303\\251e'" cupolith-cli --slope 'Chinoise-Racine\ c'
+  expect_completion $'Crochet\nCroix\\ de\\ Malte' cupolith-cli --base Cr
   rm -rf "$files"
 else
   fail "no bash completion"

@@ -34,10 +34,20 @@ TEST_F(GenerateProgress, ComesUpWhileWritingAndItsCancelKeepsThePreviousFile) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kPrevious);
     }
-    // Some millions of cells: seconds of writing, far longer than the
-    // window takes to come up.
+    // Enough cells for the writer to report its progress many times.
     TypeFaceGrid("400", "1000");
     ASSERT_EQ(Shape().m_Wire, 0);
+    // However fast the machine writes the grid, the writer is held at its
+    // first step, events flowing, until Cancel was pressed: the window
+    // comes up on its own clock meanwhile. Held once, within a bound, so
+    // that a window that never comes fails below instead of hanging.
+    bool held = false;
+    Dialog().m_ProgressStepHook = [&held](QProgressDialog& progress) {
+        if (held) return;
+        held = true;
+        EXPECT_TRUE(QTest::qWaitFor([&progress] { return progress.wasCanceled(); }, 60'000))
+            << "Cancel was not pressed while the writer waited";
+    };
     // Looks for the window by events while Generate runs; gives up after a
     // bound of ticks, so that a window that never comes fails here.
     int ticks = 0;
@@ -57,6 +67,7 @@ TEST_F(GenerateProgress, ComesUpWhileWritingAndItsCancelKeepsThePreviousFile) {
     watcher.start(10);
     Click(Button(1));
     watcher.stop();
+    EXPECT_TRUE(held) << "the writer never reported its progress";
     EXPECT_TRUE(shown) << "no progress window in " << ticks << " ticks of the watcher";
     EXPECT_GT(ticks, 0) << "no event was processed while writing";
     QFile file(FolderPath("Dome.INC"));

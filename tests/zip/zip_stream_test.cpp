@@ -4,11 +4,16 @@
 // as without them. And the pipeline that deflates runs on helper threads:
 // the same runs in the same order whatever the number of helpers, and a
 // failure reaches the caller. lib3mf reads a package of ZIP64 records.
+// At the real threshold, a byte below and at it, the records of archives
+// whose contents are only reported, never written, are read field by
+// field as a reader takes them.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -332,6 +337,338 @@ TEST(ZipStream, Lib3mfReadsAPackageOfZip64Records) {
     lib3mf_release(meshes);
     lib3mf_release(reader);
     lib3mf_release(package);
+}
+
+// --- ZIP64 at the real threshold ---
+
+constexpr std::uint64_t kEdge = ZipStream::kZip64Threshold;
+constexpr std::uint64_t kMarker32 = 0xFFFFFFFF;
+constexpr std::uint64_t kMarker16 = 0xFFFF;
+
+// What the stream puts out, kept record by record at its offset, while the
+// entries' contents are only reported as written (WroteDirectly): entries
+// and offsets of 4 GiB cost nothing.
+class SparseArchive {
+public:
+    // An entry begun for `mostBytes` whose content is `rawBytes` deflated
+    // to `deflatedBytes`, its final block included.
+    void AddEntry(const std::string& name, std::uint64_t mostBytes, std::uint64_t rawBytes, std::uint64_t deflatedBytes,
+                  std::uint32_t crc) {
+        zip.Begin(name, mostBytes);
+        Report(rawBytes, deflatedBytes, crc);
+        zip.End();
+    }
+    void Report(std::uint64_t rawBytes, std::uint64_t deflatedBytes, std::uint32_t crc) {
+        const DeflatedRun run{rawBytes, deflatedBytes - kFinalBlock.size(), crc};
+        zip.WroteDirectly(run);
+        m_size += run.deflatedBytes;
+    }
+
+    std::uint64_t size() const { return m_size; }
+    // `count` little-endian bytes at `offset`, within one record.
+    std::uint64_t Number(std::uint64_t offset, int count) const {
+        const std::string_view bytes = Bytes(offset, static_cast<std::size_t>(count));
+        std::uint64_t value = 0;
+        for (int k = count - 1; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[k]);
+        return value;
+    }
+    std::string_view Bytes(std::uint64_t offset, std::size_t count) const {
+        auto record = m_records.upper_bound(offset);
+        if (record == m_records.begin()) throw std::runtime_error("nothing written at " + std::to_string(offset));
+        --record;
+        const std::uint64_t within = offset - record->first;
+        if (within + count > record->second.size())
+            throw std::runtime_error("no record holds " + std::to_string(count) + " bytes at " +
+                                     std::to_string(offset));
+        return std::string_view(record->second).substr(within, count);
+    }
+
+private:
+    std::map<std::uint64_t, std::string> m_records;
+    std::uint64_t m_size = 0;
+
+public:
+    ZipStream zip{[this](std::string_view bytes) {
+        m_records.emplace(m_size, bytes);
+        m_size += bytes.size();
+    }};
+};
+
+// The records as a reader takes them: from the end record back to the
+// directory, each entry's local header and data descriptor from there; a
+// 32-bit marker stands for the value of a ZIP64 record or extra field,
+// which must be there.
+struct LocalRecord {
+    std::uint16_t version;
+    std::uint64_t sizes32[2];  // compressed, uncompressed
+    bool zip64Extra;           // the descriptor's sizes are 64-bit ones
+};
+struct DescriptorRecord {
+    std::uint32_t crc;
+    std::uint64_t compressed, uncompressed;
+    std::uint64_t bytes;  // the record's own length
+};
+struct CentralRecord {
+    std::string name;
+    std::uint16_t version;
+    std::uint32_t crc;
+    std::uint64_t compressed, uncompressed, headerOffset;
+    std::size_t zip64Values;  // in its ZIP64 extra field
+    LocalRecord local;
+    DescriptorRecord descriptor;
+};
+struct ReadRecords {
+    std::uint64_t endCount, endDirectorySize, endDirectoryOffset;  // the end record's own fields
+    bool zip64End = false;
+    std::uint64_t count, directorySize, directoryOffset;
+    std::vector<CentralRecord> entries;
+};
+
+// The message is made only for a failure: the reader checks a great many.
+void Expect(bool holds, std::string_view what, std::string_view where = {}) {
+    if (!holds) throw std::runtime_error(std::string(where) + (where.empty() ? "" : ": ") + std::string(what));
+}
+void Expect(bool holds, std::string_view what, std::uint64_t at) {
+    if (!holds) Expect(false, std::string(what) + " at " + std::to_string(at));
+}
+
+// The ZIP64 extra field (id 1) among the extra fields at `offset`.
+struct ExtraField {
+    bool found = false;
+    std::uint64_t offset = 0, size = 0;
+};
+ExtraField FindZip64Extra(const SparseArchive& a, std::uint64_t offset, std::uint64_t length) {
+    for (std::uint64_t at = offset; at < offset + length;) {
+        const std::uint64_t id = a.Number(at, 2), size = a.Number(at + 2, 2);
+        if (id == 1) return {true, at + 4, size};
+        at += 4 + size;
+    }
+    return {};
+}
+
+LocalRecord ReadLocal(const SparseArchive& a, const CentralRecord& entry, std::uint64_t& contentOffset) {
+    const std::uint64_t at = entry.headerOffset;
+    Expect(a.Number(at, 4) == 0x04034b50, "no local header", at);
+    Expect((a.Number(at + 6, 2) & 8) != 0, "no data descriptor announced", at);
+    LocalRecord local{
+        static_cast<std::uint16_t>(a.Number(at + 4, 2)), {a.Number(at + 18, 4), a.Number(at + 22, 4)}, false};
+    const std::uint64_t nameBytes = a.Number(at + 26, 2), extraBytes = a.Number(at + 28, 2);
+    Expect(a.Bytes(at + 30, nameBytes) == entry.name, "the local header names another entry", entry.name);
+    local.zip64Extra = FindZip64Extra(a, at + 30 + nameBytes, extraBytes).found;
+    contentOffset = at + 30 + nameBytes + extraBytes;
+    return local;
+}
+
+DescriptorRecord ReadDescriptor(const SparseArchive& a, std::uint64_t at, bool wide) {
+    Expect(a.Number(at, 4) == 0x08074b50, "no data descriptor", at);
+    const int bytes = wide ? 8 : 4;
+    return {static_cast<std::uint32_t>(a.Number(at + 4, 4)), a.Number(at + 8, bytes), a.Number(at + 8 + bytes, bytes),
+            8 + 2 * static_cast<std::uint64_t>(bytes)};
+}
+
+CentralRecord ReadCentral(const SparseArchive& a, std::uint64_t& at) {
+    Expect(a.Number(at, 4) == 0x02014b50, "no central record", at);
+    CentralRecord entry;
+    entry.version = static_cast<std::uint16_t>(a.Number(at + 6, 2));
+    entry.crc = static_cast<std::uint32_t>(a.Number(at + 16, 4));
+    entry.compressed = a.Number(at + 20, 4);
+    entry.uncompressed = a.Number(at + 24, 4);
+    const std::uint64_t nameBytes = a.Number(at + 28, 2), extraBytes = a.Number(at + 30, 2);
+    const std::uint64_t commentBytes = a.Number(at + 32, 2);
+    entry.headerOffset = a.Number(at + 42, 4);
+    entry.name = std::string(a.Bytes(at + 46, nameBytes));
+    // The marked fields' values follow one another in this order.
+    const ExtraField extra = FindZip64Extra(a, at + 46 + nameBytes, extraBytes);
+    std::uint64_t used = 0;
+    for (std::uint64_t* field : {&entry.uncompressed, &entry.compressed, &entry.headerOffset}) {
+        if (*field != kMarker32) continue;
+        Expect(extra.found && used + 8 <= extra.size, "a marker without its ZIP64 value", entry.name);
+        *field = a.Number(extra.offset + used, 8);
+        used += 8;
+    }
+    Expect(used == extra.size, "ZIP64 values that no marker calls for", entry.name);
+    entry.zip64Values = used / 8;
+    at += 46 + nameBytes + extraBytes + commentBytes;
+    return entry;
+}
+
+ReadRecords Read(const SparseArchive& a) {
+    ReadRecords r;
+    const std::uint64_t end = a.size() - 22;
+    Expect(a.Number(end, 4) == 0x06054b50, "no end record");
+    r.count = r.endCount = a.Number(end + 10, 2);
+    r.directorySize = r.endDirectorySize = a.Number(end + 12, 4);
+    r.directoryOffset = r.endDirectoryOffset = a.Number(end + 16, 4);
+    std::uint64_t directoryEnd = end;
+    if (end >= 20 && a.Number(end - 20, 4) == 0x07064b50) {
+        const std::uint64_t zip64End = a.Number(end - 20 + 8, 8);
+        Expect(a.Number(zip64End, 4) == 0x06064b50, "no ZIP64 end record where its locator points");
+        r.zip64End = true;
+        directoryEnd = zip64End;
+        if (r.endCount == kMarker16) r.count = a.Number(zip64End + 32, 8);
+        if (r.endDirectorySize == kMarker32) r.directorySize = a.Number(zip64End + 40, 8);
+        if (r.endDirectoryOffset == kMarker32) r.directoryOffset = a.Number(zip64End + 48, 8);
+    } else {
+        Expect(r.endCount != kMarker16 && r.endDirectorySize != kMarker32 && r.endDirectoryOffset != kMarker32,
+               "a marker in the end record without a ZIP64 end record");
+    }
+    std::uint64_t at = r.directoryOffset;
+    for (std::uint64_t k = 0; k < r.count; ++k) r.entries.push_back(ReadCentral(a, at));
+    Expect(at - r.directoryOffset == r.directorySize, "the directory's size is not its records'");
+    Expect(at == directoryEnd, "the directory does not end where the end records begin");
+    // Each entry's header, content and descriptor, then the next entry's.
+    std::uint64_t next = 0;
+    for (CentralRecord& entry : r.entries) {
+        Expect(entry.headerOffset == next, "its header is not where the entry before ends", entry.name);
+        std::uint64_t content = 0;
+        entry.local = ReadLocal(a, entry, content);
+        entry.descriptor = ReadDescriptor(a, content + entry.compressed, entry.local.zip64Extra);
+        next = content + entry.compressed + entry.descriptor.bytes;
+    }
+    Expect(next == r.directoryOffset, "the directory does not follow the last entry");
+    return r;
+}
+
+std::optional<ReadRecords> ReadOrFail(const SparseArchive& archive) {
+    EXPECT_EQ(archive.size(), archive.zip.size());
+    try {
+        return Read(archive);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+        return std::nullopt;
+    }
+}
+
+// The entry's true sizes and CRC in every record, each size in 32 bits
+// below the threshold and ZIP64 from it on.
+void ExpectEntry(const CentralRecord& entry, std::uint64_t raw, std::uint64_t deflated, std::uint32_t crc,
+                 bool zip64Sizes) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(entry.uncompressed, raw);
+    EXPECT_EQ(entry.compressed, deflated);
+    EXPECT_EQ(entry.crc, crc);
+    EXPECT_EQ(entry.local.zip64Extra, zip64Sizes);
+    const std::uint64_t localSize = zip64Sizes ? kMarker32 : 0;  // the sizes follow in the descriptor
+    EXPECT_EQ(entry.local.sizes32[0], localSize);
+    EXPECT_EQ(entry.local.sizes32[1], localSize);
+    EXPECT_EQ(entry.descriptor.crc, crc);
+    EXPECT_EQ(entry.descriptor.compressed, deflated);
+    EXPECT_EQ(entry.descriptor.uncompressed, raw);
+    EXPECT_EQ(entry.descriptor.bytes, zip64Sizes ? 24u : 16u);
+}
+
+// An entry begun for one byte less than the threshold has 32-bit sizes
+// everywhere; one begun for the threshold has ZIP64 ones everywhere, the
+// descriptor's compressed size first.
+TEST(Zip64Edge, EntrySizesFromTheThresholdOn) {
+    for (const std::uint64_t most : {kEdge - 1, kEdge}) {
+        SCOPED_TRACE(most);
+        SparseArchive archive;
+        archive.AddEntry("big", most, most, most - 9, 0x89abcdef);
+        archive.zip.Finish();
+        const std::optional<ReadRecords> read = ReadOrFail(archive);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->entries.size(), 1u);
+        const bool zip64 = most >= kEdge;
+        const CentralRecord& entry = read->entries[0];
+        ExpectEntry(entry, most, most - 9, 0x89abcdef, zip64);
+        EXPECT_EQ(entry.zip64Values, zip64 ? 2u : 0u);
+        EXPECT_EQ(entry.version, zip64 ? 45 : 20);
+        EXPECT_EQ(entry.local.version, zip64 ? 45 : 20);
+        EXPECT_EQ(entry.headerOffset, 0u);
+    }
+}
+
+// Content that reaches the threshold in an entry begun for less cannot be
+// told in 32 bits: refused, raw or deflated; one byte less is written.
+TEST(Zip64Edge, AnEntryBegunForLessThatReachesTheThresholdIsRefused) {
+    struct Case {
+        std::uint64_t raw, deflated;
+        bool refused;
+    };
+    for (const Case& c : {Case{kEdge, 100, true}, Case{100, kEdge, true}, Case{kEdge - 1, kEdge - 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.raw) + " " + std::to_string(c.deflated));
+        SparseArchive archive;
+        archive.zip.Begin("grown", 1000);
+        archive.Report(c.raw, c.deflated, 1);
+        if (c.refused) {
+            EXPECT_THROW(archive.zip.End(), std::logic_error);
+            continue;
+        }
+        archive.zip.End();
+        archive.zip.Finish();
+        const std::optional<ReadRecords> read = ReadOrFail(archive);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->entries.size(), 1u);
+        ExpectEntry(read->entries[0], c.raw, c.deflated, 1, false);
+    }
+}
+
+// A local header at the threshold is found through the central record's
+// ZIP64 offset; one a byte before it, through the 32-bit one.
+TEST(Zip64Edge, HeaderOffsetsFromTheThresholdOn) {
+    for (const std::uint64_t offset : {kEdge - 1, kEdge}) {
+        SCOPED_TRACE(offset);
+        SparseArchive archive;
+        // Header (30 + 5 + a ZIP64 extra of 20) and descriptor (24) around
+        // the content.
+        const std::uint64_t firstContent = offset - (30 + 5 + 20) - 24;
+        archive.AddEntry("first", kEdge, firstContent + 77, firstContent, 7);
+        ASSERT_EQ(archive.size(), offset);
+        archive.AddEntry("later", 1000, 500, 300, 8);
+        archive.zip.Finish();
+        const std::optional<ReadRecords> read = ReadOrFail(archive);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->entries.size(), 2u);
+        ExpectEntry(read->entries[0], firstContent + 77, firstContent, 7, true);
+        const CentralRecord& later = read->entries[1];
+        ExpectEntry(later, 500, 300, 8, false);
+        EXPECT_EQ(later.headerOffset, offset);
+        EXPECT_EQ(later.zip64Values, offset >= kEdge ? 1u : 0u);
+        EXPECT_EQ(later.version, offset >= kEdge ? 45 : 20);
+    }
+}
+
+// The directory at the threshold: its offset in the ZIP64 end record; a
+// byte before it, in the end record alone.
+TEST(Zip64Edge, DirectoryOffsetFromTheThresholdOn) {
+    for (const std::uint64_t offset : {kEdge - 1, kEdge}) {
+        SCOPED_TRACE(offset);
+        SparseArchive archive;
+        const std::uint64_t content = offset - (30 + 4) - 16;
+        archive.AddEntry("only", content, content, content, 9);
+        ASSERT_EQ(archive.size(), offset);
+        archive.zip.Finish();
+        const std::optional<ReadRecords> read = ReadOrFail(archive);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->entries.size(), 1u);
+        ExpectEntry(read->entries[0], content, content, 9, false);
+        EXPECT_EQ(read->directoryOffset, offset);
+        EXPECT_EQ(read->zip64End, offset >= kEdge);
+        EXPECT_EQ(read->endDirectoryOffset, offset >= kEdge ? kMarker32 : offset);
+        EXPECT_EQ(read->endDirectorySize, read->directorySize);
+        EXPECT_EQ(read->endCount, 1u);
+    }
+}
+
+// 65535 entries cannot be counted in the end record's 16 bits, where that
+// number is the marker: the ZIP64 end record counts them; 65534 need none.
+TEST(Zip64Edge, EntryCountFromTheThresholdOn) {
+    for (const std::uint64_t count : {kMarker16 - 1, kMarker16}) {
+        SCOPED_TRACE(count);
+        SparseArchive archive;
+        for (std::uint64_t k = 0; k < count; ++k)
+            archive.AddEntry(std::to_string(k), 10, 4, 6, static_cast<std::uint32_t>(k));
+        archive.zip.Finish();
+        const std::optional<ReadRecords> read = ReadOrFail(archive);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->count, count);
+        ASSERT_EQ(read->entries.size(), count);
+        EXPECT_EQ(read->zip64End, count >= kMarker16);
+        EXPECT_EQ(read->endCount, count);  // the marker itself from 65535 on
+        EXPECT_EQ(read->entries.back().name, std::to_string(count - 1));
+        ExpectEntry(read->entries.back(), 4, 6, static_cast<std::uint32_t>(count - 1), false);
+    }
 }
 
 // --- the pipeline ---
