@@ -214,8 +214,9 @@ double LargestLatticeRadius() {
                      r.joint[0], r.joint[1], r.joint[2], r.joint[3]});
 }
 
-// Whether `held` holds every node a count took: it holds those nearest
-// and farthest from the print frame's axes when it holds the farthest.
+// Whether `held` holds every node a count took. A rule that holds a
+// number holds every one nearer 0, so the count's farthest coordinates
+// decide for all.
 bool EveryNodeHeld(const MeshTally& tally, const HeldNodes& held) {
     if (!(tally.zMin <= tally.zMax)) return true;  // no node
     return held.Holds({tally.across, tally.across, tally.zMax}) && held.Holds({tally.across, tally.across, tally.zMin});

@@ -42,14 +42,15 @@ void Gather(const NodeColumns& columns, std::size_t height, std::uint32_t from, 
     nodes.assign((end - from) * height, kMissing);
     ColumnGatherer gatherer(from, height, nodes);
     columns.Walk(from, end, std::uint64_t{from} * height, gatherer);
+    if (zero) {
+        const std::size_t last = height - 1;
+        for (std::size_t at = from == 0 ? height : 0; at < nodes.size(); at += height)
+            for (std::size_t j : {std::size_t{0}, last})
+                if (nodes[at + j].id == kNoVertex && (*zero)[j].id != kNoVertex) nodes[at + j] = (*zero)[j];
+    }
     if (held.holds)
         for (PrintNode& node : nodes)
             if (node.id != kNoVertex && !held.Holds(node.position)) node = kMissing;
-    if (!zero) return;
-    const std::size_t last = height - 1;
-    for (std::size_t at = from == 0 ? height : 0; at < nodes.size(); at += height)
-        for (std::size_t j : {std::size_t{0}, last})
-            if (nodes[at + j].id == kNoVertex && (*zero)[j].id != kNoVertex) nodes[at + j] = (*zero)[j];
 }
 
 }  // namespace
