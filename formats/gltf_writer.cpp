@@ -276,8 +276,8 @@ public:
     }
 
     // The whole file: header, the description, the binary lists. A file
-    // with nothing to draw still has its scene, an empty one: readers
-    // (three.js, Assimp) take a file without a scene for a broken one.
+    // with nothing to draw still has its scene, an empty one: three.js
+    // gives no scene at all for a file without one.
     void Write(OrderedSink& sink) {
         if (!m_model.nodes.empty()) {
             tinygltf::Scene scene;

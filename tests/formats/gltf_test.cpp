@@ -266,8 +266,8 @@ TEST(GltfValidator, NodesPastWhatAFloatHoldsAreLeftOut) {
     for (const std::string& file : files) ExpectValid(reports, file);
 }
 
-// A dome whose every node is left out still has its scene, an empty one,
-// which three.js reads as an empty scene and Assimp as a file with no mesh.
+// A dome whose every node is left out still has its scene, an empty one
+// ("scenes":[{}], "scene":0), which three.js reads as an empty scene.
 TEST(GltfValidator, NothingToDrawHasAnEmptyScene) {
     TempFolder root;
     const CliRun run = RunCli(root, {"--base",
