@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "cli/output_checks.h"
 #include "cli/progress_line.h"
 #include "formats/dome_writer.h"
+#include "formats/face_format.h"
 #include "formats/include_writer.h"
 #include "geometry/catalogue.h"
 #include "io/file_error.h"
@@ -60,8 +62,9 @@ int Fail(int status, const std::string& message) {
 
 int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
     CDomeShape& shape = dome.shape;
+    const std::string_view file = FaceFormatOf(options.format).noun;
     if (shape.m_Face == 0 && shape.m_Wire == 0) {
-        std::cerr << "cupolith-cli: Face and Wire are both off: no include file to write\n";
+        std::cerr << "cupolith-cli: Face and Wire are both off: no " << file << " to write\n";
         return kExitWritten;
     }
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
@@ -77,7 +80,8 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         std::cout << report.path.string() << '\n';
         if (report.leftOut > 0)
             std::cerr << "cupolith-cli: left out " << report.leftOut << " of " << report.elements + report.leftOut
-                      << " elements whose coordinates are not finite: the parameters hit a singular value of the shape"
+                      << " elements whose coordinates are not finite or too large for the " << file
+                      << "'s numbers: the parameters hit a singular value of the shape, or make it too large"
                       << (report.elements == 0 ? "; everything was left out, the file has nothing to draw\n" : "\n");
         if (report.folded > 0) std::cerr << "cupolith-cli: warning: " << FoldWarning(report, shape.m_Thickness) << '\n';
         return kExitWritten;

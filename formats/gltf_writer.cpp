@@ -15,6 +15,7 @@
 
 #include "formats/bound_parts.h"
 #include "formats/file_frame.h"
+#include "formats/held_numbers.h"
 #include "formats/obj_writer.h"
 #include "formats/print_writer.h"
 #include "formats/size_bound.h"
@@ -54,6 +55,13 @@ Float3 AsFloats(const Point3& p) {
 }
 
 Point3 AsPoint(const Float3& f) { return {f.x, f.y, f.z}; }
+
+// The nodes a glTF holds: writable, and every coordinate a float. The
+// tally and every list walk the grid by it.
+bool HoldsAsFloats(const Point3& node) {
+    const Point3 q = ToObjFrame(node);
+    return IsWritable(node) && FitsFloat(q.x) && FitsFloat(q.y) && FitsFloat(q.z);
+}
 
 // About a node's bytes in the largest list (two triangles' indices).
 constexpr std::size_t kNodeBytes = 24;
@@ -196,7 +204,8 @@ GltfWalk TallyWalk(const CDomeShape& shape, OrderedSink& sink, const NodeGrid& g
     walk.parts = parts;
     walk.parts.countInSink = true;  // the elements left out
     walk.parts.judge = AsHeld;
-    walk.pieces = std::make_unique<MeshPieces>(shape, grid, sharing, parts.normals, kNodeBytes, threads, walks);
+    walk.pieces =
+        std::make_unique<MeshPieces>(shape, grid, sharing, parts.normals, kNodeBytes, threads, walks, HoldsAsFloats);
     std::deque<GltfTally> tallies;  // one a thread; made on this one
     MeshParts counting = walk.parts;
     counting.normals = false;
@@ -266,7 +275,9 @@ public:
         m_model.nodes.push_back(node);
     }
 
-    // The whole file: header, the description, the binary lists.
+    // The whole file: header, the description, the binary lists. A file
+    // with nothing to draw still has its scene, an empty one: three.js
+    // gives no scene at all for a file without one.
     void Write(OrderedSink& sink) {
         if (!m_model.nodes.empty()) {
             tinygltf::Scene scene;
@@ -278,12 +289,11 @@ public:
         tinygltf::TinyGLTF writer;
         writer.WriteGltfSceneToStream(&m_model, text, false, false);
         std::string json = text.str();
-        // The one buffer is this file's binary chunk; TinyGLTF would want it
-        // in memory, so its entry is added here.
-        if (m_bytes > 0) {
-            const std::size_t close = json.rfind('}');
-            json.insert(close, ",\"buffers\":[{\"byteLength\":" + std::to_string(m_bytes) + "}]");
-        }
+        // TinyGLTF writes a scene without nodes as null: that one is added
+        // here. So is the entry of the one buffer, this file's binary
+        // chunk, which TinyGLTF would want in memory.
+        if (m_model.nodes.empty()) AddMember(json, "\"scene\":0,\"scenes\":[{}]");
+        if (m_bytes > 0) AddMember(json, "\"buffers\":[{\"byteLength\":" + std::to_string(m_bytes) + "}]");
         while (json.size() % 4 != 0) json += ' ';
         const std::uint64_t length = 12 + 8 + json.size() + (m_bytes > 0 ? 8 + m_bytes : 0);
         if (length > UINT32_MAX) throw GridTooLarge("The glTF file would pass 4 GiB, the most a .glb can hold");
@@ -300,6 +310,9 @@ public:
     }
 
 private:
+    // A member at the end of the description's object.
+    static void AddMember(std::string& json, const std::string& member) { json.insert(json.rfind('}'), "," + member); }
+
     static void Word(OrderedSink& sink, std::uint32_t word) {
         char bytes[4];
         std::memcpy(bytes, &word, 4);

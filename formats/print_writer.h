@@ -36,8 +36,11 @@ using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::stri
 
 // The frame of both print files: nothing written with Face and Wire both
 // off, GridTooLarge before any file is touched, the format's file in the
-// options' folder replaced only when complete, the report.
+// options' folder replaced only when complete, the report. `holds` is the
+// format's rule for its numbers (formats/held_numbers.h): a node it does
+// not hold is left out, counted.
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                           const PrintSettings& settings, FaceFormat format, const PrintContents& contents);
+                           const PrintSettings& settings, FaceFormat format, NumberRule holds,
+                           const PrintContents& contents);
 
 }  // namespace cupolith

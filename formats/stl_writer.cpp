@@ -13,6 +13,7 @@
 #include "formats/bound_parts.h"
 #include "formats/face_format.h"
 #include "formats/file_frame.h"
+#include "formats/held_numbers.h"
 #include "io/byte_sink.h"
 #include "text/dome_identifier.h"
 
@@ -130,7 +131,7 @@ std::string Header(const std::string& id) {
 
 PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, FaceFormat::Stl,
+    return WritePrintFile(shape, name, options, settings, FaceFormat::Stl, FitsFloat,
                           [](PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& file,
                              PrintReport& report) -> std::uint64_t {
                               constexpr std::uint64_t kMostTriangles = std::numeric_limits<std::uint32_t>::max();

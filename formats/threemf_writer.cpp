@@ -12,6 +12,7 @@
 
 #include "formats/bound_parts.h"
 #include "formats/face_format.h"
+#include "formats/held_numbers.h"
 #include "formats/threemf_spool.h"
 #include "io/byte_sink.h"
 #include "text/chunk_writer.h"
@@ -362,7 +363,7 @@ ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, st
 
 PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf,
+    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf, FitsThreeMf,
                           [helpers = Helpers(options.threads)](PrintJob& job, const std::string& id, OrderedSink& sink,
                                                                ByteSink& file, PrintReport& report) {
                               return WritePackage(job, id, sink, file, report, helpers);

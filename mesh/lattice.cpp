@@ -131,7 +131,7 @@ LatticeResult LatticeMesh::Build(const ColumnChunk& chunk, MeshSink* sink, MeshT
                 ++result.leftOut;
                 continue;
             }
-            if (tally) tally->TakeHeight(p);
+            if (tally) tally->TakeNode(p);
             ++result.joints;
             const int nodeClass = 2 * (j % rowPeriod != 0 ? 1 : 0) + secondaryMeridian;
             if (sink) AddJoint(*sink, p, kLatticeRadii.joint[nodeClass]);

@@ -33,6 +33,7 @@ struct Pole {
     bool merged = false;
     Point3 normal{0, 0, 0};
     bool hasNormal = false;
+    bool onePoint = false;  // every node of the row is one point, merged or not
 };
 
 // A node and its four grid neighbours, as the union's stencil places them.
@@ -105,7 +106,7 @@ public:
 
     // With the heights of the rows from tables the caller shares.
     MeshWalk(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
-             const RowTables* tables)
+             const RowTables* tables, NodeRule writable = IsWritable)
         : m_grid(grid),
           m_rows(grid.rows),
           m_dv(RowStep(grid)),
@@ -121,7 +122,8 @@ public:
           m_leftJudged(m_judging ? std::size_t{grid.rows} + 1 : 0),
           m_middleJudged(m_judging ? std::size_t{grid.rows} + 1 : 0),
           m_previousIndex(std::size_t{grid.rows} + 1),
-          m_index(std::size_t{grid.rows} + 1) {}
+          m_index(std::size_t{grid.rows} + 1),
+          m_writable(writable) {}
 
     // The poles and column 0, with the normals of the columns beside the
     // seam when this walk has normals.
@@ -177,6 +179,7 @@ public:
             }
         } else {
             // The seam: the last cells close on column 0, or on its copy.
+            // Its meridian is column 0's, drawn with column 0's cells.
             if (m_sharing == VertexSharing::TextureNodes) WriteSeamCopy();
             const std::vector<std::uint64_t>& seam =
                 m_sharing == VertexSharing::TextureNodes ? m_index : start.firstIndex;
@@ -188,9 +191,6 @@ public:
                 Cells(n - 1, Left(m_previousIndex),
                       Column{seam.data(), start.firstPosition.data(), JudgedOf(start.firstPosition, m_middleJudged)});
             }
-            if (m_parts.lines)
-                for (std::uint32_t j = 0; j < m_rows; ++j)
-                    Line(seam[j], seam[j + 1], start.firstPosition[j], start.firstPosition[j + 1]);
         }
         m_counts.vertices = m_next - firstVertex;
         m_visitor = nullptr;
@@ -254,15 +254,15 @@ private:
                 rimFan = Plus(rimFan, Cross(Minus(rim, aboveRim), Minus(rim, previousRim)));
             }
             if (c < m_grid.columns) {
-                topSame = topSame && IsWritable(top) && top.x == apex.x && top.y == apex.y && top.z == apex.z;
-                rimSame = rimSame && IsWritable(bottom) && bottom.x == rim.x && bottom.y == rim.y && bottom.z == rim.z;
+                topSame = topSame && m_writable(top) && top.x == apex.x && top.y == apex.y && top.z == apex.z;
+                rimSame = rimSame && m_writable(bottom) && bottom.x == rim.x && bottom.y == rim.y && bottom.z == rim.z;
             }
             previousTop = belowTop;
             previousRim = aboveRim;
         }
         const bool merge = m_sharing == VertexSharing::Nodes;
-        if (topSame) start.top = Pole{merge, topFan, Length(topFan) > 0 && IsFinite(topFan)};
-        if (rimSame && m_rows > 0) start.rim = Pole{merge, rimFan, Length(rimFan) > 0 && IsFinite(rimFan)};
+        if (topSame) start.top = Pole{merge, topFan, Length(topFan) > 0 && IsFinite(topFan), true};
+        if (rimSame && m_rows > 0) start.rim = Pole{merge, rimFan, Length(rimFan) > 0 && IsFinite(rimFan), true};
     }
 
     const Pole* PoleAt(std::uint32_t j) const {
@@ -370,7 +370,7 @@ private:
             if (c > 0 && pole && pole->merged)
                 index[j] = m_start->firstIndex[j];
             else
-                index[j] = IsWritable(nodes[j]) ? next++ : kNoVertex;
+                index[j] = m_writable(nodes[j]) ? next++ : kNoVertex;
         }
     }
 
@@ -383,7 +383,7 @@ private:
                 continue;
             }
             const Point3& position = m_middle[j];
-            if (!IsWritable(position)) {
+            if (!m_writable(position)) {
                 m_index[j] = kNoVertex;
                 ++m_counts.nodesLeftOut;
                 continue;
@@ -440,6 +440,16 @@ private:
         m_visitor->Triangle(MeshTriangle{{a, b, c}});
     }
 
+    // Whether the cells of row j touch a row whose nodes are one point (the
+    // apex, a rim that closes): their diagonals then run from that point
+    // along a meridian, which is drawn already, and are left out so that
+    // each edge is drawn once.
+    bool MeetsOnePointRow(std::uint32_t j) const {
+        const Pole* above = PoleAt(j);
+        const Pole* below = PoleAt(j + 1);
+        return (above && above->onePoint) || (below && below->onePoint);
+    }
+
     // The cells between column i and the next, with the wire frame's lines
     // from column i's nodes, in the union's order for each node: parallel,
     // main diagonal, meridian, secondary diagonal.
@@ -451,10 +461,12 @@ private:
         for (std::uint32_t j = 0; j <= m_rows; ++j) {
             const bool cell = j < m_rows;
             if (m_parts.lines) {
+                const bool diagonals = cell && !MeetsOnePointRow(j);
                 Line(left[j], right[j], leftPosition[j], rightPosition[j]);
-                if (cell && m_parts.mainDiagonals) Line(left[j], right[j + 1], leftPosition[j], rightPosition[j + 1]);
+                if (diagonals && m_parts.mainDiagonals)
+                    Line(left[j], right[j + 1], leftPosition[j], rightPosition[j + 1]);
                 if (cell) Line(left[j], left[j + 1], leftPosition[j], leftPosition[j + 1]);
-                if (cell && m_parts.secondaryDiagonals)
+                if (diagonals && m_parts.secondaryDiagonals)
                     Line(right[j], left[j + 1], rightPosition[j], leftPosition[j + 1]);
             }
             if (!cell) continue;
@@ -491,6 +503,7 @@ private:
     std::vector<Point3> m_middleJudged;
     std::vector<std::uint64_t> m_previousIndex;  // the vertices of column c - 1, then c
     std::vector<std::uint64_t> m_index;
+    NodeRule m_writable;
     // During a walk:
     const WalkStart* m_start = nullptr;
     MeshVisitor* m_visitor = nullptr;
@@ -519,9 +532,10 @@ constexpr unsigned kMostPieceThreads = 8;
 class PieceFormatter : public CellFormatter {
 public:
     PieceFormatter(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, const MeshParts& parts,
-                   const RowTables& tables, const WalkStart& start, std::unique_ptr<PieceVisitor> visitor,
-                   std::vector<std::uint64_t>& firstVertex, std::uint64_t columnsPerPiece, bool counting)
-        : m_walk(shape, grid, sharing, parts, &tables),
+                   const RowTables& tables, NodeRule writable, const WalkStart& start,
+                   std::unique_ptr<PieceVisitor> visitor, std::vector<std::uint64_t>& firstVertex,
+                   std::uint64_t columnsPerPiece, bool counting)
+        : m_walk(shape, grid, sharing, parts, &tables, writable),
           m_start(start),
           m_visitor(std::move(visitor)),
           m_firstVertex(firstVertex),
@@ -552,18 +566,19 @@ private:
 }  // namespace
 
 MeshPieces::MeshPieces(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, bool normals,
-                       std::size_t bytesPerNode, unsigned threads, unsigned walks)
+                       std::size_t bytesPerNode, unsigned threads, unsigned walks, NodeRule writable)
     : m_shape(shape),
       m_grid(grid),
       m_sharing(sharing),
       m_normals(normals),
+      m_writable(writable),
       m_plan(PlanChunks(grid.columns, (std::size_t{grid.rows} + 1) * bytesPerNode, threads, kMostPieceThreads)),
       m_tables(std::make_unique<RowTables>(shape, grid, normals)),
       m_walks(std::max(walks, 1u)) {
     MeshParts parts;
     parts.normals = normals;
     m_start = std::make_unique<WalkStart>(
-        MeshWalk(shape, grid, sharing, parts, m_tables.get()).FindStart(SeamNormals::AcrossSeam));
+        MeshWalk(shape, grid, sharing, parts, m_tables.get(), writable).FindStart(SeamNormals::AcrossSeam));
     const std::uint64_t pieces =
         grid.columns / m_plan.cellsPerChunk + (grid.columns % m_plan.cellsPerChunk != 0 ? 1 : 0);
     m_firstVertex.assign(pieces, 0);
@@ -593,8 +608,8 @@ void MeshPieces::Walk(OrderedSink& sink, const MeshParts& parts, std::size_t byt
     own.normals = parts.normals && m_normals;
     const bool counting = !m_counted;
     WriteChunks(sink, plan, [&] {
-        return std::make_unique<PieceFormatter>(m_shape, m_grid, m_sharing, own, *m_tables, *m_start, make(),
-                                                m_firstVertex, m_plan.cellsPerChunk, counting);
+        return std::make_unique<PieceFormatter>(m_shape, m_grid, m_sharing, own, *m_tables, m_writable, *m_start,
+                                                make(), m_firstVertex, m_plan.cellsPerChunk, counting);
     });
     if (!counting) return;
     std::uint64_t before = 0;

@@ -47,6 +47,12 @@ NodeGrid NodeGridOf(const Grid& grid) {
     return NodeGrid{grid.columns, grid.rows, grid.du, grid.dv};
 }
 
+// Which nodes a format can write: IsWritable (mesh/writable.h), or a
+// narrower rule of a format whose numbers hold less (the glTF's floats),
+// which refuses every node IsWritable refuses. A node it refuses has no
+// vertex: its triangles and lines are left out, counted.
+using NodeRule = bool (*)(const Point3&);
+
 // Which nodes get a vertex of their own.
 enum class VertexSharing {
     // One vertex per distinct node: a row whose nodes all coincide (the apex)
@@ -125,7 +131,9 @@ public:
     // format's to decide, at the precision it writes.
     virtual void Triangle(const MeshTriangle&) {}
     // A grid line between two written vertices further than kSmallestStep
-    // apart, in the union's order of cylinders.
+    // apart, in the union's order of cylinders, each edge once: the seam's
+    // meridian is column 0's, and a diagonal from a row that is one point
+    // (the apex) runs along a meridian, so neither is visited again.
     virtual void Line(std::uint64_t, std::uint64_t) {}
 };
 
@@ -171,9 +179,10 @@ public:
     // `bytesPerNode`, a guess of the text of a node's share of the largest
     // list, sizes the pieces; `threads` as WriteOptions::threads; `walks`
     // the walks the writer makes of the grid, among which the grid's cells
-    // are shared out in the progress.
+    // are shared out in the progress; `writable` the format's nodes, for
+    // every walk.
     MeshPieces(const CDomeShape& shape, const NodeGrid& grid, VertexSharing sharing, bool normals,
-               std::size_t bytesPerNode, unsigned threads, unsigned walks);
+               std::size_t bytesPerNode, unsigned threads, unsigned walks, NodeRule writable = IsWritable);
     ~MeshPieces();
     MeshPieces(const MeshPieces&) = delete;
     MeshPieces& operator=(const MeshPieces&) = delete;
@@ -199,6 +208,7 @@ private:
     NodeGrid m_grid;
     VertexSharing m_sharing;
     bool m_normals;
+    NodeRule m_writable;
     ChunkPlan m_plan;  // its units are columns
     std::unique_ptr<RowTables> m_tables;
     std::unique_ptr<WalkStart> m_start;

@@ -39,6 +39,7 @@ void Add(MeshTally& to, const ChunkCount& chunk) {
     to.leftOut += chunk.tally.leftOut;
     to.zMin = std::min(to.zMin, chunk.tally.zMin);
     to.zMax = std::max(to.zMax, chunk.tally.zMax);
+    to.across = std::max(to.across, chunk.tally.across);
 }
 
 void Add(SolidResult& to, const SolidResult& chunk) {
@@ -115,10 +116,11 @@ void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned th
 // pieces on, so a thread never waits for a chunk's turn to be written, nor
 // for a chunk to be handed to it. Each result goes to `retire` in the
 // order of the chunks, and its cells to `progress`, as soon as every chunk
-// before it is counted. `start` as for EachChunk.
+// before it is counted; a count made again counts no cells, but still asks
+// the progress. `start` as for EachChunk.
 template <class Result>
 void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, OrderedSink& progress,
-                 const std::function<std::uint64_t(std::uint32_t index)>& start,
+                 bool countCells, const std::function<std::uint64_t(std::uint32_t index)>& start,
                  const std::function<Result(const ColumnChunk&, std::uint64_t start)>& count,
                  const std::function<void(const Result&)>& retire) {
     const ChunkCut cut(nodes, cellsPerChunk);
@@ -146,7 +148,10 @@ void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned 
                 counted[index] = 1;
                 for (; retired < chunks && counted[retired]; ++retired) {
                     retire(results[retired]);
-                    progress.CellsDone(cut.Cells(retired));
+                    if (countCells)
+                        progress.CellsDone(cut.Cells(retired));
+                    else
+                        progress.StillWriting();
                 }
             }
         } catch (...) {
@@ -202,10 +207,29 @@ private:
     MeshSink& m_target;
 };
 
+// The farthest a lattice's vertex lies from its node: the largest radius.
+double LargestLatticeRadius() {
+    const LatticeRadii& r = kLatticeRadii;
+    return std::max({r.meridian[0], r.meridian[1], r.parallel[0], r.parallel[1], r.mainDiagonal, r.secondaryDiagonal,
+                     r.joint[0], r.joint[1], r.joint[2], r.joint[3]});
+}
+
+// Whether `held` holds every node a count took. A rule that holds a
+// number holds every one nearer 0, so the count's farthest coordinates
+// decide for all.
+bool EveryNodeHeld(const MeshTally& tally, const HeldNodes& held) {
+    if (!(tally.zMin <= tally.zMax)) return true;  // no node
+    return held.Holds({tally.across, tally.across, tally.zMax}) && held.Holds({tally.across, tally.across, tally.zMin});
+}
+
 }  // namespace
 
-PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads)
-    : m_shape(shape), m_settings(settings), m_threads(BuildThreads(threads)), m_countThreads(CountThreads(threads)) {
+PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads, NumberRule holds)
+    : m_shape(shape),
+      m_settings(settings),
+      m_threads(BuildThreads(threads)),
+      m_countThreads(CountThreads(threads)),
+      m_holds(holds) {
     if (shape.m_Face != 0) {
         const FaceGrid grid = FaceGridOf(shape);
         if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
@@ -225,67 +249,80 @@ std::uint64_t PrintJob::cells() const {
 
 void PrintJob::Count(OrderedSink& progress) {
     m_progress = &progress;
-    if (m_faceGrid) {
-        const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), false);
-        m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
-        m_faceTally = MeshTally{};
-        m_faceStarts.clear();
-        const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
-        CountChunks<ChunkCount>(
-            nodes, kSolidCellsPerChunk, m_countThreads, progress,
-            // Any start counts alike; this one, as many vertices as the
-            // columns before could have, numbers the column before the
-            // chunk from 0 up.
-            [&](std::uint32_t index) { return 2 * index * perChunk * (std::uint64_t{nodes.rows()} + 1); },
-            [this](const ColumnChunk& chunk, std::uint64_t start) {
-                ChunkCount count;
-                PieceStream stream = PieceStream::Counting();
-                ChunkSink sink(m_space, start, stream);
-                const SolidResult result = m_solid->Build(chunk, sink, false, &count.tally);
-                count.vertices = sink.next() - start;
-                count.tally.triangles = result.triangles;
-                count.tally.leftOut = result.leftOut;
-                return count;
-            },
-            [this](const ChunkCount& count) {
-                m_faceStarts.push_back(m_faceTally.vertices);
-                Add(m_faceTally, count);
-            });
-    }
-    if (m_wireGrid) {
-        const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
-        const WireGrid& g = *m_wireGrid;
-        const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
-                                   m_shape.m_SecondaryDiagonal != 0.0};
-        m_lattice = std::make_unique<LatticeMesh>(layout);
-        m_wireTally = MeshTally{};
-        m_wireStarts.clear();
-        CountChunks<ChunkCount>(
-            nodes, kLatticeCellsPerChunk, m_countThreads, progress, [](std::uint32_t) { return std::uint64_t{0}; },
-            [this](const ColumnChunk& chunk, std::uint64_t) {
-                ChunkCount count;
-                const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
-                count.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
-                count.tally.triangles = result.triangles;
-                count.tally.leftOut = result.leftOut;
-                return count;
-            },
-            [this](const ChunkCount& count) {
-                m_wireStarts.push_back(m_wireTally.vertices);
-                Add(m_wireTally, count);
-            });
-    }
+    if (m_faceGrid) CountFace(true);
+    if (m_wireGrid) CountWire(true);
     const double low = std::min(m_faceTally.zMin, m_wireTally.zMin);
     const double high = std::max(m_faceTally.zMax, m_wireTally.zMax);
     // A dome without height, or without a writable node, is scaled at
     // heightMm per dome unit.
     m_space.scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
     m_space.floor = std::isfinite(low) ? low : 0;
+    if (!m_holds) return;
+    // At that scale the format's numbers may not hold every node (a dome
+    // far wider than high): a mesh with one they do not is counted again
+    // without those, at the same scale.
+    m_faceHeld = HeldNodes{m_holds, m_space, std::fabs(m_settings.thickness)};
+    m_wireHeld = HeldNodes{m_holds, m_space, LargestLatticeRadius()};
+    if (m_faceGrid && !EveryNodeHeld(m_faceTally, m_faceHeld)) CountFace(false);
+    if (m_wireGrid && !EveryNodeHeld(m_wireTally, m_wireHeld)) CountWire(false);
+}
+
+void PrintJob::CountFace(bool first) {
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), false, first ? HeldNodes{} : m_faceHeld);
+    m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
+    m_faceTally = MeshTally{};
+    m_faceStarts.clear();
+    const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
+    CountChunks<ChunkCount>(
+        nodes, kSolidCellsPerChunk, m_countThreads, *m_progress, first,
+        // Any start counts alike; this one, as many vertices as the
+        // columns before could have, numbers the column before the
+        // chunk from 0 up.
+        [&](std::uint32_t index) { return 2 * index * perChunk * (std::uint64_t{nodes.rows()} + 1); },
+        [this](const ColumnChunk& chunk, std::uint64_t start) {
+            ChunkCount count;
+            PieceStream stream = PieceStream::Counting();
+            ChunkSink sink(m_space, start, stream);
+            const SolidResult result = m_solid->Build(chunk, sink, false, &count.tally);
+            count.vertices = sink.next() - start;
+            count.tally.triangles = result.triangles;
+            count.tally.leftOut = result.leftOut;
+            return count;
+        },
+        [this](const ChunkCount& count) {
+            m_faceStarts.push_back(m_faceTally.vertices);
+            Add(m_faceTally, count);
+        });
+}
+
+void PrintJob::CountWire(bool first) {
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false, first ? HeldNodes{} : m_wireHeld);
+    const WireGrid& g = *m_wireGrid;
+    const LatticeLayout layout{g.meridianPeriod, g.parallelPeriod, m_shape.m_MainDiagonal != 0.0,
+                               m_shape.m_SecondaryDiagonal != 0.0};
+    m_lattice = std::make_unique<LatticeMesh>(layout);
+    m_wireTally = MeshTally{};
+    m_wireStarts.clear();
+    CountChunks<ChunkCount>(
+        nodes, kLatticeCellsPerChunk, m_countThreads, *m_progress, first,
+        [](std::uint32_t) { return std::uint64_t{0}; },
+        [this](const ColumnChunk& chunk, std::uint64_t) {
+            ChunkCount count;
+            const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
+            count.vertices = result.rods * kRodVertices + result.joints * kJointVertices;
+            count.tally.triangles = result.triangles;
+            count.tally.leftOut = result.leftOut;
+            return count;
+        },
+        [this](const ChunkCount& count) {
+            m_wireStarts.push_back(m_wireTally.vertices);
+            Add(m_wireTally, count);
+        });
 }
 
 SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
     if (!m_solid || !m_progress) throw std::logic_error("the solid built before it was counted");
-    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true);
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true, m_faceHeld);
     SolidResult result;
     EachChunk<SolidResult>(
         nodes, kSolidCellsPerChunk, threads, &consumer, *m_progress,
@@ -301,7 +338,7 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
 
 LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
     if (!m_lattice || !m_progress) throw std::logic_error("the lattice built before it was counted");
-    const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false, m_wireHeld);
     LatticeResult result;
     EachChunk<LatticeResult>(
         nodes, kLatticeCellsPerChunk, threads, &consumer, *m_progress,

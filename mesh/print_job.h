@@ -42,13 +42,16 @@ struct PrintSettings {
 class PrintJob {
 public:
     // Settles the grids: throws GridTooLarge before any file is touched.
-    // `threads` as WriteOptions::threads.
-    PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads = 1);
+    // `threads` as WriteOptions::threads; `holds` the format's numbers
+    // (none: every writable node is written).
+    PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads = 1, NumberRule holds = nullptr);
 
     // The cells of both walks, for the progress.
     std::uint64_t cells() const;
 
-    // The first walk, whose cells `progress` counts.
+    // The first walk, whose cells `progress` counts. A node the format's
+    // numbers do not hold in the print frame (the frame's scale is set by
+    // every writable node) is left out of both walks, counted.
     void Count(OrderedSink& progress);
     bool face() const { return m_solid != nullptr; }
     bool wire() const { return m_lattice != nullptr; }
@@ -67,6 +70,10 @@ public:
     LatticeResult BuildWire(MeshSink& target);
 
 private:
+    // A mesh's count: the first sets its nodes' heights for the scale; a
+    // later one takes only the nodes held, and counts no cells.
+    void CountFace(bool first);
+    void CountWire(bool first);
     SolidResult BuildFaceOn(unsigned threads, PieceConsumer& consumer);
     LatticeResult BuildWireOn(unsigned threads, PieceConsumer& consumer);
 
@@ -74,6 +81,9 @@ private:
     PrintSettings m_settings;
     unsigned m_threads;       // the build's
     unsigned m_countThreads;  // the count's
+    NumberRule m_holds;
+    HeldNodes m_faceHeld;  // the nodes both walks of each mesh take
+    HeldNodes m_wireHeld;
     std::optional<FaceGrid> m_faceGrid;
     std::optional<WireGrid> m_wireGrid;
     OrderedSink* m_progress = nullptr;  // Count's, where both walks count their cells

@@ -10,6 +10,7 @@
 
 #include "geometry/dome_shape.h"
 #include "mesh/node_mesh.h"
+#include "mesh/print_mesh.h"
 
 namespace cupolith {
 
@@ -47,6 +48,24 @@ struct ColumnChunk {
     bool Last() const { return first + count == columns; }
 };
 
+// Whether a print format's numbers hold a coordinate of the print frame
+// (formats/held_numbers.h). A rule holds every number nearer 0 than one it
+// holds.
+using NumberRule = bool (*)(double);
+
+// The nodes a print format holds: each coordinate of any point within
+// `reach` (dome units: the wall, a rod's or a joint's radius) of the node,
+// in the print frame, is a number the format's rule holds, with room for
+// the rounding of the vertices built there. Without a rule, every writable
+// node.
+struct HeldNodes {
+    NumberRule holds = nullptr;
+    PrintSpace space;
+    double reach = 0;
+
+    bool Holds(const Point3& node) const;
+};
+
 // Columns per chunk: about `cells` cells, at least one column. The chunks
 // should keep several threads busy, their copies of the nodes stay small,
 // and each chunk's mesh fill only a few pieces.
@@ -60,7 +79,8 @@ std::uint32_t ColumnsPerChunk(std::uint32_t rows, std::uint32_t cells);
 class PrintNodes {
 public:
     // With `normals` false the normals are left zero: quicker, for counts.
-    PrintNodes(const CDomeShape& shape, const NodeGrid& grid, bool normals);
+    // A node `held` refuses is left out as one that is not finite is.
+    PrintNodes(const CDomeShape& shape, const NodeGrid& grid, bool normals, const HeldNodes& held = {});
 
     std::uint32_t columns() const { return m_grid.columns; }
     std::uint32_t rows() const { return m_grid.rows; }
@@ -76,6 +96,7 @@ private:
 
     NodeGrid m_grid;
     NodeColumns m_columns;
+    HeldNodes m_held;
     std::shared_ptr<const std::vector<PrintNode>> m_zero;
 };
 

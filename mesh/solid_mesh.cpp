@@ -188,7 +188,7 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
         if (i == 0) first = current;
         if (tally)
             for (const PrintNode& node : nodes)
-                if (node.id != kNoVertex) tally->TakeHeight(node.position);
+                if (node.id != kNoVertex) tally->TakeNode(node.position);
         if (i > 0) pair(previous, chunk.Column(i - 1), current, nodes);
     }
     if (chunk.Last()) pair(current, chunk.Column(chunk.columns - 1), first, zero);

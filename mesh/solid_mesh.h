@@ -11,6 +11,8 @@
 // program can say so instead of writing a silent mess.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -22,18 +24,21 @@
 
 namespace cupolith {
 
-// What a first pass over the nodes finds: what a build will give, and the
-// height of the nodes, from which the print's scale follows.
+// What a first pass over the nodes finds: what a build will give, the
+// height of the nodes, from which the print's scale follows, and their
+// width, which tells whether a format's numbers hold them at that scale.
 struct MeshTally {
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
-    std::uint64_t leftOut = 0;  // triangles or shells with a corner that is not finite
+    std::uint64_t leftOut = 0;  // triangles or shells with a corner that is not written
     double zMin = std::numeric_limits<double>::infinity();
     double zMax = -std::numeric_limits<double>::infinity();
+    double across = 0;  // the largest |x| or |y| of a node
 
-    void TakeHeight(const Point3& node) {
+    void TakeNode(const Point3& node) {
         if (node.z < zMin) zMin = node.z;
         if (node.z > zMax) zMax = node.z;
+        across = std::max({across, std::fabs(node.x), std::fabs(node.y)});
     }
 };
 

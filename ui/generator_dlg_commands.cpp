@@ -154,10 +154,11 @@ void CGeneratorDlg::WriteDome() {
     QString detail = FromPath(report.path);
     if (report.leftOut > 0) {
         detail += QStringLiteral(
-                      "\n\n%1 of %2 elements were left out: their points are not finite numbers "
-                      "with these parameters.")
+                      "\n\n%1 of %2 elements were left out: their points are not finite numbers, "
+                      "or too large for the %3's numbers, with these parameters.")
                       .arg(report.leftOut)
-                      .arg(report.leftOut + report.elements);
+                      .arg(report.leftOut + report.elements)
+                      .arg(noun);
         if (report.elements == 0) detail += QStringLiteral(" Everything was left out: the file has nothing to draw.");
     }
     if (report.folded > 0) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "cli_run.h"
 #include "format_test_support.h"
@@ -45,6 +47,34 @@ TEST(CliFormat, ObjGoesIntoItsOwnFile) {
     EXPECT_EQ(obj.vt.size(), 101u * 41u);
     EXPECT_EQ(obj.f.size(), 8000u - 100u);
     EXPECT_EQ(obj.objects, (std::vector<std::string>{"Dome_Face", "Dome_Wire"}));
+}
+
+// Face and Wire both off: nothing is written, and the message names the
+// file of the format asked for.
+TEST(CliFormat, NothingToWriteNamesTheFormatsFile) {
+    const std::pair<const char*, const char*> kFiles[] = {
+        {"inc", "include file"}, {"mesh2", "include file"}, {"obj", "OBJ file"},
+        {"gltf", "glTF file"},   {"stl", "STL file"},       {"3mf", "3MF file"},
+    };
+    for (const auto& [format, file] : kFiles) {
+        TempFolder folder;
+        const CliRun run = RunCli(folder, {"--no-face", "--no-wire", "--format", format});
+        EXPECT_EQ(run.status, 0) << format;
+        EXPECT_EQ(run.out, "") << format;
+        EXPECT_EQ(run.err, std::string("cupolith-cli: Face and Wire are both off: no ") + file + " to write\n");
+        EXPECT_TRUE(folder.Entries().empty()) << format;
+    }
+}
+
+// The count names the format's numbers: the STL file's floats hold less
+// than the include file's.
+TEST(CliFormat, NodesTooLargeForTheFormatAreTold) {
+    TempFolder folder;
+    const CliRun run = RunCli(folder, {"--format", "stl", "--base", "6", "--parameter", "1e20", "--no-wire"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("elements whose coordinates are not finite or too large for the STL file's numbers"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(CliFormat, LeftOutElementsAreTold) {

@@ -3,13 +3,18 @@
 // outside, the union's unit outward normals, the wire frame's lines in their object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
+#include <utility>
 
 #include "format_test_support.h"
 #include "formats/obj_writer.h"
 #include "geometry/catalogue.h"
+#include "tests/support/mesh_shapes.h"
 
 using namespace cupolith;
 
@@ -60,12 +65,44 @@ void ExpectSoundObj(const ObjData& obj, bool smooth) {
     }
 }
 
-std::size_t CylinderLines(CDomeShape& shape, const TempFolder& folder) {
+// The union's cylinders as edges: each pair of ends once, whichever way it
+// runs. The union draws the seam's meridian twice (at u = 0 and at 2 pi,
+// where a coordinate may be -0.000000 for 0.000000) and, from the apex, a
+// diagonal along each meridian.
+std::size_t CylinderEdges(CDomeShape& shape, const TempFolder& folder) {
     CDomeShape wireOnly = shape;
     wireOnly.m_Face = 0;
+    const auto end = [](const std::string& line, std::size_t& at) {
+        const std::size_t open = line.find('<', at);
+        const std::size_t close = line.find('>', open);
+        at = close;
+        std::array<double, 3> xyz{};
+        std::istringstream numbers(line.substr(open + 1, close - open - 1));
+        char comma = 0;
+        numbers >> xyz[0] >> comma >> xyz[1] >> comma >> xyz[2];
+        for (double& c : xyz) c += 0.0;  // -0 is 0
+        return xyz;
+    };
+    std::set<std::pair<std::array<double, 3>, std::array<double, 3>>> edges;
     // A line after a sphere's starts with a blank.
-    return CountContaining(SplitLines(ReadWhole(WriteIn(wireOnly, folder, FaceFormat::Union, "u").path)),
-                           "cylinder { <");
+    for (const std::string& line : SplitLines(ReadWhole(WriteIn(wireOnly, folder, FaceFormat::Union, "u").path))) {
+        std::size_t at = line.find("cylinder { <");
+        if (at == std::string::npos) continue;
+        const std::array<double, 3> a = end(line, at);
+        const std::array<double, 3> b = end(line, at);
+        edges.insert(std::minmax(a, b));
+    }
+    return edges.size();
+}
+
+// The "l" lines as edges of the vertices they join, whichever way.
+std::size_t DistinctLines(const ObjData& obj) {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> edges;
+    for (const auto& line : obj.l) {
+        EXPECT_NE(line[0], line[1]);
+        edges.insert(std::minmax(line[0], line[1]));
+    }
+    return edges.size();
 }
 
 struct ObjCountCase {
@@ -183,10 +220,10 @@ struct WireCase {
 
 class ObjWire : public ::testing::TestWithParam<WireCase> {};
 
-// The wire frame's lines are the union's cylinders, one "l" each, in the
-// group NAME_Wire; on the face mesh's nodes when both have one grid, on
-// their own after them otherwise.
-TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
+// The wire frame's lines are the union's cylinders, one "l" for each edge,
+// in the group NAME_Wire; on the face mesh's nodes when both have one
+// grid, on their own after them otherwise.
+TEST_P(ObjWire, OneLinePerEdgeOfTheUnionsCylinders) {
     TempFolder folder;
     CDomeShape shape;
     SetGrid(shape, 5, 3, 1, 4, 1);
@@ -195,7 +232,8 @@ TEST_P(ObjWire, OneLinePerCylinderOfTheUnion) {
     WriteReport report;
     const ObjData obj = WriteObj(shape, folder, &report, "w");
     ExpectSoundObj(obj, shape.m_Smooth != 0);
-    EXPECT_EQ(obj.l.size(), CylinderLines(shape, folder));
+    EXPECT_EQ(obj.l.size(), CylinderEdges(shape, folder));
+    EXPECT_EQ(DistinctLines(obj), obj.l.size());
     EXPECT_EQ(obj.objects.back(), "w_Wire");
     for (const std::string& object : obj.lineObject) EXPECT_EQ(object, "w_Wire");
     for (const std::string& object : obj.faceObject) EXPECT_EQ(object, "w_Face");
@@ -382,3 +420,53 @@ TEST(ObjEdges, OnlyTheRimIsOpen) {
         EXPECT_EQ(most, 2u) << window;
     }
 }
+
+namespace {
+
+// Each edge of the wire frame is one "l" line: no two join the same two
+// vertices, whichever way they run, which Blender's Mesh.validate() would
+// remove. On the default grid, 100 columns of 40 rows: 4000 parallels
+// (the apex's are points), 4000 meridians and 4000 of each diagonal less
+// the 100 that run from the apex along a meridian.
+struct EdgeCase {
+    const char* name;
+    double mainDiagonal;
+    double secondaryDiagonal;
+    bool smooth;
+    std::size_t lines;
+};
+
+constexpr EdgeCase kEdgeCases[] = {
+    {"default", 0, 0, false, 8000},
+    {"main diagonal", 1, 0, false, 11900},
+    {"secondary diagonal", 0, 1, false, 11900},
+    {"both diagonals, smooth", 1, 1, true, 15800},
+};
+
+TEST(ObjEdges, EachEdgeOfTheWireFrameOnce) {
+    for (const EdgeCase& c : kEdgeCases) {
+        TempFolder folder;
+        CDomeShape shape;
+        shape.m_MainDiagonal = c.mainDiagonal;
+        shape.m_SecondaryDiagonal = c.secondaryDiagonal;
+        shape.m_Smooth = c.smooth ? 1 : 0;
+        WriteReport report;
+        const ObjData obj = WriteObj(shape, folder, &report);
+        EXPECT_EQ(obj.l.size(), c.lines) << c.name;
+        EXPECT_EQ(DistinctLines(obj), obj.l.size()) << c.name;
+        EXPECT_EQ(report.elements, obj.f.size() + obj.l.size()) << c.name;
+    }
+}
+
+// The same on every shape of the node-mesh tests: a rim that closes, one
+// column, nodes left out, the wire frame on a grid of its own.
+TEST(ObjEdges, NoLineTwiceOnAnyShape) {
+    for (NamedShape& named : NodeMeshShapes()) {
+        if (named.shape.m_Wire == 0) continue;
+        TempFolder folder;
+        const ObjData obj = WriteObj(named.shape, folder);
+        EXPECT_EQ(DistinctLines(obj), obj.l.size()) << named.name;
+    }
+}
+
+}  // namespace

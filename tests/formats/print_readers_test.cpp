@@ -230,3 +230,77 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
         }
     }
 }
+
+namespace {
+
+// Domes whose nodes, at the print's scale, pass what a format's numbers
+// hold: a float's range in the STL file, lib3mf's 10^9 mm in the 3MF (the
+// third passes only the 3MF's).
+struct LargeDome {
+    const char* what;
+    int base;
+    double parameter;
+    bool wire;
+    bool pastFloats;
+};
+
+const LargeDome kLargeDomes[] = {
+    {"a polygon of parameter 1e20", 6, 1e20, false, true},
+    {"a polygon of parameter 1e20, its lattice", 6, 1e20, true, true},
+    {"a base of parameter -1", 5, -1, false, false},
+};
+
+CDomeShape Make(const LargeDome& d) {
+    CDomeShape shape;
+    shape.m_BaseIndex = d.base;
+    shape.m_Parameter = d.parameter;
+    shape.m_Wire = d.wire ? 1 : 0;
+    shape.SelectFunctions();
+    return shape;
+}
+
+}  // namespace
+
+// Read as a slicer reads it: every number of every facet finite, the
+// count stated that of the facets there, those left out counted.
+TEST(PrintReaders, StlLeavesOutNodesPastAFloat) {
+    for (const LargeDome& d : kLargeDomes) {
+        SCOPED_TRACE(d.what);
+        TempFolder folder;
+        CDomeShape shape = Make(d);
+        const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+        const StlFile file = ReadStl(report.path);
+        EXPECT_EQ(file.stated, report.elements);
+        std::size_t infinite = 0;
+        for (std::size_t t = 0; t < file.triangles.size(); ++t)
+            for (const StlPoint& p :
+                 {file.normals[t], file.triangles[t][0], file.triangles[t][1], file.triangles[t][2]})
+                for (float c : p) infinite += std::isfinite(c) ? 0 : 1;
+        EXPECT_EQ(infinite, 0u) << "of " << 12 * file.triangles.size() << " floats";
+        EXPECT_EQ(report.leftOut > 0, d.pastFloats);
+        EXPECT_GT(report.elements, 0u);
+    }
+}
+
+// lib3mf reads the package (it refuses one with a vertex past 10^9 mm):
+// the nodes past that are left out and counted, and the triangles the
+// package holds are those the report counts.
+TEST(PrintReaders, ThreeMfLeavesOutNodesPastItsReadersLimit) {
+    for (const LargeDome& d : kLargeDomes) {
+        SCOPED_TRACE(d.what);
+        TempFolder folder;
+        CDomeShape shape = Make(d);
+        const PrintReport report = Write(shape, folder, FaceFormat::ThreeMf);
+        EXPECT_GT(report.leftOut, 0u);
+        const Read3mf read = Read3mfFile(report.path);
+        EXPECT_EQ(read.warnings, 0u);
+        std::size_t triangles = 0, past = 0;
+        for (const ReadObject& object : read.objects) {
+            triangles += object.triangles.size();
+            for (const StlPoint& p : object.places)
+                for (float c : p) past += std::isfinite(c) && std::fabs(c) <= 1e9f ? 0 : 1;
+        }
+        EXPECT_EQ(triangles, report.elements);
+        EXPECT_EQ(past, 0u);
+    }
+}

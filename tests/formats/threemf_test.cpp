@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formats/dome_writer.h"
+#include "formats/held_numbers.h"
 #include "formats/print_writer.h"
 #include "formats/size_bound.h"
 #include "geometry/dome_shape.h"
@@ -90,12 +91,13 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     for i in model.iter(ns + "item"): print("item", i.get("objectid"))
 )";
 
-// The counts the writer's job gives, from a count of its own.
+// The counts the writer's job gives, from a count of its own by the 3MF's
+// numbers.
 struct Counts {
     MeshTally face, wire;
 };
 Counts CountsOf(const CDomeShape& shape) {
-    PrintJob job(shape, PrintSettings{});
+    PrintJob job(shape, PrintSettings{}, 1, FitsThreeMf);
     MemorySink scratch;
     OrderedSink sink(scratch, {}, 0);
     job.Count(sink);

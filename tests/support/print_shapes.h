@@ -1,8 +1,8 @@
 // Shapes that put something at every edge of the print builds' chunks of
 // columns and of the 3MF's runs: the apex, the seam, a top that is a ring,
-// nodes that are not finite, windows that jump, a wire frame on a grid of
-// its own, one column, one row, many chunks, many runs, and columns taller
-// than a chunk.
+// nodes that are not finite or past a format's numbers, windows that jump,
+// a wire frame on a grid of its own, one column, one row, many chunks, many
+// runs, and columns taller than a chunk.
 #pragma once
 
 #include <functional>
@@ -78,6 +78,11 @@ inline const std::vector<PrintCase>& PrintCases() {
              s.m_BaseIndex = *CatalogueIndex(Catalogue::Base, "Napperon");
              s.m_Parameter = -1;
              s.m_Sides = 3;
+         }},
+        {"nodes past what a float holds",
+         [](CDomeShape& s) {
+             s.m_BaseIndex = 6;
+             s.m_Parameter = 1e20;
          }},
         {"no node finite",
          [](CDomeShape& s) {
