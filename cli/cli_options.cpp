@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/catalogue.h"
+#include "parallel/threads.h"
 #include "params/grid_rules.h"
 #include "params/number_text.h"
 #include "presets/preset_library.h"
@@ -140,6 +141,13 @@ const std::vector<OptionSpec> kRunOptions = {
      "faces as a union of triangles (inc, the default), a mesh2 in NAME.INC, NAME.obj or NAME.glb; "
      "or for printing, the faces as a solid and the wire frame as a lattice in NAME.stl or NAME.3mf",
      [](CliOptions& o, Spec s, Value v) { o.format = Accepted(s, v, ParseFaceFormat(v)); }},
+    {"--threads", "N", "a whole number from 1 to " + std::to_string(kMostThreads),
+     "threads that write the file (default: one for each core the program may run on; never more than those)",
+     [](CliOptions& o, Spec s, Value v) {
+         const std::optional<std::uint32_t> threads = ParseCount(v);
+         if (!threads || *threads < 1 || *threads > kMostThreads) Reject(s, v);
+         o.threads = *threads;
+     }},
     {"--render", "FILE.png", "a picture file",
      "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",
      [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},
