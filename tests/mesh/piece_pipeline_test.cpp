@@ -124,7 +124,7 @@ TEST(PiecePipeline, TheCallersThreadTakesThePieces) {
             pipeline.Submit(
                 [&, k](PieceStream& stream) {
                     for (std::uint32_t t = 0; t < 3 * kPerPiece; ++t) {
-                        const PrintVertex v{3 * kPerPiece * k + t, {0, 0, 0}};
+                        const PrintVertex v{static_cast<std::uint32_t>(3 * kPerPiece * k + t), {0, 0, 0}};
                         stream.piece()->Triangle(v, v, v);
                         if (stream.piece()->Full()) stream.Next();
                     }
