@@ -80,9 +80,11 @@ private:
     std::uint64_t m_cellsPerColumn;
 };
 
-// What the chunks of a build in flight may hold between them, in
-// triangles: some 25 MB of the STL's pieces, less of the 3MF's.
-constexpr std::uint64_t kTrianglesInFlight = std::uint64_t{1} << 19;
+// What the chunks of a build in flight may hold between them: their nodes
+// and their pieces.
+constexpr std::uint64_t kBytesInFlight = std::uint64_t{32} << 20;
+// The most a format's pieces hold per triangle: an STL facet.
+constexpr std::uint64_t kPieceBytesPerTriangle = 50;
 // Chunks a count keeps in flight per thread: a count's are small, and a
 // slow chunk holds up the threads only once they all wait for its turn.
 constexpr std::size_t kCountsPerThread = 8;
@@ -93,13 +95,14 @@ struct BuildPlan {
     std::size_t window;
 };
 
-// As many chunks in flight as their triangles allow, at most two a thread;
-// a chunk larger than all of them may hold (columns taller than many
-// thousand rows) is built on the caller's thread alone, its pieces taken
-// as soon as they are full.
-BuildPlan PlanBuild(unsigned threads, std::uint64_t mostTriangles) {
+// As many chunks in flight as fit in kBytesInFlight, at most two a thread
+// and at least two; a chunk that alone takes more (columns taller than many
+// thousand rows) is built on the caller's thread alone, each of its pieces
+// taken as soon as it is full.
+BuildPlan PlanBuild(unsigned threads, const ChunkCut& cut, std::uint32_t rows, std::uint64_t mostTriangles) {
     const unsigned count = WriteThreads(threads);
-    const std::uint64_t fit = kTrianglesInFlight / std::max<std::uint64_t>(mostTriangles, 1);
+    const std::uint64_t nodes = (std::uint64_t{cut.perChunk()} + 1) * (std::uint64_t{rows} + 1) * sizeof(PrintNode);
+    const std::uint64_t fit = kBytesInFlight / (nodes + mostTriangles * kPieceBytesPerTriangle);
     if (count == 1 || fit == 0) return {1, 1};
     return {count, static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 2, 2 * std::uint64_t{count}))};
 }
@@ -109,12 +112,15 @@ BuildPlan PlanBuild(unsigned threads, std::uint64_t mostTriangles) {
 // thread, in the order of the chunks, and its cells counted done in
 // `progress` there. `start` gives each chunk's first vertex, on the
 // caller's thread and in order too.
+// `mostTriangles`, the most one chunk gives, bounds the chunks in flight.
 template <class Result>
-void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, const BuildPlan& plan, PieceConsumer* consumer,
-               OrderedSink& progress, const std::function<std::uint64_t(std::uint32_t index)>& start,
+void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, std::uint64_t mostTriangles,
+               PieceConsumer* consumer, OrderedSink& progress,
+               const std::function<std::uint64_t(std::uint32_t index)>& start,
                const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
                const std::function<void(const ColumnChunk&, const Result&)>& retire) {
     const ChunkCut cut(nodes, cellsPerChunk);
+    const BuildPlan plan = PlanBuild(threads, cut, nodes.rows(), mostTriangles);
     PiecePipeline pipeline(plan.threads, consumer, plan.window);
     for (std::uint32_t index = 0; index < cut.chunks(); ++index) {
         std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
@@ -298,7 +304,7 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
     const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true);
     SolidResult result;
     EachChunk<SolidResult>(
-        nodes, kSolidCellsPerChunk, PlanBuild(threads, m_faceMostTriangles), &consumer, *m_progress,
+        nodes, kSolidCellsPerChunk, threads, m_faceMostTriangles, &consumer, *m_progress,
         [this](std::uint32_t index) { return StartOf(m_faceStarts, index, "solid"); },
         [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
             ChunkSink sink(m_space, start, stream);
@@ -314,7 +320,7 @@ LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
     const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false);
     LatticeResult result;
     EachChunk<LatticeResult>(
-        nodes, kLatticeCellsPerChunk, PlanBuild(threads, m_wireMostTriangles), &consumer, *m_progress,
+        nodes, kLatticeCellsPerChunk, threads, m_wireMostTriangles, &consumer, *m_progress,
         [this](std::uint32_t index) { return StartOf(m_wireStarts, index, "lattice"); },
         [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
             ChunkSink sink(m_space, start, stream);

@@ -26,7 +26,8 @@
 // or Finish when the item's turn to be taken comes, every item before it
 // taken and none after it; the items not begun are dropped then. One from
 // the caller's own code (a fill or a take) leaves through the destructor,
-// which drops the items not begun and waits for the works under way.
+// which drops the items not begun and waits for the works under way. Once
+// an exception has left it, a pipeline is only destroyed.
 #pragma once
 
 #include <condition_variable>

@@ -5,8 +5,8 @@
 
 namespace cupolith {
 
-// The most threads a caller may ask for; more are taken as this many, and
-// then as the cores there are.
+// The most threads the command line and the benchmarks take a request
+// for; the policy below gives no more than the cores anyway.
 inline constexpr unsigned kMostThreads = 1024;
 
 // The cores this process may run on: fewer than the machine's under
