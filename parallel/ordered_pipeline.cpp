@@ -4,6 +4,7 @@
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "parallel/threads.h"
@@ -11,6 +12,13 @@
 namespace cupolith {
 
 namespace {
+
+// How long a worker's task waits for the caller's next item before it
+// leaves its slot: long enough to span the caller's take of an item, so
+// that a pipeline whose writing sets the pace keeps its workers asleep in
+// the kernel rather than spinning in the arena for work; short enough that
+// another pipeline of the arena soon gets a slot that one leaves idle.
+constexpr std::chrono::microseconds kLinger{1000};
 
 // One arena per thread count, made at its first use and kept: the workers
 // of all the pipelines of that count are its own, threads - 1 of them, one
@@ -48,6 +56,7 @@ OrderedCore::~OrderedCore() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    m_moreWork.notify_all();
     // A work under way still uses its slot: every task is waited for.
     if (m_team->launched) m_team->arena.execute([this] { m_team->group.wait(); });
 }
@@ -69,6 +78,15 @@ void OrderedCore::Finished(std::uint64_t item, std::exception_ptr failure) {
     if (item == m_taken && m_callerWaits) m_oldestDone.notify_one();
 }
 
+bool OrderedCore::CallerShouldWork() const {
+    // Nobody has begun the oldest: the caller would wait for no one. Else
+    // the caller works only while more items wait than there are workers to
+    // begin them: an item it begins delays its take of the oldest, and when
+    // the takes set the pace the workers then stand idle.
+    const std::uint64_t waiting = m_submitted - m_claimed;
+    return m_claimed == m_taken || waiting >= m_threads;
+}
+
 std::exception_ptr OrderedCore::RunWork(std::uint64_t item, unsigned thread) {
     try {
         m_work(static_cast<std::size_t>(item % m_slots.size()), thread);
@@ -83,7 +101,7 @@ void OrderedCore::RunClaims() {
     const unsigned number = m_freeNumbers.back();
     m_freeNumbers.pop_back();
     std::uint64_t item = 0;
-    while (Claim(item)) {
+    while (Claim(item) || (Linger(lock) && Claim(item))) {
         lock.unlock();
         std::exception_ptr failure = RunWork(item, number);
         lock.lock();
@@ -91,6 +109,15 @@ void OrderedCore::RunClaims() {
     }
     m_freeNumbers.push_back(number);
     --m_runners;
+}
+
+bool OrderedCore::Linger(std::unique_lock<std::mutex>& lock) {
+    if (m_stop) return false;
+    ++m_lingering;
+    const bool more = m_moreWork.wait_for(lock, kLinger, [this] { return m_stop || m_claimed != m_submitted; });
+    --m_lingering;
+    if (m_wakes > 0) --m_wakes;
+    return more && !m_stop;
 }
 
 void OrderedCore::Launch() {
@@ -105,16 +132,20 @@ void OrderedCore::Launch() {
 }
 
 void OrderedCore::Submit() {
+    bool wake = false;
     bool launch = false;
     {
         std::lock_guard lock(m_mutex);
         SlotOf(m_submitted).state = State::Queued;
         ++m_submitted;
-        // A worker's task takes items until none is left: one more only
-        // when fewer run than there are workers.
-        launch = !m_stop && m_runners + 1 < m_threads;
+        // A worker waiting for items takes this one; else one more task,
+        // while fewer run than there are workers.
+        wake = m_lingering > m_wakes;
+        if (wake) ++m_wakes;
+        launch = !wake && !m_stop && m_runners + 1 < m_threads;
         if (launch) ++m_runners;
     }
+    if (wake) m_moreWork.notify_one();
     if (launch) Launch();
 }
 
@@ -123,7 +154,7 @@ std::size_t OrderedCore::AwaitOldest() {
     Slot& oldest = SlotOf(m_taken);
     while (oldest.state != State::Done) {
         std::uint64_t item = 0;
-        if (Claim(item)) {
+        if (CallerShouldWork() && Claim(item)) {
             lock.unlock();
             std::exception_ptr failure = RunWork(item, 0);
             lock.lock();

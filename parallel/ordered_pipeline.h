@@ -10,8 +10,10 @@
 // the same count shares that arena, so that two pipelines of one write (a
 // build feeding a deflate) never run more threads than it asked for. While
 // the item it must take next is not done, the caller works on the next
-// item no thread has begun, as the workers do. At most `window` items are
-// in flight: the memory used does not grow with the work.
+// item no thread has begun, as the workers do, when no thread has begun
+// the one it waits for or more items wait than there are workers. At most
+// `window` items are in flight: the memory used does not grow with the
+// work.
 //
 // With one thread, each item's work and take run on the caller's thread as
 // it is submitted, and no worker takes part.
@@ -80,11 +82,18 @@ private:
     Slot& SlotOf(std::uint64_t item) { return m_slots[item % m_slots.size()]; }
     // Under the lock: the next item no thread has begun, if any.
     bool Claim(std::uint64_t& item);
+    // Under the lock: whether the caller, waiting for the oldest item, had
+    // better work on another meanwhile.
+    bool CallerShouldWork() const;
     // Under the lock: the item's work is over.
     void Finished(std::uint64_t item, std::exception_ptr failure);
     std::exception_ptr RunWork(std::uint64_t item, unsigned thread);
-    // A worker's task: takes items until none is left to begin.
+    // A worker's task: takes items until none is left to begin, waiting a
+    // little for the next.
     void RunClaims();
+    // Under the lock: waits a little for an item to begin; tells whether
+    // one came.
+    bool Linger(std::unique_lock<std::mutex>& lock);
     void Launch();
 
     const unsigned m_threads;
@@ -94,6 +103,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_oldestDone;  // the caller's, and only while it waits
     bool m_callerWaits = false;
+    std::condition_variable m_moreWork;  // the workers' tasks waiting for an item
+    unsigned m_lingering = 0;            // those tasks
+    unsigned m_wakes = 0;                // of them, woken for an item and not yet up
     std::uint64_t m_submitted = 0;
     std::uint64_t m_claimed = 0;  // begun, in order
     std::uint64_t m_taken = 0;
