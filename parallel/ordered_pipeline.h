@@ -129,9 +129,9 @@ public:
         unsigned threads, std::size_t window, Work work, Take take, const Make& make = [] { return Item(); })
         : m_work(std::move(work)),
           m_take(std::move(take)),
-          m_core(threads, window, [this](std::size_t slot, unsigned thread) { m_work(m_items[slot], thread); }) {
+          m_core(threads, window, [this](std::size_t slot, unsigned thread) { m_work(m_items[slot].item, thread); }) {
         m_items.reserve(m_core.window());
-        for (std::size_t k = 0; k < m_core.window(); ++k) m_items.push_back(make());
+        for (std::size_t k = 0; k < m_core.window(); ++k) m_items.push_back(Held{make()});
     }
 
     unsigned threads() const { return m_core.threads(); }
@@ -139,12 +139,12 @@ public:
     // The item to fill next; with the window full, the oldest is taken first.
     Item& Next() {
         if (m_core.threads() > 1 && m_core.inFlight() == m_core.window()) TakeOldest();
-        return m_items[m_core.NextSlot()];
+        return m_items[m_core.NextSlot()].item;
     }
     // The item Next gave goes to its work.
     void Submit() {
         if (m_core.threads() > 1) return m_core.Submit();
-        Item& item = m_items.front();
+        Item& item = m_items.front().item;
         m_work(item, 0);
         m_take(item);
     }
@@ -155,13 +155,21 @@ public:
 
 private:
     void TakeOldest() {
-        m_take(m_items[m_core.AwaitOldest()]);
+        m_take(m_items[m_core.AwaitOldest()].item);
         m_core.ReleaseOldest();
     }
 
+    // Each item on cache lines of its own (and the line the hardware
+    // fetches with each): works write into their items all along (a
+    // chunk's length at every line), and two items on one line would make
+    // their threads fight over it.
+    struct alignas(128) Held {
+        Item item;
+    };
+
     Work m_work;
     Take m_take;
-    std::vector<Item> m_items;
+    std::vector<Held> m_items;
     OrderedCore m_core;  // last: its end waits for the works, which use the rest
 };
 
