@@ -55,11 +55,21 @@ else
   fail "no metainfo"
 fi
 
-# Icons at every size the desktop asks for, and the scalable one.
-for size in 16 32 48 64 128 256; do
+# Icons at every size the desktop asks for, and the scalable one. The
+# small ones are seen at a glance in menus and title bars: their drawing
+# (its bounding box) spans at least three quarters of the square both ways.
+for size in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
   if [ -f "$icon" ]; then
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not $size pixels square"
+    if [ "$size" -le 24 ]; then
+      drawn=$(identify -format '%@' "$icon")
+      width=${drawn%%x*}
+      height=${drawn#*x}
+      height=${height%%+*}
+      [ $((4 * width)) -ge $((3 * size)) ] && [ $((4 * height)) -ge $((3 * size)) ] ||
+        fail "the $size pixel icon draws only ${width}x${height} of its square"
+    fi
   else
     fail "no icon at $size pixels"
   fi
