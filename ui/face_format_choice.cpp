@@ -62,15 +62,16 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         const QRect rect = units.ToPixels(FaceFormatButtonRect(entry.format));
         button->setGeometry(rect.x(), rect.y(), button->sizeHint().width(), rect.height());
         button->setChecked(entry.format == FaceFormat::Union);
-        button->setFocusPolicy(Qt::ClickFocus);
+        button->setFocusPolicy(Qt::StrongFocus);
     }
     // The wall of the print formats: the template's field, shown over the
-    // group, reached by Alt+T like the buttons by theirs.
+    // group, reached by Alt+T like the buttons by theirs, and by Tab from
+    // the checked one.
     QWidget* thickness = Control(1036);
     auto* label = findChild<QLabel*>(QStringLiteral("labelThickness"), Qt::FindDirectChildrenOnly);
     if (thickness && label) {
         label->setBuddy(thickness);
-        thickness->setFocusPolicy(Qt::ClickFocus);
+        thickness->setFocusPolicy(Qt::StrongFocus);
         thickness->setToolTip(
             QStringLiteral("The wall of the STL and 3MF solid, in dome units (the dome is about 1 high)"));
         label->raise();

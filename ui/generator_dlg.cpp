@@ -17,7 +17,9 @@
 #include "geometry/catalogue.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_template.h"
+#include "ui/drop_down_list.h"
 #include "ui/field_controls.h"
+#include "ui/focus_rings.h"
 #include "ui/group_box.h"
 #include "ui/left_text_check_box.h"
 #include "ui/spin_button.h"
@@ -26,18 +28,6 @@
 namespace cupolith {
 
 namespace {
-
-// Lists, fields, boxes and buttons take the focus with the Tab key, in the
-// template's order; labels, group boxes and spin buttons do not.
-bool TakesFocus(const TemplateControl& entry) {
-    switch (entry.kind) {
-        case ControlKind::GroupBox:
-        case ControlKind::Label:
-        case ControlKind::Spin:
-        case ControlKind::WrappingSpin: return false;
-        default: return true;
-    }
-}
 
 QString ObjectName(const TemplateControl& entry) {
     if (entry.id < 0) return QString::fromLatin1(entry.name);
@@ -56,7 +46,7 @@ void PlaceList(QComboBox* list, const QRect& dropped, const DialogUnits& units) 
 QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
     const QString caption = QString::fromLatin1(entry.caption);
     switch (entry.kind) {
-        case ControlKind::List: return new QComboBox(parent);
+        case ControlKind::List: return new CDropDownList(parent);
         case ControlKind::GroupBox: return new CGroupBox(caption, parent);
         case ControlKind::Label: return new QLabel(caption, parent);
         case ControlKind::Field: return new QLineEdit(parent);
@@ -92,6 +82,8 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     SetTabOrder();
     CreateFaceFormatChoice();
     CreatePresetsButton();
+    NameControls();
+    SetUpFocusRings();
     AcceptFileDrops();
     ConnectHandlers();
     ConnectPreview();
@@ -161,7 +153,7 @@ CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
 void CGeneratorDlg::SetTabOrder() {
     QWidget* previous = nullptr;
     for (const TemplateControl& entry : MainDialogTemplate()) {
-        if (!TakesFocus(entry)) continue;
+        if (!IsOnTabPath(entry)) continue;
         QWidget* control = Control(entry.id);
         control->setFocusPolicy(Qt::StrongFocus);
         if (previous) setTabOrder(previous, control);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "formats/face_format.h"
 #include "geometry/dome_shape.h"
@@ -25,6 +26,7 @@ namespace cupolith {
 
 class CDataExchange;
 class CSpinButton;
+class FocusRings;
 class PreviewPane;
 class UserPrompts;
 
@@ -104,10 +106,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateControls();
     void SetTabOrder();
+    void NameControls();
+    void SetUpFocusRings();
+    int FocusRingOf(const QWidget& control) const;
     void ConnectHandlers();
     void OnInitDialog();
     void FillList(const DomeField& field);
@@ -187,6 +193,7 @@ private:
     QByteArray m_KeptValues;  // the parameter file of the last save, load or the start
     QString m_File;           // the file last saved or loaded; empty for none
     UndoHistory<WindowState> m_History;
+    std::unique_ptr<FocusRings> m_FocusRings;
 };
 
 }  // namespace cupolith

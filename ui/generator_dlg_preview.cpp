@@ -59,9 +59,9 @@ void CGeneratorDlg::CreatePreview() {
     connect(m_Preview, &PreviewPane::savePictureRequested, this,
             [this] { SavePreviewPicture(this, m_prompts, *m_Preview); });
     // Not even a click on the pane takes the focus from the field the user
-    // is typing into, and Enter there keeps running Generate.
+    // is typing into, and Enter there keeps running Generate; its buttons
+    // take the focus from the keyboard only (ui/preview/preview_pane.h).
     m_Preview->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* child : m_Preview->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
     m_Preview->SetPovrayPath(QString::fromStdString(PovrayFromEnvironment()));
 }
 

@@ -263,7 +263,11 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(visited, order + order);
-    for (QWidget* child : Pane()->findChildren<QWidget*>()) EXPECT_EQ(child->focusPolicy(), Qt::NoFocus);
+    // The pane's buttons take the focus from the keyboard only (F6), the
+    // rest of it not at all.
+    for (QWidget* child : Pane()->findChildren<QWidget*>())
+        EXPECT_EQ(child->focusPolicy(), qobject_cast<QAbstractButton*>(child) ? Qt::TabFocus : Qt::NoFocus)
+            << child->metaObject()->className();
 }
 
 TEST_F(WindowPreview, UsingThePaneLeavesTheFocusInTheField) {
