@@ -45,10 +45,8 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     const DialogUnits units(font());
     const int grownBy = units.ToPixelsY(kWindowHeightUnits) - height();
     setFixedSize(width(), height() + grownBy);
-    // The preview keeps reaching down to the bottom margin.
-    if (m_Preview) m_Preview->resize(m_Preview->width(), m_Preview->height() + grownBy);
 
-    auto* group = new CGroupBox(QStringLiteral("Format"), this);
+    auto* group = new CGroupBox(QStringLiteral("Format"), ControlsPage());
     group->setObjectName(QStringLiteral("groupFormat"));
     group->setGeometry(units.ToPixels(kFaceFormatGroupRect));
     group->setToolTip(
@@ -68,7 +66,7 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     // group, reached by Alt+T like the buttons by theirs, and by Tab from
     // the checked one.
     QWidget* thickness = Control(1036);
-    auto* label = findChild<QLabel*>(QStringLiteral("labelThickness"), Qt::FindDirectChildrenOnly);
+    auto* label = ControlsPage()->findChild<QLabel*>(QStringLiteral("labelThickness"), Qt::FindDirectChildrenOnly);
     if (thickness && label) {
         label->setBuddy(thickness);
         thickness->setFocusPolicy(Qt::StrongFocus);

@@ -24,6 +24,7 @@
 #include "ui/left_text_check_box.h"
 #include "ui/spin_button.h"
 #include "ui/user_prompts.h"
+#include "ui/window_page.h"
 
 namespace cupolith {
 
@@ -77,6 +78,7 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     QIcon icon(QStringLiteral(":/cupolith/icon-32.png"));
     icon.addFile(QStringLiteral(":/cupolith/icon-256.png"));
     setWindowIcon(icon);
+    m_Page = CreateWindowPage(*this);
     CreateControls();
     CreatePreview();
     SetTabOrder();
@@ -100,9 +102,11 @@ CGeneratorDlg::~CGeneratorDlg() {
 
 QWidget* CGeneratorDlg::Control(int id) const {
     for (const TemplateControl& entry : MainDialogTemplate())
-        if (entry.id == id) return findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
+        if (entry.id == id) return m_Page->findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
     return nullptr;
 }
+
+QWidget* CGeneratorDlg::ControlsPage() const { return m_Page; }
 
 void CGeneratorDlg::CreateControls() {
     const DialogUnits units(font());
@@ -113,13 +117,13 @@ void CGeneratorDlg::CreateControls() {
         const QRect rect = units.ToPixels(entry.rect);
         if (entry.kind == ControlKind::Spin || entry.kind == ControlKind::WrappingSpin) {
             // The spin sits inside its field's right edge, as tall as the field.
-            auto* spin = new CSpinButton(lastField, this);
+            auto* spin = new CSpinButton(lastField, m_Page);
             spin->setObjectName(ObjectName(entry));
             spin->SetWrapping(entry.kind == ControlKind::WrappingSpin);
             spin->AttachTo(lastField->geometry(), rect.width());
             continue;
         }
-        QWidget* control = CreateControl(entry, this);
+        QWidget* control = CreateControl(entry, m_Page);
         control->setObjectName(ObjectName(entry));
         control->setGeometry(rect);
         if (auto* list = qobject_cast<QComboBox*>(control)) PlaceList(list, rect, units);
@@ -145,7 +149,7 @@ QLineEdit* CGeneratorDlg::FieldControl(std::uint32_t CDomeShape::*member) const 
 // Each spin button steps the field it is attached to.
 CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
     const QWidget* control = Control(ControlOf(field));
-    for (CSpinButton* spin : findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
+    for (CSpinButton* spin : m_Page->findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
         if (spin->Buddy() == control) return spin;
     return nullptr;
 }

@@ -26,6 +26,7 @@ namespace cupolith {
 
 class CDataExchange;
 class CSpinButton;
+class CWindowPage;
 class FocusRings;
 class PreviewPane;
 class UserPrompts;
@@ -48,6 +49,9 @@ public:
 
     // The live preview right of the controls.
     PreviewPane* Preview() const { return m_Preview; }
+    // What holds the controls and the preview at their places, in the
+    // window's scroll area (ui/window_page.h).
+    QWidget* ControlsPage() const;
     // The record as Generate would write it from the fields as they read
     // now, read quietly: from the texts as they stand while the user types,
     // without a word to the user or a focus change; a text that does not
@@ -105,7 +109,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -184,10 +187,10 @@ private:
     CDomeShape m_Shape;
     int m_bReady = 0;
 
+    CWindowPage* m_Page = nullptr;
     PreviewPane* m_Preview = nullptr;
     // The last good value of each field, as the preview read it.
     CDomeShape m_PreviewFields;
-    QSize m_PreviewMargins;  // between the pane and the window's right and bottom edges
 
     AppSettings m_settings;
     QByteArray m_KeptValues;  // the parameter file of the last save, load or the start

@@ -45,7 +45,7 @@ void CGeneratorDlg::OpenPreset(const QString& name) {
 }
 
 void CGeneratorDlg::CreatePresetsButton() {
-    auto* button = new QPushButton(QStringLiteral("Pr&esets"), this);
+    auto* button = new QPushButton(QStringLiteral("Pr&esets"), ControlsPage());
     button->setObjectName(QStringLiteral("buttonPresets"));
     button->setGeometry(DialogUnits(font()).ToPixels(kPresetsButtonRect));
     button->setAutoDefault(false);

@@ -65,9 +65,12 @@ TEST_F(About, OpensFromTheContextMenuAndClosesWithOk) {
     // A right click on the window's background, away from every control.
     // (The bottom right corner holds the size grip.)
     const QPoint background(2, Dialog().height() - 3);
-    ASSERT_EQ(Dialog().childAt(background), nullptr);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, background, Dialog().mapToGlobal(background));
-    QApplication::sendEvent(&Dialog(), &event);
+    QWidget* page = Dialog().ControlsPage();
+    ASSERT_EQ(Dialog().childAt(background), page);
+    ASSERT_EQ(page->childAt(page->mapFrom(&Dialog(), background)), nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, page->mapFrom(&Dialog(), background),
+                            Dialog().mapToGlobal(background));
+    QApplication::sendEvent(page, &event);
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(Text(1001), before);
     EXPECT_TRUE(Dialog().isVisible());

@@ -205,7 +205,7 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         const QString name = entry.id < 0
                                  ? QString::fromLatin1(entry.name)
                                  : QString::fromLatin1(ObjectNamePrefix(entry.kind)) + QString::number(entry.id);
-        QWidget* control = Dialog().findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        QWidget* control = Dialog().ControlsPage()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
         ASSERT_NE(control, nullptr) << name.toStdString();
         const QRect rect = units.ToPixels(entry.rect);
         const QRect shown = control->geometry();
