@@ -76,7 +76,7 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon(QStringLiteral(":/cupolith/icon-32.png"));
-    icon.addFile(QStringLiteral(":/cupolith/icon-256.png"));
+    for (const char* size : {"16", "24", "256"}) icon.addFile(QStringLiteral(":/cupolith/icon-%1.png").arg(size));
     setWindowIcon(icon);
     m_Page = CreateWindowPage(*this);
     CreateControls();

@@ -49,8 +49,8 @@ void CGeneratorDlg::CreatePresetsButton() {
     button->setObjectName(QStringLiteral("buttonPresets"));
     button->setGeometry(DialogUnits(font()).ToPixels(kPresetsButtonRect));
     button->setAutoDefault(false);
-    // Off the template's Tab path, like the Format group: the template's
-    // chain stays as it was; F6 reaches it, Alt+E opens the list.
+    // Off the template's Tab path, like the Format group, which keeps the
+    // template's order; F6 reaches it, Alt+E opens the list.
     button->setFocusPolicy(Qt::StrongFocus);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("menuPresets"));

@@ -107,6 +107,8 @@ TEST_F(About, TheWindowShowsTheProgramsIcon) {
     const QIcon icon = Dialog().windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    // Title bars and task bars draw it small: the small icons are there.
+    for (int side : {16, 24}) EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
 }
 
 }  // namespace
