@@ -17,8 +17,10 @@ cupolith_installed_folder(manuals "${cupolith_mandir}")
 
 # The window's manual page, naming the presets' folder of this prefix
 # (presets/CMakeLists.txt installs them there). roff reads a plain - as a
-# hyphen; a path wants the minus sign.
+# hyphen, where a path wants the minus sign; and a long path may break
+# after any of its slashes (\:), without a hyphen.
 string(REPLACE "-" "\\-" CUPOLITH_MAN_PRESETS "${data}/cupolith/presets")
+string(REPLACE "/" "/\\:" CUPOLITH_MAN_PRESETS "${CUPOLITH_MAN_PRESETS}")
 configure_file("${cupolith_man_template}" "${cupolith_man_page}" @ONLY)
 file(INSTALL DESTINATION "${manuals}/man1" TYPE FILE FILES "${cupolith_man_page}")
 

@@ -103,8 +103,11 @@ for page in cupolith cupolith-cli; do
     fail "no manual page $page.1"
   fi
 done
-# The page as a reader sees it, with plain hyphens and minus signs.
-rendered() { groff -man -Tutf8 -P-cbou "$1" 2>/dev/null | sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g'; }
+# The page as a reader sees it, with plain hyphens and minus signs, on lines
+# long enough that no path is broken.
+rendered() {
+  groff -man -Tutf8 -rLL=1000n -P-cbou "$1" 2>/dev/null | sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g'
+}
 manual=$(rendered "$prefix/share/man/man1/cupolith-cli.1")
 for option in $("$prefix/bin/cupolith-cli" --help | grep -oE '^  --[a-z-]+'); do
   grep -qE -- "(^| )$option( |$)" <<<"$manual" || fail "the manual page lacks $option"
