@@ -77,8 +77,9 @@ for size in 16 24 32 48 64 128 256; do
       width=${drawn%%x*}
       height=${drawn#*x}
       height=${height%%+*}
-      [ $((4 * width)) -ge $((3 * size)) ] && [ $((4 * height)) -ge $((3 * size)) ] ||
+      if [ $((4 * width)) -lt $((3 * size)) ] || [ $((4 * height)) -lt $((3 * size)) ]; then
         fail "the $size pixel icon draws only ${width}x${height} of its square"
+      fi
     fi
   else
     fail "no icon at $size pixels"
@@ -120,6 +121,7 @@ for file in $("$prefix/bin/cupolith-cli" --help | grep -- '--format' | grep -oE 
   grep -qF "$file" <<<"$window_manual" || fail "cupolith.1 does not name $file"
 done
 grep -qF "$prefix/share/cupolith/presets/*.DOM" <<<"$window_manual" || fail "cupolith.1 names another presets folder"
+# shellcheck disable=SC2088 # the page's words, not a path to expand
 grep -qF '~/.config/Cupolith/Cupolith.conf' <<<"$window_manual" || fail "cupolith.1 does not name the settings file"
 if grep -q 'PREFIX' <<<"$window_manual"; then fail "cupolith.1 leaves PREFIX unset"; fi
 
