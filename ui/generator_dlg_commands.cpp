@@ -179,17 +179,18 @@ void CGeneratorDlg::OnSave() {
     }
     const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
     if (!chosen) return;
-    // The next include file goes beside the parameter file.
-    QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+    const QString file = QFileInfo(*chosen).absoluteFilePath();
     try {
-        SaveDomeFile(ToPath(*chosen), updated, name);
+        SaveDomeFile(ToPath(file), updated, name);
     } catch (const FileError& error) {
         return ShowError(
             m_prompts, this, QStringLiteral("The parameter file could not be saved."),
             QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
+    // The next include file goes beside the parameter file.
+    QDir::setCurrent(QFileInfo(file).absolutePath());
     m_Shape = updated;
-    KeepValues(*chosen);
+    KeepValues(file);
 }
 
 void CGeneratorDlg::OnLoad() {
@@ -200,16 +201,19 @@ void CGeneratorDlg::OnLoad() {
 }
 
 void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
-    if (folder == FolderFollows::Yes) QDir::setCurrent(QFileInfo(path).absolutePath());
+    // Made absolute while the current folder is the one the path was given in.
+    const QString file = QFileInfo(path).absoluteFilePath();
     CDomeShape loaded = m_Shape;
     DomeFileContents contents;
     try {
-        contents = LoadDomeFile(ToPath(path), loaded);
+        contents = LoadDomeFile(ToPath(file), loaded);
     } catch (const FileError& error) {
         return ShowError(
             m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
             QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
+    // The next include file goes beside the parameter file.
+    if (folder == FolderFollows::Yes) QDir::setCurrent(QFileInfo(file).absolutePath());
     m_Shape = loaded;
     m_LoadedName = LoadedName(contents.name);
     m_Name = m_LoadedName.text;
@@ -220,8 +224,8 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
     ApplyCountStates();
     // The refresh raised no change of the fields: the preview follows here.
     ShowPreviewNow();
-    KeepValues(folder == FolderFollows::Yes ? path : QString());
-    if (!contents.Complete()) TellShortFile(path, contents.blockBytes);
+    KeepValues(folder == FolderFollows::Yes ? file : QString());
+    if (!contents.Complete()) TellShortFile(file, contents.blockBytes);
 }
 
 void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {

@@ -273,6 +273,20 @@ TEST_F(SaveLoad, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(Text(1001), "9");
 }
 
+// A save that fails leaves the current folder too: the next include file
+// goes where it went before.
+TEST_F(SaveLoad, AFailedSaveLeavesTheCurrentFolder) {
+    QTemporaryDir other;
+    {
+        const ScopedIoSeams full(FullDiskAfter(20));
+        m_prompts.answers.push_back(QDir(other.path()).filePath("Full.DOM"));
+        Click(Button(1035));
+    }
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(QDir::current(), QDir(m_folder.path()));
+    EXPECT_EQ(Dialog().windowTitle(), "Cupolith");
+}
+
 TEST_F(SaveLoad, AnEmptyFileLoadsAnEmptyNameAndNothingElse) {
     TypeInto(1031, "Before");
     TypeInto(1001, "8");
