@@ -125,6 +125,7 @@ private:
     void CopyRecordToDialog();
     void WriteDome();
     void TellShortFile(const QString& path, std::size_t blockBytes);
+    void TellRefusedValues(const QString& path);
     enum class FolderFollows { Yes, No };
     void LoadFile(const QString& path, FolderFollows folder);
 
