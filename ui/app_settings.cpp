@@ -32,6 +32,19 @@ void AppSettings::SetFormat(FaceFormat format) {
     m_settings.setValue(kFormat, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
+namespace {
+
+QString PrintKey(std::string_view label) {
+    return QStringLiteral("print/") + QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+}  // namespace
+
+QString AppSettings::PrintSetting(std::string_view label) const { return m_settings.value(PrintKey(label)).toString(); }
+void AppSettings::SetPrintSetting(std::string_view label, const QString& text) {
+    m_settings.setValue(PrintKey(label), text);
+}
+
 QSize AppSettings::WindowSize() const { return m_settings.value(kWindowSize).toSize(); }
 bool AppSettings::WindowMaximized() const { return m_settings.value(kWindowMaximized).toBool(); }
 

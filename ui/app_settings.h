@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 
 #include "formats/face_format.h"
 
@@ -30,6 +31,11 @@ public:
 
     std::optional<FaceFormat> Format() const;
     void SetFormat(FaceFormat format);
+
+    // A setting of the print formats (the wall) by its field's label, as
+    // typed; empty when none was kept.
+    QString PrintSetting(std::string_view label) const;
+    void SetPrintSetting(std::string_view label, const QString& text);
 
     QSize WindowSize() const;  // invalid when none was kept
     bool WindowMaximized() const;

@@ -77,6 +77,21 @@ QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
 
 }  // namespace
 
+bool IsPrintSetting(const DomeField& field) { return IsCountOrNumber(field.kind) && !field.inBlock; }
+
+// A print setting stands apart from the template's fields: its message names
+// it. Only a reading that checks it stops at it; any other keeps the last
+// value it took.
+void CGeneratorDlg::ReadPrintSetting(CDataExchange& dx, QLineEdit* control, const DomeField& field, CDomeShape& fields,
+                                     PrintSettings print) {
+    dx.PrepareEditCtrl(control);
+    CDomeShape typed = fields;
+    if (ReadFieldText(field, control->text().toStdString(), typed) == FieldReading::Taken)
+        return CopyField(field, typed, fields);
+    if (print == PrintSettings::Checked)
+        dx.Fail(QString::fromStdString(std::string(field.label) + " must be " + AcceptedText(field) + "."));
+}
+
 CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(parent), m_prompts(prompts) {
     // The code below reaches each row's control without a check: a table
     // that does not fit the template is refused before a control is made.
@@ -196,23 +211,25 @@ void CGeneratorDlg::ConnectHandlers() {
     connect(help, &QShortcut::activated, this, &CGeneratorDlg::OnAbout);
 }
 
-bool CGeneratorDlg::UpdateData(bool saveAndValidate) {
+bool CGeneratorDlg::UpdateData(bool saveAndValidate, PrintSettings print) {
     CDataExchange dx(this, saveAndValidate, m_prompts);
     try {
-        DoDataExchange(dx);
+        DoDataExchange(dx, print);
     } catch (const DataExchangeFailed&) {
         return false;
     }
     return true;
 }
 
-void CGeneratorDlg::DoDataExchange(CDataExchange& dx) {
+void CGeneratorDlg::DoDataExchange(CDataExchange& dx, PrintSettings print) {
     for (const ReadField& read : FieldsInReadingOrder()) {
         QWidget* control = Control(read.control);
         if (read.field->kind == FieldKind::Name)
             DDX_Text(dx, static_cast<QLineEdit*>(control), m_Name);
         else if (read.field->kind == FieldKind::Switch)
             DDX_Check(dx, static_cast<QCheckBox*>(control), *read.field, m_Fields);
+        else if (IsPrintSetting(*read.field) && dx.m_bSaveAndValidate)
+            ReadPrintSetting(dx, static_cast<QLineEdit*>(control), *read.field, m_Fields, print);
         else
             DDX_Field(dx, static_cast<QLineEdit*>(control), *read.field, m_Fields);
     }

@@ -28,15 +28,24 @@ class CSpinButton;
 class PreviewPane;
 class UserPrompts;
 
+// The rows of the print formats' settings: numbers that the .DOM block does
+// not keep (the wall); the user's settings keep them instead.
+bool IsPrintSetting(const DomeField& field);
+
 class CGeneratorDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CGeneratorDlg(UserPrompts& prompts, QWidget* parent = nullptr);
     ~CGeneratorDlg() override;
 
+    // Whether a reading checks the settings of the print formats (the wall),
+    // which only a Generate of a print format uses: otherwise a value they
+    // refuse stops nothing and leaves their last good one.
+    enum class PrintSettings { Unchecked, Checked };
+
     // Reading (true: fields to members, with checks; false reports a field
     // that failed) or refreshing (false: members to fields).
-    bool UpdateData(bool saveAndValidate = true);
+    bool UpdateData(bool saveAndValidate = true, PrintSettings print = PrintSettings::Unchecked);
 
     // Selects the first entry whose item data is `data`, without raising a
     // selection change; leaves the selection alone when none matches.
@@ -96,7 +105,9 @@ public slots:
     void done(int result) override;
 
 protected:
-    void DoDataExchange(CDataExchange& dx);
+    void DoDataExchange(CDataExchange& dx, PrintSettings print = PrintSettings::Unchecked);
+    static void ReadPrintSetting(CDataExchange& dx, QLineEdit* control, const DomeField& field, CDomeShape& fields,
+                                 PrintSettings print);
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -137,6 +148,9 @@ private:
     void RestoreSettings();
     void RememberFormatChoice();
     void RememberPovray(const QString& path);
+    void RestorePrintSettings();
+    void RememberPrintSettings();
+    void ConnectPrintSettings();
     QString ChooserFolder() const;
     QString NameText() const;
     QByteArray CurrentValues();

@@ -84,7 +84,8 @@ void CGeneratorDlg::CopyRecordToDialog() {
 }
 
 void CGeneratorDlg::OnOK() {
-    if (!UpdateData(true)) return;
+    const bool print = FaceFormatOf(FaceFormatChoice()).print;
+    if (!UpdateData(true, print ? PrintSettings::Checked : PrintSettings::Unchecked)) return;
     CopyDialogToRecord(m_Shape);
     WriteDome();
 }

@@ -14,7 +14,9 @@
 #include <stdexcept>
 
 #include "params/dome_file.h"
+#include "ui/data_exchange.h"
 #include "ui/face_format_choice.h"
+#include "ui/field_controls.h"
 #include "ui/generator_dlg.h"
 #include "ui/name_bytes.h"
 #include "ui/preview/preview_pane.h"
@@ -32,6 +34,7 @@ void CGeneratorDlg::SetUpDesktop() {
     AllowResizing();
     RestoreSettings();
     RememberFormatChoice();
+    ConnectPrintSettings();
     const auto shortcut = [this](QKeyCombination keys, void (CGeneratorDlg::*command)()) {
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, command);
     };
@@ -61,6 +64,7 @@ void CGeneratorDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CGeneratorDlg::done(int result) {
+    RememberPrintSettings();
     m_settings.SetWindowSize(isMaximized() ? normalGeometry().size() : size(), isMaximized());
     QDialog::done(result);
 }
@@ -73,6 +77,7 @@ void CGeneratorDlg::RestoreSettings() {
     if (qEnvironmentVariableIsEmpty("CUPOLITH_POVRAY") && !povray.isEmpty()) m_Preview->SetPovrayPath(povray);
     if (const std::optional<FaceFormat> format = m_settings.Format())
         findChild<QRadioButton*>(FaceFormatButtonName(*format))->setChecked(true);
+    RestorePrintSettings();
     const QSize size = m_settings.WindowSize();
     if (size.isValid()) resize(size.expandedTo(minimumSize()));
     if (m_settings.WindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
@@ -88,6 +93,40 @@ void CGeneratorDlg::RememberFormatChoice() {
 }
 
 void CGeneratorDlg::RememberPovray(const QString& path) { m_settings.SetPovrayProgram(path); }
+
+// The print formats' settings live in the user's settings, not in the .DOM
+// file: the design goes from file to file, the wall stays with the printer.
+// A kept text the field would refuse is left out.
+void CGeneratorDlg::RestorePrintSettings() {
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (!IsPrintSetting(*read.field)) continue;
+        const QString kept = m_settings.PrintSetting(read.field->label);
+        CDomeShape typed = m_Fields;
+        if (kept.isEmpty() || ReadFieldText(*read.field, kept.toStdString(), typed) != FieldReading::Taken) continue;
+        CopyField(*read.field, typed, m_Fields);
+        CopyField(*read.field, typed, m_Shape);
+        SetFieldText(static_cast<QLineEdit*>(Control(read.control)), kept);
+    }
+}
+
+// What each print setting's field holds, when it reads: kept for the next run.
+void CGeneratorDlg::RememberPrintSettings() {
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (!IsPrintSetting(*read.field)) continue;
+        const QString text = static_cast<QLineEdit*>(Control(read.control))->text().trimmed();
+        CDomeShape typed = m_Fields;
+        if (ReadFieldText(*read.field, text.toStdString(), typed) != FieldReading::Taken) continue;
+        if (m_settings.PrintSetting(read.field->label) != text) m_settings.SetPrintSetting(read.field->label, text);
+    }
+}
+
+void CGeneratorDlg::ConnectPrintSettings() {
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (IsPrintSetting(*read.field))
+            connect(static_cast<QLineEdit*>(Control(read.control)), &QLineEdit::editingFinished, this,
+                    &CGeneratorDlg::RememberPrintSettings);
+    }
+}
 
 QString CGeneratorDlg::ChooserFolder() const {
     const QString folder = m_settings.LastFolder();

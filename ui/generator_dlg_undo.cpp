@@ -90,6 +90,7 @@ void CGeneratorDlg::ShowState(const WindowState& state) {
     ApplyCountStates();
     ShowPreviewNow();
     ShowTitle();
+    RememberPrintSettings();
 }
 
 void CGeneratorDlg::CommitStep() {
