@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <stdexcept>
 
@@ -28,9 +29,19 @@ namespace {
 
 const QString kProgramName = QStringLiteral("Cupolith");
 
+// A file name as a menu shows it: an ampersand as itself, not a mnemonic.
+QString MenuText(QString name) { return name.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 }  // namespace
 
 void CGeneratorDlg::SetUpDesktop() {
+    m_settings.OnWriteFailure([this](const QString& reason) {
+        m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kProgramName,
+                                           QStringLiteral("The settings could not be saved."),
+                                           QStringLiteral("%1\n\nThis run goes on with them; the next one starts "
+                                                          "without the changes.")
+                                               .arg(reason)});
+    });
     AllowResizing();
     RestoreSettings();
     RememberFormatChoice();
@@ -78,8 +89,11 @@ void CGeneratorDlg::RestoreSettings() {
     if (const std::optional<FaceFormat> format = m_settings.Format())
         findChild<QRadioButton*>(FaceFormatButtonName(*format))->setChecked(true);
     RestorePrintSettings();
+    // A kept size larger than the screen (another monitor, or a damaged
+    // file) is cut to it; never below the template's.
     const QSize size = m_settings.WindowSize();
-    if (size.isValid()) resize(size.expandedTo(minimumSize()));
+    const QSize room = screen() ? screen()->availableGeometry().size() : size;
+    if (size.isValid()) resize(size.boundedTo(room).expandedTo(minimumSize()));
     if (m_settings.WindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -195,8 +209,9 @@ void CGeneratorDlg::FillContextMenu(QMenu& menu) {
     const QStringList files = m_settings.RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         const QString file = files[i];
-        QAction* action = recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()), this,
-                                            [this, file] { OpenRecent(file); });
+        QAction* action =
+            recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(QFileInfo(file).fileName())), this,
+                              [this, file] { OpenRecent(file); });
         action->setToolTip(QDir::toNativeSeparators(file));
         action->setData(file);
     }
