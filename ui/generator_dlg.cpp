@@ -20,6 +20,7 @@
 #include "ui/field_controls.h"
 #include "ui/group_box.h"
 #include "ui/left_text_check_box.h"
+#include "ui/preview/preview_pane.h"
 #include "ui/spin_button.h"
 #include "ui/user_prompts.h"
 
@@ -105,6 +106,7 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     CreateControls();
     CreatePreview();
     SetTabOrder();
+    SetUpRenderKeys();
     CreateFaceFormatChoice();
     CreatePresetsButton();
     AcceptFileDrops();
@@ -362,6 +364,12 @@ void CGeneratorDlg::OnChangeTotal(const TotalRule& rule) {
 // --- Keys ------------------------------------------------------------------
 
 void CGeneratorDlg::keyPressEvent(QKeyEvent* event) {
+    // While POV-Ray works, Escape stops it and nothing else: the window and
+    // its values stay.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_Preview->Rendering()) {
+        m_Preview->CancelRender();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // Enter presses the button that has the focus, and is Generate

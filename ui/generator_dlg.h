@@ -140,6 +140,7 @@ private:
     enum class FolderFollows { Yes, No };
     void LoadFile(const QString& path, FolderFollows folder);
 
+    void SetUpRenderKeys();
     void CreatePresetsButton();
     void AcceptFileDrops();
 

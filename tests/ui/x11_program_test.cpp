@@ -291,6 +291,27 @@ TEST_F(ProgramRendering, KillNineLeavesNoPovRayAndTheNextRenderRemovesItsFolder)
     EXPECT_TRUE(RenderFolders().isEmpty()) << "the killed window's render folder is still there";
 }
 
+// Escape while POV-Ray works stops it, and the window stays; the next
+// Escape ends the program as ever.
+TEST_F(ProgramRendering, EscapeStopsTheRenderAndNothingElse) {
+    ASSERT_TRUE(Keys({"alt+r"}));
+    QString started;
+    const bool running = WaitUntil(
+        [&] {
+            for (const QString& folder : RenderFolders())
+                started = QString::fromLatin1(Contents(m_temporary.path() + "/" + folder + "/povray.pid")).trimmed();
+            return !started.isEmpty();
+        },
+        kFileTimeout);
+    ASSERT_TRUE(running) << "the render never started POV-Ray";
+    OtherProcess povray(started.toInt());
+    ASSERT_TRUE(Keys({"Escape"}));
+    // A bound far above what a stop takes, not a timing.
+    EXPECT_TRUE(povray.EndsWithin(std::chrono::seconds(20))) << "Escape did not stop POV-Ray";
+    EXPECT_EQ(m_program.state(), QProcess::Running) << "Escape ended the program";
+    ExpectEndsOnEscape();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
