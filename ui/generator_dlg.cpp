@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "geometry/catalogue.h"
@@ -123,9 +122,13 @@ CGeneratorDlg::~CGeneratorDlg() {
     for (QLineEdit* field : findChildren<QLineEdit*>()) field->disconnect(this);
 }
 
+const QWidget* CGeneratorDlg::ControlsParent() const {
+    return m_DialogArea ? m_DialogArea : static_cast<const QWidget*>(this);
+}
+
 QWidget* CGeneratorDlg::Control(int id) const {
     for (const TemplateControl& entry : MainDialogTemplate())
-        if (entry.id == id) return findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
+        if (entry.id == id) return ControlsParent()->findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
     return nullptr;
 }
 
@@ -170,7 +173,7 @@ QLineEdit* CGeneratorDlg::FieldControl(std::uint32_t CDomeShape::*member) const 
 // Each spin button steps the field it is attached to.
 CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
     const QWidget* control = Control(ControlOf(field));
-    for (CSpinButton* spin : findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
+    for (CSpinButton* spin : ControlsParent()->findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
         if (spin->Buddy() == control) return spin;
     return nullptr;
 }
@@ -209,8 +212,6 @@ void CGeneratorDlg::ConnectHandlers() {
     connect(static_cast<QPushButton*>(Control(2)), &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(Control(1035)), &QPushButton::clicked, this, &CGeneratorDlg::OnSave);
     connect(static_cast<QPushButton*>(Control(1034)), &QPushButton::clicked, this, &CGeneratorDlg::OnLoad);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, &CGeneratorDlg::OnAbout);
 }
 
 bool CGeneratorDlg::UpdateData(bool saveAndValidate, PrintSettings print) {

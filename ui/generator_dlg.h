@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 
 namespace cupolith {
@@ -55,6 +56,10 @@ public:
 
     // The live preview right of the controls.
     PreviewPane* Preview() const { return m_Preview; }
+    // What the template lays out: every control, the preview and the Format
+    // group, in the template's coordinates, under the menu bar.
+    QWidget* DialogArea() const { return m_DialogArea; }
+    QMenuBar* MenuBar() const { return m_MenuBar; }
     // The record as Generate would write it from the fields as they read
     // now, read quietly: from the texts as they stand while the user types,
     // without a word to the user or a focus change; a text that does not
@@ -64,7 +69,8 @@ public:
 
     // Opens a parameter file as Load does, without the chooser: its values
     // fill the window and the next include file goes beside it. From the
-    // command line, a drop on the window and the recent files.
+    // command line and a drop on the window. Like every command that
+    // replaces the values, it asks first while they are unsaved.
     void OpenFile(const QString& path);
     // Loads the preset of that name as Load would, except that the
     // current folder stays where it is: a preset lives among the
@@ -76,6 +82,8 @@ public:
     bool HasUnsavedValues();
     // The window's context menu: the recent files, then About.
     void FillContextMenu(QMenu& menu);
+    // The recent files, each opening its file; disabled when there are none.
+    void FillRecentMenu(QMenu& recent);
 
     // One committed change back or forward (Ctrl+Z, Ctrl+Shift+Z).
     void Undo();
@@ -95,9 +103,15 @@ public:
 
 public slots:
     void OnOK();
+    // The Save button and Save As: asks where, every time.
     void OnSave();
+    // File > Save: into the file last saved or loaded, asking only when
+    // there is none.
+    void OnSaveFile();
     void OnLoad();
     void OnAbout();
+    // Opens the manual that came with the program.
+    void OnManual();
     // Lets the user point at the POV-Ray program when it is not on PATH.
     void OnChoosePovray();
     // Escape, Cancel and the close box: asks first when values are unsaved.
@@ -141,6 +155,12 @@ private:
     void LoadFile(const QString& path, FolderFollows folder);
 
     void SetUpRenderKeys();
+    void CreateMenuBar();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateHelpMenu();
+    enum class SaveWhere { Ask, CurrentFile };
+    void SaveValues(SaveWhere where);
     void CreatePresetsButton();
     void AcceptFileDrops();
 
@@ -185,6 +205,8 @@ private:
     void ShowPreviewNow();
     void OnPreviewChange();
 
+    // Where the controls are: the dialog area once the menu bar is there.
+    const QWidget* ControlsParent() const;
     QWidget* Control(int id) const;
     QLineEdit* FieldControl(std::uint32_t CDomeShape::*member) const;
     CSpinButton* SpinOf(const DomeField& field) const;
@@ -194,10 +216,12 @@ private:
     CDomeShape m_Shape;
     int m_bReady = 0;
 
+    QWidget* m_DialogArea = nullptr;
+    QMenuBar* m_MenuBar = nullptr;
     PreviewPane* m_Preview = nullptr;
     // The last good value of each field, as the preview read it.
     CDomeShape m_PreviewFields;
-    QSize m_PreviewMargins;  // between the pane and the window's right and bottom edges
+    QSize m_PreviewMargins;  // between the pane and the dialog area's right and bottom edges
 
     AppSettings m_settings;
     QByteArray m_KeptValues;  // the parameter file of the last save, load or the start

@@ -188,7 +188,11 @@ void CGeneratorDlg::WriteDome() {
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
 }
 
-void CGeneratorDlg::OnSave() {
+void CGeneratorDlg::OnSave() { SaveValues(SaveWhere::Ask); }
+
+void CGeneratorDlg::OnSaveFile() { SaveValues(m_File.isEmpty() ? SaveWhere::Ask : SaveWhere::CurrentFile); }
+
+void CGeneratorDlg::SaveValues(SaveWhere where) {
     if (!UpdateData(true)) return;
     CDomeShape updated = m_Shape;
     CopyDialogToRecord(updated);
@@ -199,9 +203,12 @@ void CGeneratorDlg::OnSave() {
         return ShowError(m_prompts, this, kNotSaved, QStringLiteral("A dome name cannot hold control characters."));
     if (const std::optional<std::string> refused = FirstUnsavable(updated, name))
         return ShowError(m_prompts, this, kNotSaved, QString::fromStdString(*refused) + QStringLiteral("."));
-    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
-    if (!chosen) return;
-    const QString file = QFileInfo(*chosen).absoluteFilePath();
+    QString file = m_File;
+    if (where == SaveWhere::Ask) {
+        const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
+        if (!chosen) return;
+        file = QFileInfo(*chosen).absoluteFilePath();
+    }
     try {
         SaveDomeFile(ToPath(file), updated, name);
     } catch (const FileError& error) {
@@ -216,6 +223,7 @@ void CGeneratorDlg::OnSave() {
 
 void CGeneratorDlg::OnLoad() {
     UpdateData(true);  // for the proposed name; the file replaces the rest
+    if (!MayDiscardValues()) return;
     const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name, ChooserFolder()));
     if (!chosen) return;
     LoadFile(*chosen, FolderFollows::Yes);

@@ -8,10 +8,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <stdexcept>
 
 #include "params/dome_file.h"
@@ -42,15 +42,11 @@ void CGeneratorDlg::SetUpDesktop() {
                                                           "without the changes.")
                                                .arg(reason)});
     });
+    CreateMenuBar();
     AllowResizing();
     RestoreSettings();
     RememberFormatChoice();
     ConnectPrintSettings();
-    const auto shortcut = [this](QKeyCombination keys, void (CGeneratorDlg::*command)()) {
-        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, command);
-    };
-    shortcut(Qt::CTRL | Qt::Key_O, &CGeneratorDlg::OnLoad);
-    shortcut(Qt::CTRL | Qt::Key_S, &CGeneratorDlg::OnSave);
     SetUpUndo();
     KeepValues({});
 }
@@ -62,16 +58,19 @@ void CGeneratorDlg::AllowResizing() {
     setMinimumSize(size());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QRect pane = m_Preview->geometry();
-    m_PreviewMargins = QSize(width() - pane.right(), height() - pane.bottom());
+    m_PreviewMargins = QSize(m_DialogArea->width() - pane.right(), m_DialogArea->height() - pane.bottom());
     setSizeGripEnabled(true);
 }
 
 void CGeneratorDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (!m_Preview || !m_PreviewMargins.isValid()) return;
+    if (!m_DialogArea || !m_MenuBar) return;
+    m_MenuBar->resize(width(), m_MenuBar->height());
+    m_DialogArea->resize(width(), height() - m_DialogArea->y());
+    if (!m_PreviewMargins.isValid()) return;
     const QPoint corner = m_Preview->geometry().topLeft();
-    m_Preview->resize(width() - m_PreviewMargins.width() - corner.x() + 1,
-                      height() - m_PreviewMargins.height() - corner.y() + 1);
+    m_Preview->resize(m_DialogArea->width() - m_PreviewMargins.width() - corner.x() + 1,
+                      m_DialogArea->height() - m_PreviewMargins.height() - corner.y() + 1);
 }
 
 void CGeneratorDlg::done(int result) {
@@ -206,19 +205,24 @@ void CGeneratorDlg::reject() {
 void CGeneratorDlg::FillContextMenu(QMenu& menu) {
     QMenu* recent = menu.addMenu(QStringLiteral("&Recent Files"));
     recent->setObjectName(QStringLiteral("menuRecent"));
+    FillRecentMenu(*recent);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
+}
+
+void CGeneratorDlg::FillRecentMenu(QMenu& recent) {
+    recent.clear();
     const QStringList files = m_settings.RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         const QString file = files[i];
         QAction* action =
-            recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(QFileInfo(file).fileName())), this,
-                              [this, file] { OpenRecent(file); });
+            recent.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(QFileInfo(file).fileName())), this,
+                             [this, file] { OpenRecent(file); });
         action->setToolTip(QDir::toNativeSeparators(file));
         action->setData(file);
     }
-    recent->setToolTipsVisible(true);
-    recent->setEnabled(!files.isEmpty());
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
+    recent.setToolTipsVisible(true);
+    recent.setEnabled(!files.isEmpty());
 }
 
 void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -228,9 +232,10 @@ void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CGeneratorDlg::OpenRecent(const QString& file) {
+    if (!MayDiscardValues()) return;
     // A file that went away leaves the list; Load's message says why.
     if (!QFileInfo::exists(file)) m_settings.RemoveRecentFile(file);
-    OpenFile(file);
+    LoadFile(file, FolderFollows::Yes);
 }
 
 }  // namespace cupolith

@@ -64,10 +64,11 @@ TEST_F(About, OpensFromTheContextMenuAndClosesWithOk) {
     });
     // A right click on the window's background, away from every control.
     // (The bottom right corner holds the size grip.)
-    const QPoint background(2, Dialog().height() - 3);
-    ASSERT_EQ(Dialog().childAt(background), nullptr);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, background, Dialog().mapToGlobal(background));
-    QApplication::sendEvent(&Dialog(), &event);
+    QWidget* area = Dialog().DialogArea();
+    const QPoint background(2, area->height() - 3);
+    ASSERT_EQ(area->childAt(background), nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, background, area->mapToGlobal(background));
+    QApplication::sendEvent(area, &event);
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(Text(1001), before);
     EXPECT_TRUE(Dialog().isVisible());

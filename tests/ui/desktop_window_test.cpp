@@ -4,6 +4,7 @@
 // titles sit on their own frame.
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSizeGrip>
@@ -65,6 +66,7 @@ TEST_F(DesktopWindow, TitleNamesTheFileAndMarksUnsavedValues) {
     TypeInto(1031, "Other");
     EXPECT_EQ(Dialog().windowTitle(), "Smooth.DOM* - Cupolith");
     // A preset is no file of the user's.
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Dialog().OpenPreset("Onion");
     EXPECT_EQ(Dialog().windowTitle(), "Cupolith");
     EXPECT_FALSE(Dialog().HasUnsavedValues());
@@ -235,8 +237,9 @@ TEST_F(DesktopWindow, ThePovrayChosenIsKept) {
 }
 
 TEST_F(DesktopWindow, GrowingGivesThePreviewTheRoomAndLeavesTheControls) {
+    QWidget* area = Dialog().DialogArea();
     QMap<QString, QRect> places;
-    for (QWidget* child : Dialog().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         ASSERT_FALSE(places.contains(child->objectName()) && !qobject_cast<QSizeGrip*>(child));
         places[child->objectName()] = child->geometry();
     }
@@ -248,7 +251,9 @@ TEST_F(DesktopWindow, GrowingGivesThePreviewTheRoomAndLeavesTheControls) {
         const QRect now = Dialog().Preview()->geometry();
         EXPECT_EQ(now.topLeft(), pane.topLeft());
         EXPECT_EQ(now.size(), pane.size() + (grown - start));
-        for (QWidget* child : Dialog().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_EQ(area->size(), Dialog().size() - QSize(0, area->y()));
+        EXPECT_EQ(Dialog().MenuBar()->width(), grown.width());
+        for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child == Dialog().Preview() || qobject_cast<QSizeGrip*>(child)) continue;
             EXPECT_EQ(child->geometry(), places[child->objectName()]) << child->objectName().toStdString();
         }

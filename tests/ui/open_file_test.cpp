@@ -88,6 +88,7 @@ TEST_F(OpenFile, ADropOnTheWindowOrAFieldLoadsTheFile) {
         SCOPED_TRACE(target->objectName().toStdString());
         TypeInto(1031, "Before");
         QDir::setCurrent(m_folder.path());
+        m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
         EXPECT_TRUE(Drop(target, {QUrl::fromLocalFile(path)}));
         // Loaded, not pasted: the field holds the file's name line.
         EXPECT_EQ(WindowValues(Dialog()), expected);

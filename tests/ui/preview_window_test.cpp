@@ -193,7 +193,7 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
     EXPECT_EQ(pane.left(), units.ToPixelsX(kDialogWidthUnits));
     EXPECT_EQ(Dialog().width(), units.ToPixelsX(kWindowWidthUnits));
     EXPECT_GE(pane.width(), units.ToPixelsX(200));
-    EXPECT_LE(pane.bottom(), Dialog().height() - 1);
+    EXPECT_LE(pane.bottom(), Dialog().DialogArea()->height() - 1);
 
     QLineEdit* lastField = nullptr;
     QRect lastFieldRect;
@@ -205,7 +205,7 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         const QString name = entry.id < 0
                                  ? QString::fromLatin1(entry.name)
                                  : QString::fromLatin1(ObjectNamePrefix(entry.kind)) + QString::number(entry.id);
-        QWidget* control = Dialog().findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        QWidget* control = Dialog().DialogArea()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
         ASSERT_NE(control, nullptr) << name.toStdString();
         const QRect rect = units.ToPixels(entry.rect);
         const QRect shown = control->geometry();
@@ -263,7 +263,16 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(visited, order + order);
-    for (QWidget* child : Pane()->findChildren<QWidget*>()) EXPECT_EQ(child->focusPolicy(), Qt::NoFocus);
+    for (QWidget* child : Pane()->findChildren<QWidget*>()) {
+        if (child == Pane()->CancelButton()) {
+            // On the path only while POV-Ray works, when it shows; a click
+            // never takes the focus to it.
+            EXPECT_FALSE(child->isVisible());
+            EXPECT_EQ(child->focusPolicy(), Qt::TabFocus);
+        } else {
+            EXPECT_EQ(child->focusPolicy(), Qt::NoFocus);
+        }
+    }
 }
 
 TEST_F(WindowPreview, UsingThePaneLeavesTheFocusInTheField) {

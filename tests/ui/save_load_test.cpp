@@ -45,6 +45,7 @@ TEST_F(SaveLoad, SavingTheDefaultsWritesTheKnownBytes) {
 TEST_F(SaveLoad, TheProposedNameIsTheDomeName) {
     TypeInto(1031, "Kremlin");
     Click(Button(1035));
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     ASSERT_EQ(m_prompts.asked.size(), 2u);
     EXPECT_EQ(m_prompts.asked[0].proposedName, "Kremlin");
@@ -184,6 +185,7 @@ TEST_F(SaveLoad, LoadGoesOnAfterAFieldFailsItsCheck) {
     const QString path = FolderPath("Six.DOM");
     WriteFile(path, FileOf(shape, "Six"));
     m_prompts.answers.push_back(path);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     EXPECT_EQ(m_prompts.Texts(), QStringList{"Please enter an integer between 3 and 150."});
     EXPECT_EQ(Text(1001), "6");
@@ -220,6 +222,7 @@ TEST_F(SaveLoad, AShortFileLoadsWhatItHoldsAndWarns) {
     WriteFile(path, bytes);
     TypeInto(1019, "3");
     m_prompts.answers.push_back(path);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     EXPECT_EQ(List(1000)->currentText(), "Basile");
     EXPECT_EQ(Text(1001), "12");
@@ -248,6 +251,7 @@ TEST_F(SaveLoad, AFileThatCannotBeOpenedChangesNothing) {
     TypeInto(1001, "9");
     const QString missing = FolderPath("Missing.DOM");
     m_prompts.answers.push_back(missing);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
@@ -294,6 +298,7 @@ TEST_F(SaveLoad, AnEmptyFileLoadsAnEmptyNameAndNothingElse) {
     const QString path = FolderPath("Empty.DOM");
     WriteFile(path, "");
     m_prompts.answers.push_back(path);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     EXPECT_EQ(Text(1031), "");
     // The record never had 8: the dialog shows the record's values.
@@ -366,6 +371,7 @@ TEST_F(SaveLoad, ANameLoadWouldRefuseIsNotSaved) {
 TEST_F(SaveLoad, ADeviceIsNotLoaded) {
     TypeInto(1001, "9");
     m_prompts.answers.push_back(QStringLiteral("/dev/zero"));
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
@@ -413,6 +419,7 @@ TEST_F(SaveLoad, AFileWhoseNameLineIsNotTextIsRefused) {
         m_prompts.shown.clear();
         const QString path = QDir(other.path()).filePath("picture.png");
         WriteFile(path, c.bytes);
+        m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
         Dialog().OpenFile(path);
         ASSERT_EQ(m_prompts.shown.size(), 1u);
         EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
