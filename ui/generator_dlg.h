@@ -29,8 +29,9 @@ class CSpinButton;
 class PreviewPane;
 class UserPrompts;
 
-// The rows of the print formats' settings: numbers that the .DOM block does
-// not keep (the wall); the user's settings keep them instead.
+// The rows of the print formats' settings (the wall): numbers that neither
+// the .DOM block keeps nor the dome's shape follows. The user's settings
+// keep them instead.
 bool IsPrintSetting(const DomeField& field);
 
 class CGeneratorDlg : public QDialog {

@@ -184,6 +184,28 @@ TEST_F(ProgramWithFile, OpensTheFileAndGeneratesBesideIt) {
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath("Kremlin.INC")));
 }
 
+// `cupolith sub/Kremlin.DOM`: a relative path with a folder in it, from the
+// folder the program starts in.
+class ProgramWithRelativeFile : public Program {
+protected:
+    QStringList Arguments() override {
+        QDir(m_folder.path()).mkdir("sub");
+        QProcess cli;
+        cli.start(QStringLiteral(CUPOLITH_CLI), {"--preset", "Moscow", "--name", "Kremlin", "--no-include", "--save",
+                                                 QDir(m_folder.path()).filePath("sub/Kremlin.DOM")});
+        EXPECT_TRUE(cli.waitForFinished(120000) && cli.exitCode() == 0);
+        return {"sub/Kremlin.DOM"};
+    }
+    QString WindowName() override { return QStringLiteral("Kremlin.DOM - Cupolith"); }
+};
+
+TEST_F(ProgramWithRelativeFile, OpensItAndGeneratesBesideIt) {
+    ASSERT_TRUE(Keys({"Return"}));
+    const QString path = QDir(m_folder.path()).filePath("sub/Kremlin.INC");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path); }, kFileTimeout)) << "no sub/Kremlin.INC";
+    ASSERT_TRUE(m_server.WaitForWindow(QStringLiteral("Enjoy"), kWindowTimeout)) << "no confirmation";
+}
+
 // --help and --version answer on the terminal, with no display to open.
 TEST(ProgramCommandLine, AnswersHelpAndVersionWithoutADisplay) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
