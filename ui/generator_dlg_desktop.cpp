@@ -1,7 +1,7 @@
 // What a desktop user expects of the main window besides its template: a
 // title naming the file and marking unsaved values, a question before
-// unsaved values are thrown away, recent files, Ctrl+O and Ctrl+S, a window
-// that can grow, and settings kept between runs.
+// unsaved values are thrown away, recent files, a window that can grow, and
+// settings kept between runs. The menu bar is in generator_dlg_menus.cpp.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -107,6 +107,16 @@ void CGeneratorDlg::RememberFormatChoice() {
 
 void CGeneratorDlg::RememberPovray(const QString& path) { m_settings.SetPovrayProgram(path); }
 
+namespace {
+
+// The record with `text` read into the field, when the field accepts it.
+std::optional<CDomeShape> AcceptedReading(const DomeField& field, const QString& text, CDomeShape record) {
+    if (ReadFieldText(field, text.toStdString(), record) != FieldReading::Taken) return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
 // The print formats' settings live in the user's settings, not in the .DOM
 // file: the design goes from file to file, the wall stays with the printer.
 // A kept text the field would refuse is left out.
@@ -114,10 +124,10 @@ void CGeneratorDlg::RestorePrintSettings() {
     for (const ReadField& read : FieldsInReadingOrder()) {
         if (!IsPrintSetting(*read.field)) continue;
         const QString kept = m_settings.PrintSetting(read.field->label);
-        CDomeShape typed = m_Fields;
-        if (kept.isEmpty() || ReadFieldText(*read.field, kept.toStdString(), typed) != FieldReading::Taken) continue;
-        CopyField(*read.field, typed, m_Fields);
-        CopyField(*read.field, typed, m_Shape);
+        const std::optional<CDomeShape> taken = AcceptedReading(*read.field, kept, m_Fields);
+        if (kept.isEmpty() || !taken) continue;
+        CopyField(*read.field, *taken, m_Fields);
+        CopyField(*read.field, *taken, m_Shape);
         SetFieldText(static_cast<QLineEdit*>(Control(read.control)), kept);
     }
 }
@@ -127,9 +137,7 @@ void CGeneratorDlg::RememberPrintSettings() {
     for (const ReadField& read : FieldsInReadingOrder()) {
         if (!IsPrintSetting(*read.field)) continue;
         const QString text = static_cast<QLineEdit*>(Control(read.control))->text().trimmed();
-        CDomeShape typed = m_Fields;
-        if (ReadFieldText(*read.field, text.toStdString(), typed) != FieldReading::Taken) continue;
-        if (m_settings.PrintSetting(read.field->label) != text) m_settings.SetPrintSetting(read.field->label, text);
+        if (AcceptedReading(*read.field, text, m_Fields)) m_settings.SetPrintSetting(read.field->label, text);
     }
 }
 

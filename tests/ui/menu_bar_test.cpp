@@ -232,7 +232,7 @@ TEST(Manual, TheInstalledOneComesFirst) {
 
 // Every command that replaces the values asks first while they are unsaved,
 // and does nothing when the answer is Cancel.
-class UnsavedQuestion : public MenuBar {
+class AskBeforeReplacing : public MenuBar {
 protected:
     QString m_nine;
     void SetUp() override {
@@ -256,7 +256,7 @@ protected:
     }
 };
 
-TEST_F(UnsavedQuestion, EveryWayInAsksFirst) {
+TEST_F(AskBeforeReplacing, EveryWayInAsksFirst) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"Load",
          [&] {
@@ -301,7 +301,7 @@ TEST_F(UnsavedQuestion, EveryWayInAsksFirst) {
 }
 
 // Save in the question saves first, then the file is opened.
-TEST_F(UnsavedQuestion, SaveThenOpen) {
+TEST_F(AskBeforeReplacing, SaveThenOpen) {
     TypeInto(1001, "4");
     const QString kept = FolderPath("Four.DOM");
     m_prompts.unsavedAnswers = {UnsavedAnswer::Save};

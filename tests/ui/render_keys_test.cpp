@@ -13,7 +13,7 @@ namespace {
 
 // Long enough for a stopped render to be told in a sanitizer build on a
 // loaded machine.
-constexpr int kRenderWaitMs = 120000;
+constexpr int kStopWaitMs = 120000;
 
 class RenderKeys : public WindowTest {
 protected:
@@ -39,7 +39,7 @@ protected:
     }
 
     // Until the render has ended; true when it did.
-    bool RenderEnds(QSignalSpy& ended) { return ended.count() > 0 || ended.wait(kRenderWaitMs); }
+    bool RenderEnds(QSignalSpy& ended) { return ended.count() > 0 || ended.wait(kStopWaitMs); }
 };
 
 TEST_F(RenderKeys, EscapeStopsTheRenderAndNothingElse) {
