@@ -235,12 +235,19 @@ TEST_F(FormatChoice, EveryFormatIsRememberedForTheNextWindow) {
 // The settings keep every format by its --format name; a name that is no
 // format leaves the choice at the union.
 TEST_F(FormatChoice, TheSettingsKeepEveryFormatByItsName) {
+    // The file as it is on the disk, read from a copy that no settings
+    // object has seen before.
+    const auto kept = [] {
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("kept.conf"));
+        QFile::copy(QString::fromStdString(AppSettings::FilePath().string()), copy);
+        return QSettings(copy, QSettings::IniFormat).value(QStringLiteral("generate/format")).toString();
+    };
     QSettings settings(QStringLiteral("Cupolith"), QStringLiteral("Cupolith"));
     for (const FaceFormatEntry& entry : FaceFormats()) {
         AppSettings().SetFormat(entry.format);
         EXPECT_EQ(AppSettings().Format(), entry.format) << entry.name;
-        settings.sync();
-        EXPECT_EQ(settings.value(QStringLiteral("generate/format")).toString(), Latin1(entry.name));
+        EXPECT_EQ(kept(), Latin1(entry.name));
     }
     for (const char* other : {"", "ply", "INC", "radioStl"}) {
         settings.setValue(QStringLiteral("generate/format"), QString::fromLatin1(other));
