@@ -72,7 +72,10 @@ std::filesystem::path AppSettings::FilePath() {
     return ToPath(QDir(folder).filePath(QStringLiteral("Cupolith/Cupolith.conf")));
 }
 
-AppSettings::AppSettings() : m_file(FilePath()) { Reload(); }
+AppSettings::AppSettings()
+    : m_file(FilePath()), m_scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("cupolith-settings-XXXXXX"))) {
+    Reload();
+}
 
 AppSettings::~AppSettings() = default;
 
