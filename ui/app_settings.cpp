@@ -1,6 +1,19 @@
 #include "ui/app_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cerrno>
+
+#include "io/atomic_file.h"
+#include "io/file_error.h"
+#include "ui/file_paths.h"
 
 namespace cupolith {
 
@@ -13,34 +26,152 @@ const QString kFormat = QStringLiteral("generate/format");
 const QString kWindowSize = QStringLiteral("window/size");
 const QString kWindowMaximized = QStringLiteral("window/maximized");
 
+// Far more than the settings take; a larger file is no settings file of
+// the program's.
+constexpr off_t kLargestSettingsFile = 1 << 20;
+
+QString PrintKey(std::string_view label) {
+    return QStringLiteral("print/") + QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+// The file's bytes when it is a regular file (through its links), of a
+// size settings have; nothing otherwise. Should it turn into something else
+// between the look and the opening, it is not waited for, nor read.
+std::optional<QByteArray> ReadSettingsFile(const std::filesystem::path& path) {
+    // Looked at before it is opened: opening a FIFO, even without waiting,
+    // would wake a writer waiting at its other end.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kLargestSettingsFile) {
+        bytes.emplace();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0 && bytes->size() + n <= kLargestSettingsFile) {
+                bytes->append(buffer, n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                if (n != 0) bytes.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace
 
-AppSettings::AppSettings() : m_settings(QStringLiteral("Cupolith"), QStringLiteral("Cupolith")) {}
+std::filesystem::path AppSettings::FilePath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return ToPath(QDir(folder).filePath(QStringLiteral("Cupolith/Cupolith.conf")));
+}
 
-QString AppSettings::PovrayProgram() const { return m_settings.value(kPovray).toString(); }
-void AppSettings::SetPovrayProgram(const QString& path) { m_settings.setValue(kPovray, path); }
+AppSettings::AppSettings()
+    : m_file(FilePath()), m_scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("cupolith-settings-XXXXXX"))) {
+    Reload();
+}
 
-QString AppSettings::LastFolder() const { return m_settings.value(kLastFolder).toString(); }
-void AppSettings::SetLastFolder(const QString& folder) { m_settings.setValue(kLastFolder, folder); }
+AppSettings::~AppSettings() = default;
+
+void AppSettings::OnWriteFailure(std::function<void(const QString&)> tell) { m_tellWriteFailure = std::move(tell); }
+
+QVariant AppSettings::Value(const QString& key) const { return m_copy->value(key); }
+
+void AppSettings::Set(std::initializer_list<std::pair<QString, QVariant>> values) {
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        if (Value(key) == value && !m_unwritten.contains(key)) continue;
+        m_unwritten[key] = value;
+        changed = true;
+    }
+    if (!changed) return;
+    Reload();
+    Store();
+}
+
+// A fresh copy of the file as it is now, with this run's unwritten changes
+// over it. Each copy has a name of its own: QSettings remembers the files
+// it has read, and would take a rewritten one of the same size for the one
+// it knows.
+void AppSettings::Reload() {
+    const std::optional<QByteArray> file = ReadSettingsFile(m_file);
+    m_onDisk = file.value_or(QByteArray());
+    if (!m_scratch.isValid()) {
+        // Nowhere to keep a copy: the settings live in memory alone.
+        if (!m_copy) m_copy = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+        return;
+    }
+    const QString previous = m_copy ? m_copy->fileName() : QString();
+    const QString copy = m_scratch.filePath(QStringLiteral("copy-%1.conf").arg(++m_copies));
+    QFile out(copy);
+    if (out.open(QIODevice::WriteOnly)) out.write(m_onDisk);
+    out.close();
+    m_copy = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+    for (auto change = m_unwritten.cbegin(); change != m_unwritten.cend(); ++change)
+        m_copy->setValue(change.key(), change.value());
+    if (!previous.isEmpty()) QFile::remove(previous);
+}
+
+void AppSettings::Store() {
+    m_copy->sync();
+    QFile copy(m_copy->fileName());
+    if (!copy.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = copy.readAll();
+    if (bytes == m_onDisk) {
+        m_unwritten.clear();
+        return;
+    }
+    try {
+        QDir().mkpath(FromPath(m_file.parent_path()));
+        ReplaceFile(m_file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const FileError& error) {
+        if (!m_toldWriteFailure && m_tellWriteFailure) m_tellWriteFailure(QString::fromStdString(error.what()));
+        m_toldWriteFailure = true;
+        return;
+    }
+    m_onDisk = bytes;
+    m_unwritten.clear();
+}
+
+QString AppSettings::PovrayProgram() const { return Value(kPovray).toString(); }
+void AppSettings::SetPovrayProgram(const QString& path) { Set({{kPovray, path}}); }
+
+QString AppSettings::LastFolder() const { return Value(kLastFolder).toString(); }
+void AppSettings::SetLastFolder(const QString& folder) { Set({{kLastFolder, folder}}); }
 
 std::optional<FaceFormat> AppSettings::Format() const {
-    return ParseFaceFormat(m_settings.value(kFormat).toString().toStdString());
+    return ParseFaceFormat(Value(kFormat).toString().toStdString());
 }
 
 void AppSettings::SetFormat(FaceFormat format) {
     const std::string_view name = FaceFormatName(format);
-    m_settings.setValue(kFormat, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    Set({{kFormat, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))}});
 }
 
-QSize AppSettings::WindowSize() const { return m_settings.value(kWindowSize).toSize(); }
-bool AppSettings::WindowMaximized() const { return m_settings.value(kWindowMaximized).toBool(); }
+QString AppSettings::PrintSetting(std::string_view label) const { return Value(PrintKey(label)).toString(); }
+void AppSettings::SetPrintSetting(std::string_view label, const QString& text) { Set({{PrintKey(label), text}}); }
+
+QSize AppSettings::WindowSize() const { return Value(kWindowSize).toSize(); }
+bool AppSettings::WindowMaximized() const { return Value(kWindowMaximized).toBool(); }
 
 void AppSettings::SetWindowSize(QSize size, bool maximized) {
-    m_settings.setValue(kWindowSize, size);
-    m_settings.setValue(kWindowMaximized, maximized);
+    Set({{kWindowSize, size}, {kWindowMaximized, maximized}});
 }
 
-QStringList AppSettings::RecentFiles() const { return m_settings.value(kRecent).toStringList(); }
+QStringList AppSettings::RecentFiles() const {
+    QStringList files;
+    for (const QString& file : Value(kRecent).toStringList()) {
+        if (files.size() == kRecentFiles) break;
+        if (!file.isEmpty() && !files.contains(file)) files << file;
+    }
+    return files;
+}
 
 void AppSettings::AddRecentFile(const QString& path) {
     const QString file = QFileInfo(path).absoluteFilePath();
@@ -48,13 +179,13 @@ void AppSettings::AddRecentFile(const QString& path) {
     files.removeAll(file);
     files.prepend(file);
     while (files.size() > kRecentFiles) files.removeLast();
-    m_settings.setValue(kRecent, files);
+    Set({{kRecent, files}});
 }
 
 void AppSettings::RemoveRecentFile(const QString& path) {
     QStringList files = RecentFiles();
     files.removeAll(QFileInfo(path).absoluteFilePath());
-    m_settings.setValue(kRecent, files);
+    Set({{kRecent, files}});
 }
 
 }  // namespace cupolith

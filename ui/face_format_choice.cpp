@@ -71,7 +71,8 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         label->setBuddy(thickness);
         thickness->setFocusPolicy(Qt::StrongFocus);
         thickness->setToolTip(
-            QStringLiteral("The wall of the STL and 3MF solid, in dome units (the dome is about 1 high)"));
+            QStringLiteral("The wall of the STL and 3MF solid, in dome units (the dome is about 1 high). The .DOM "
+                           "file keeps the design; Cupolith's settings keep the wall for the next run."));
         label->raise();
         thickness->raise();
     }

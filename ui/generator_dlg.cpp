@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "geometry/catalogue.h"
@@ -22,6 +21,7 @@
 #include "ui/focus_rings.h"
 #include "ui/group_box.h"
 #include "ui/left_text_check_box.h"
+#include "ui/preview/preview_pane.h"
 #include "ui/spin_button.h"
 #include "ui/user_prompts.h"
 #include "ui/window_page.h"
@@ -68,6 +68,21 @@ QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
 
 }  // namespace
 
+bool IsPrintSetting(const DomeField& field) { return IsCountOrNumber(field.kind) && !field.inBlock && !field.preview; }
+
+// A print setting stands apart from the template's fields: its message names
+// it. Only a reading that checks it stops at it; any other keeps the last
+// value it took.
+void CGeneratorDlg::ReadPrintSetting(CDataExchange& dx, QLineEdit* control, const DomeField& field, CDomeShape& fields,
+                                     PrintSettings print) {
+    dx.PrepareEditCtrl(control);
+    CDomeShape typed = fields;
+    if (ReadFieldText(field, control->text().toStdString(), typed) == FieldReading::Taken)
+        return CopyField(field, typed, fields);
+    if (print == PrintSettings::Checked)
+        dx.Fail(QString::fromStdString(std::string(field.label) + " must be " + AcceptedText(field) + "."));
+}
+
 CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(parent), m_prompts(prompts) {
     // The code below reaches each row's control without a check: a table
     // that does not fit the template is refused before a control is made.
@@ -82,6 +97,7 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     CreateControls();
     CreatePreview();
     SetTabOrder();
+    SetUpRenderKeys();
     CreateFaceFormatChoice();
     CreatePresetsButton();
     NameControls();
@@ -188,27 +204,27 @@ void CGeneratorDlg::ConnectHandlers() {
     connect(static_cast<QPushButton*>(Control(2)), &QPushButton::clicked, this, &QDialog::reject);
     connect(static_cast<QPushButton*>(Control(1035)), &QPushButton::clicked, this, &CGeneratorDlg::OnSave);
     connect(static_cast<QPushButton*>(Control(1034)), &QPushButton::clicked, this, &CGeneratorDlg::OnLoad);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, &CGeneratorDlg::OnAbout);
 }
 
-bool CGeneratorDlg::UpdateData(bool saveAndValidate) {
+bool CGeneratorDlg::UpdateData(bool saveAndValidate, PrintSettings print) {
     CDataExchange dx(this, saveAndValidate, m_prompts);
     try {
-        DoDataExchange(dx);
+        DoDataExchange(dx, print);
     } catch (const DataExchangeFailed&) {
         return false;
     }
     return true;
 }
 
-void CGeneratorDlg::DoDataExchange(CDataExchange& dx) {
+void CGeneratorDlg::DoDataExchange(CDataExchange& dx, PrintSettings print) {
     for (const ReadField& read : FieldsInReadingOrder()) {
         QWidget* control = Control(read.control);
         if (read.field->kind == FieldKind::Name)
             DDX_Text(dx, static_cast<QLineEdit*>(control), m_Name);
         else if (read.field->kind == FieldKind::Switch)
             DDX_Check(dx, static_cast<QCheckBox*>(control), *read.field, m_Fields);
+        else if (IsPrintSetting(*read.field) && dx.m_bSaveAndValidate)
+            ReadPrintSetting(dx, static_cast<QLineEdit*>(control), *read.field, m_Fields, print);
         else
             DDX_Field(dx, static_cast<QLineEdit*>(control), *read.field, m_Fields);
     }
@@ -341,6 +357,12 @@ void CGeneratorDlg::OnChangeTotal(const TotalRule& rule) {
 // --- Keys ------------------------------------------------------------------
 
 void CGeneratorDlg::keyPressEvent(QKeyEvent* event) {
+    // While POV-Ray works, Escape stops it and nothing else: the window and
+    // its values stay.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_Preview->Rendering()) {
+        m_Preview->CancelRender();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // Enter presses the button that has the focus, and is Generate

@@ -22,6 +22,7 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QProgressDialog;
+class QMenuBar;
 class QPushButton;
 
 namespace cupolith {
@@ -33,15 +34,25 @@ class FocusRings;
 class PreviewPane;
 class UserPrompts;
 
+// The rows of the print formats' settings (the wall): numbers that neither
+// the .DOM block keeps nor the dome's shape follows. The user's settings
+// keep them instead.
+bool IsPrintSetting(const DomeField& field);
+
 class CGeneratorDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CGeneratorDlg(UserPrompts& prompts, QWidget* parent = nullptr);
     ~CGeneratorDlg() override;
 
+    // Whether a reading checks the settings of the print formats (the wall),
+    // which only a Generate of a print format uses: otherwise a value they
+    // refuse stops nothing and leaves their last good one.
+    enum class PrintSettings { Unchecked, Checked };
+
     // Reading (true: fields to members, with checks; false reports a field
     // that failed) or refreshing (false: members to fields).
-    bool UpdateData(bool saveAndValidate = true);
+    bool UpdateData(bool saveAndValidate = true, PrintSettings print = PrintSettings::Unchecked);
 
     // Selects the first entry whose item data is `data`, without raising a
     // selection change; leaves the selection alone when none matches.
@@ -54,6 +65,9 @@ public:
     // What holds the controls and the preview at their places, in the
     // window's scroll area (ui/window_page.h).
     QWidget* ControlsPage() const;
+    // What the template lays out, under the menu bar: the page.
+    QWidget* DialogArea() const { return ControlsPage(); }
+    QMenuBar* MenuBar() const { return m_MenuBar; }
     // The record as Generate would write it from the fields as they read
     // now, read quietly: from the texts as they stand while the user types,
     // without a word to the user or a focus change; a text that does not
@@ -63,7 +77,8 @@ public:
 
     // Opens a parameter file as Load does, without the chooser: its values
     // fill the window and the next include file goes beside it. From the
-    // command line, a drop on the window and the recent files.
+    // command line and a drop on the window. Like every command that
+    // replaces the values, it asks first while they are unsaved.
     void OpenFile(const QString& path);
     // Loads the preset of that name as Load would, except that the
     // current folder stays where it is: a preset lives among the
@@ -75,6 +90,8 @@ public:
     bool HasUnsavedValues();
     // The window's context menu: the recent files, then About.
     void FillContextMenu(QMenu& menu);
+    // The recent files, each opening its file; disabled when there are none.
+    void FillRecentMenu(QMenu& recent);
 
     // One committed change back or forward (Ctrl+Z, Ctrl+Shift+Z).
     void Undo();
@@ -98,9 +115,15 @@ public:
 
 public slots:
     void OnOK();
+    // The Save button and Save As: asks where, every time.
     void OnSave();
+    // File > Save: into the file last saved or loaded, asking only when
+    // there is none.
+    void OnSaveFile();
     void OnLoad();
     void OnAbout();
+    // Opens the manual that came with the program.
+    void OnManual();
     // Lets the user point at the POV-Ray program when it is not on PATH.
     void OnChoosePovray();
     // Escape, Cancel and the close box: asks first when values are unsaved.
@@ -108,7 +131,9 @@ public slots:
     void done(int result) override;
 
 protected:
-    void DoDataExchange(CDataExchange& dx);
+    void DoDataExchange(CDataExchange& dx, PrintSettings print = PrintSettings::Unchecked);
+    static void ReadPrintSetting(CDataExchange& dx, QLineEdit* control, const DomeField& field, CDomeShape& fields,
+                                 PrintSettings print);
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -140,9 +165,17 @@ private:
     void CopyRecordToDialog();
     void WriteDome();
     void TellShortFile(const QString& path, std::size_t blockBytes);
+    void TellRefusedValues(const QString& path);
     enum class FolderFollows { Yes, No };
     void LoadFile(const QString& path, FolderFollows folder);
 
+    void SetUpRenderKeys();
+    void CreateMenuBar();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateHelpMenu();
+    enum class SaveWhere { Ask, CurrentFile };
+    void SaveValues(SaveWhere where);
     void CreatePresetsButton();
     void AcceptFileDrops();
 
@@ -151,6 +184,9 @@ private:
     void RestoreSettings();
     void RememberFormatChoice();
     void RememberPovray(const QString& path);
+    void RestorePrintSettings();
+    void RememberPrintSettings();
+    void ConnectPrintSettings();
     QString ChooserFolder() const;
     QString NameText() const;
     QByteArray CurrentValues();
@@ -184,6 +220,7 @@ private:
     void ShowPreviewNow();
     void OnPreviewChange();
 
+    // Where the controls are: the dialog area once the menu bar is there.
     QWidget* Control(int id) const;
     QLineEdit* FieldControl(std::uint32_t CDomeShape::*member) const;
     CSpinButton* SpinOf(const DomeField& field) const;
@@ -194,6 +231,7 @@ private:
     int m_bReady = 0;
 
     CWindowPage* m_Page = nullptr;
+    QMenuBar* m_MenuBar = nullptr;
     PreviewPane* m_Preview = nullptr;
     // The last good value of each field, as the preview read it.
     CDomeShape m_PreviewFields;

@@ -47,6 +47,9 @@ void CGeneratorDlg::NameControls() {
 }
 
 int CGeneratorDlg::FocusRingOf(const QWidget& control) const {
+    // The render's Cancel follows Save on Tab while POV-Ray works, when it
+    // shows: the way out of what the user just started.
+    if (m_Preview && &control == m_Preview->CancelButton()) return kTemplateRing;
     if (m_Preview && m_Preview->isAncestorOf(&control)) return kPreviewRing;
     for (const TemplateControl& entry : MainDialogTemplate())
         if (IsOnTabPath(entry) && Control(entry.id) == &control) return kTemplateRing;

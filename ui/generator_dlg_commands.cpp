@@ -19,6 +19,7 @@
 #include "formats/include_writer.h"
 #include "io/file_error.h"
 #include "io/free_space.h"
+#include "params/dome_fields.h"
 #include "params/dome_file.h"
 #include "params/dome_file_fields.h"
 #include "params/record_check.h"
@@ -51,6 +52,26 @@ void ShowError(UserPrompts& prompts, QWidget* owner, const QString& text, const 
     prompts.Show(owner, PromptMessage{PromptMessage::Kind::Error, kCaption, text, detail});
 }
 
+const QString kNotLoaded = QStringLiteral("The parameter file could not be loaded.");
+const QString kNotSaved = QStringLiteral("The parameter file could not be saved.");
+
+// The file's path and the reason, as the load and save messages give them.
+QString PathAndReason(const QString& path, const QString& reason) {
+    return QStringLiteral("%1\n\n%2").arg(path, reason);
+}
+
+// Every value of a file's block that the window would refuse at its next
+// reading, in the order in which it reads them, in the record check's
+// words; empty when all are acceptable.
+QStringList RefusedBlockValues(const CDomeShape& shape) {
+    QStringList refused;
+    for (const DomeField* field : FieldsInCheckOrder()) {
+        if (field->inBlock && !Acceptable(*field, shape))
+            refused << QString::fromStdString(std::string(field->label) + " must be " + AcceptedText(*field));
+    }
+    return refused;
+}
+
 }  // namespace
 
 // The copy that Generate and Save make. The catalogue indices and the
@@ -64,7 +85,8 @@ void CGeneratorDlg::CopyRecordToDialog() {
 }
 
 void CGeneratorDlg::OnOK() {
-    if (!UpdateData(true)) return;
+    const bool print = FaceFormatOf(FaceFormatChoice()).print;
+    if (!UpdateData(true, print ? PrintSettings::Checked : PrintSettings::Unchecked)) return;
     CopyDialogToRecord(m_Shape);
     WriteDome();
 }
@@ -171,50 +193,64 @@ void CGeneratorDlg::WriteDome() {
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
 }
 
-void CGeneratorDlg::OnSave() {
+void CGeneratorDlg::OnSave() { SaveValues(SaveWhere::Ask); }
+
+void CGeneratorDlg::OnSaveFile() { SaveValues(m_File.isEmpty() ? SaveWhere::Ask : SaveWhere::CurrentFile); }
+
+void CGeneratorDlg::SaveValues(SaveWhere where) {
     if (!UpdateData(true)) return;
     CDomeShape updated = m_Shape;
     CopyDialogToRecord(updated);
     const std::string name = m_LoadedName.BytesOf(m_Name);
     // What Load would refuse is told before a file is asked for, in the
     // words of the check the command line makes too.
-    if (const std::optional<std::string> refused = FirstUnsavable(updated, name)) {
-        return ShowError(m_prompts, this, QStringLiteral("The parameter file could not be saved."),
-                         QString::fromStdString(*refused) + QStringLiteral("."));
+    if (!IsTextName(name))
+        return ShowError(m_prompts, this, kNotSaved, QStringLiteral("A dome name cannot hold control characters."));
+    if (const std::optional<std::string> refused = FirstUnsavable(updated, name))
+        return ShowError(m_prompts, this, kNotSaved, QString::fromStdString(*refused) + QStringLiteral("."));
+    QString file = m_File;
+    if (where == SaveWhere::Ask) {
+        const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
+        if (!chosen) return;
+        file = QFileInfo(*chosen).absoluteFilePath();
     }
-    const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Save, m_Name, ChooserFolder()));
-    if (!chosen) return;
-    // The next include file goes beside the parameter file.
-    QDir::setCurrent(QFileInfo(*chosen).absolutePath());
     try {
-        SaveDomeFile(ToPath(*chosen), updated, name);
+        SaveDomeFile(ToPath(file), updated, name);
     } catch (const FileError& error) {
-        return ShowError(
-            m_prompts, this, QStringLiteral("The parameter file could not be saved."),
-            QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+        return ShowError(m_prompts, this, kNotSaved,
+                         PathAndReason(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
+    // The next include file goes beside the parameter file.
+    QDir::setCurrent(QFileInfo(file).absolutePath());
     m_Shape = updated;
-    KeepValues(*chosen);
+    KeepValues(file);
 }
 
 void CGeneratorDlg::OnLoad() {
     UpdateData(true);  // for the proposed name; the file replaces the rest
+    if (!MayDiscardValues()) return;
     const auto chosen = m_prompts.ChooseFile(this, DomeChoice(FileChoice::Kind::Open, m_Name, ChooserFolder()));
     if (!chosen) return;
     LoadFile(*chosen, FolderFollows::Yes);
 }
 
 void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
-    if (folder == FolderFollows::Yes) QDir::setCurrent(QFileInfo(path).absolutePath());
+    // Made absolute while the current folder is the one the path was given in.
+    const QString file = QFileInfo(path).absoluteFilePath();
     CDomeShape loaded = m_Shape;
     DomeFileContents contents;
     try {
-        contents = LoadDomeFile(ToPath(path), loaded);
+        contents = LoadDomeFile(ToPath(file), loaded);
     } catch (const FileError& error) {
-        return ShowError(
-            m_prompts, this, QStringLiteral("The parameter file could not be loaded."),
-            QStringLiteral("%1\n\n%2").arg(FromPath(error.path()), QString::fromStdString(error.reason())));
+        return ShowError(m_prompts, this, kNotLoaded,
+                         PathAndReason(FromPath(error.path()), QString::fromStdString(error.reason())));
     }
+    // Whatever a file holds loads, except a file that is no parameter file.
+    if (!IsTextName(contents.name))
+        return ShowError(m_prompts, this, kNotLoaded,
+                         PathAndReason(file, QStringLiteral("not a parameter file: its first line is not text")));
+    // The next include file goes beside the parameter file.
+    if (folder == FolderFollows::Yes) QDir::setCurrent(QFileInfo(file).absolutePath());
     m_Shape = loaded;
     m_LoadedName = LoadedName(contents.name);
     m_Name = m_LoadedName.text;
@@ -225,8 +261,21 @@ void CGeneratorDlg::LoadFile(const QString& path, FolderFollows folder) {
     ApplyCountStates();
     // The refresh raised no change of the fields: the preview follows here.
     ShowPreviewNow();
-    KeepValues(folder == FolderFollows::Yes ? path : QString());
-    if (!contents.Complete()) TellShortFile(path, contents.blockBytes);
+    KeepValues(folder == FolderFollows::Yes ? file : QString());
+    if (!contents.Complete()) TellShortFile(file, contents.blockBytes);
+    TellRefusedValues(file);
+}
+
+// Loaded as they are, the values the window would refuse are told at once,
+// not at the next Generate.
+void CGeneratorDlg::TellRefusedValues(const QString& path) {
+    const QStringList refused = RefusedBlockValues(m_Shape);
+    if (refused.isEmpty()) return;
+    const QString text =
+        QStringLiteral("The file \"%1\" holds values outside their ranges.").arg(QDir::toNativeSeparators(path));
+    const QString detail = refused.join(QStringLiteral("; ")) +
+                           QStringLiteral(". Generate and Save refuse them until they are corrected.");
+    m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kCaption, text, detail});
 }
 
 void CGeneratorDlg::TellShortFile(const QString& path, std::size_t blockBytes) {

@@ -1,19 +1,24 @@
 // What a desktop user expects of the main window besides its template: a
 // title naming the file and marking unsaved values, a question before
-// unsaved values are thrown away, recent files, Ctrl+O and Ctrl+S, a window
-// that can grow, and settings kept between runs.
+// unsaved values are thrown away, recent files, a window that can grow, and
+// settings kept between runs. The menu bar is in generator_dlg_menus.cpp.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <stdexcept>
 
 #include "params/dome_file.h"
+#include "ui/data_exchange.h"
 #include "ui/face_format_choice.h"
+#include "ui/field_controls.h"
 #include "ui/generator_dlg.h"
 #include "ui/name_bytes.h"
 #include "ui/preview/preview_pane.h"
@@ -26,17 +31,24 @@ namespace {
 
 const QString kProgramName = QStringLiteral("Cupolith");
 
+// A file name as a menu shows it: an ampersand as itself, not a mnemonic.
+QString MenuText(QString name) { return name.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 }  // namespace
 
 void CGeneratorDlg::SetUpDesktop() {
+    m_settings.OnWriteFailure([this](const QString& reason) {
+        m_prompts.Show(this, PromptMessage{PromptMessage::Kind::Warning, kProgramName,
+                                           QStringLiteral("The settings could not be saved."),
+                                           QStringLiteral("%1\n\nThis run goes on with them; the next one starts "
+                                                          "without the changes.")
+                                               .arg(reason)});
+    });
+    CreateMenuBar();
     AllowResizing();
     RestoreSettings();
     RememberFormatChoice();
-    const auto shortcut = [this](QKeyCombination keys, void (CGeneratorDlg::*command)()) {
-        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, command);
-    };
-    shortcut(Qt::CTRL | Qt::Key_O, &CGeneratorDlg::OnLoad);
-    shortcut(Qt::CTRL | Qt::Key_S, &CGeneratorDlg::OnSave);
+    ConnectPrintSettings();
     SetUpUndo();
     KeepValues({});
 }
@@ -52,6 +64,7 @@ void CGeneratorDlg::AllowResizing() {
 }
 
 void CGeneratorDlg::done(int result) {
+    RememberPrintSettings();
     m_settings.SetWindowSize(isMaximized() ? normalGeometry().size() : size(), isMaximized());
     QDialog::done(result);
 }
@@ -64,8 +77,12 @@ void CGeneratorDlg::RestoreSettings() {
     if (qEnvironmentVariableIsEmpty("CUPOLITH_POVRAY") && !povray.isEmpty()) m_Preview->SetPovrayPath(povray);
     if (const std::optional<FaceFormat> format = m_settings.Format())
         findChild<QRadioButton*>(FaceFormatButtonName(*format))->setChecked(true);
+    RestorePrintSettings();
+    // A kept size larger than the screen (another monitor, or a damaged
+    // file) is cut to it; never below the template's.
     const QSize size = m_settings.WindowSize();
-    if (size.isValid()) resize(size.expandedTo(minimumSize()));
+    const QSize room = screen() ? screen()->availableGeometry().size() : size;
+    if (size.isValid()) resize(size.boundedTo(room).expandedTo(minimumSize()));
     if (m_settings.WindowMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -79,6 +96,48 @@ void CGeneratorDlg::RememberFormatChoice() {
 }
 
 void CGeneratorDlg::RememberPovray(const QString& path) { m_settings.SetPovrayProgram(path); }
+
+namespace {
+
+// The record with `text` read into the field, when the field accepts it.
+std::optional<CDomeShape> AcceptedReading(const DomeField& field, const QString& text, CDomeShape record) {
+    if (ReadFieldText(field, text.toStdString(), record) != FieldReading::Taken) return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
+// The print formats' settings live in the user's settings, not in the .DOM
+// file: the design goes from file to file, the wall stays with the printer.
+// A kept text the field would refuse is left out.
+void CGeneratorDlg::RestorePrintSettings() {
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (!IsPrintSetting(*read.field)) continue;
+        const QString kept = m_settings.PrintSetting(read.field->label);
+        const std::optional<CDomeShape> taken = AcceptedReading(*read.field, kept, m_Fields);
+        if (kept.isEmpty() || !taken) continue;
+        CopyField(*read.field, *taken, m_Fields);
+        CopyField(*read.field, *taken, m_Shape);
+        SetFieldText(static_cast<QLineEdit*>(Control(read.control)), kept);
+    }
+}
+
+// What each print setting's field holds, when it reads: kept for the next run.
+void CGeneratorDlg::RememberPrintSettings() {
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (!IsPrintSetting(*read.field)) continue;
+        const QString text = static_cast<QLineEdit*>(Control(read.control))->text().trimmed();
+        if (AcceptedReading(*read.field, text, m_Fields)) m_settings.SetPrintSetting(read.field->label, text);
+    }
+}
+
+void CGeneratorDlg::ConnectPrintSettings() {
+    for (const ReadField& read : FieldsInReadingOrder()) {
+        if (IsPrintSetting(*read.field))
+            connect(static_cast<QLineEdit*>(Control(read.control)), &QLineEdit::editingFinished, this,
+                    &CGeneratorDlg::RememberPrintSettings);
+    }
+}
 
 QString CGeneratorDlg::ChooserFolder() const {
     const QString folder = m_settings.LastFolder();
@@ -144,18 +203,24 @@ void CGeneratorDlg::reject() {
 void CGeneratorDlg::FillContextMenu(QMenu& menu) {
     QMenu* recent = menu.addMenu(QStringLiteral("&Recent Files"));
     recent->setObjectName(QStringLiteral("menuRecent"));
+    FillRecentMenu(*recent);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
+}
+
+void CGeneratorDlg::FillRecentMenu(QMenu& recent) {
+    recent.clear();
     const QStringList files = m_settings.RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         const QString file = files[i];
-        QAction* action = recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()), this,
-                                            [this, file] { OpenRecent(file); });
+        QAction* action =
+            recent.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(QFileInfo(file).fileName())), this,
+                             [this, file] { OpenRecent(file); });
         action->setToolTip(QDir::toNativeSeparators(file));
         action->setData(file);
     }
-    recent->setToolTipsVisible(true);
-    recent->setEnabled(!files.isEmpty());
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("&About Cupolith"), this, &CGeneratorDlg::OnAbout);
+    recent.setToolTipsVisible(true);
+    recent.setEnabled(!files.isEmpty());
 }
 
 void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -165,9 +230,10 @@ void CGeneratorDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CGeneratorDlg::OpenRecent(const QString& file) {
+    if (!MayDiscardValues()) return;
     // A file that went away leaves the list; Load's message says why.
     if (!QFileInfo::exists(file)) m_settings.RemoveRecentFile(file);
-    OpenFile(file);
+    LoadFile(file, FolderFollows::Yes);
 }
 
 }  // namespace cupolith

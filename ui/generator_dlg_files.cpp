@@ -37,11 +37,13 @@ std::optional<QString> DroppedDomeFile(const QMimeData* data) {
 
 }  // namespace
 
-void CGeneratorDlg::OpenFile(const QString& path) { LoadFile(path, FolderFollows::Yes); }
+void CGeneratorDlg::OpenFile(const QString& path) {
+    if (MayDiscardValues()) LoadFile(path, FolderFollows::Yes);
+}
 
 void CGeneratorDlg::OpenPreset(const QString& name) {
     const std::optional<Preset> preset = FindPreset(name.toStdString());
-    if (preset) LoadFile(FromPath(preset->path), FolderFollows::No);
+    if (preset && MayDiscardValues()) LoadFile(FromPath(preset->path), FolderFollows::No);
 }
 
 void CGeneratorDlg::CreatePresetsButton() {

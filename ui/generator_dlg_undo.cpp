@@ -1,4 +1,5 @@
-// Undo and redo of the window's values (Ctrl+Z, Ctrl+Shift+Z). Each
+// Undo and redo of the window's values (Edit > Undo, Ctrl+Z, and Redo,
+// Ctrl+Shift+Z). Each
 // committed change is one step: a list choice, a click on a check box, a
 // spin step, a field left (or Enter in it), a load. A step keeps what every
 // control shows together with the values behind them (the fields' members,
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "ui/data_exchange.h"
@@ -40,9 +40,6 @@ void CGeneratorDlg::SetUpUndo() {
         else if (auto* spin = qobject_cast<CSpinButton*>(control))
             connect(spin, &CSpinButton::stepped, this, &CGeneratorDlg::CommitStep);
     }
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this, &CGeneratorDlg::Undo);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this), &QShortcut::activated, this,
-            &CGeneratorDlg::Redo);
 }
 
 bool CGeneratorDlg::IsUndoKey(const QKeyEvent& key) {
@@ -90,6 +87,7 @@ void CGeneratorDlg::ShowState(const WindowState& state) {
     ApplyCountStates();
     ShowPreviewNow();
     ShowTitle();
+    RememberPrintSettings();
 }
 
 void CGeneratorDlg::CommitStep() {

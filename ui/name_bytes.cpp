@@ -1,6 +1,7 @@
 #include "ui/name_bytes.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace cupolith {
 
@@ -34,6 +35,12 @@ QString NameFromBytes(std::string_view bytes) {
     QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!utf8.hasError()) return text;
     return FromWindows1252(bytes);
+}
+
+bool IsTextName(std::string_view bytes) {
+    const QString text = NameFromBytes(bytes);
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\t'); });
 }
 
 }  // namespace cupolith

@@ -13,6 +13,11 @@ namespace cupolith {
 std::string NameToBytes(const QString& name);
 QString NameFromBytes(std::string_view bytes);
 
+// Whether a name line reads as text: no control character but the tab once
+// decoded. A file whose first line does not is no parameter file (a
+// picture's signature, for one, holds a carriage return and a line feed).
+bool IsTextName(std::string_view bytes);
+
 // A name as a file held it. A name read as Windows-1252 goes back as those
 // bytes while it is not edited, so that Load then Save leaves the file as
 // it was; an edited one is written as UTF-8.

@@ -53,7 +53,9 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "Format");
     EXPECT_EQ(group->geometry(), units.ToPixels(kFaceFormatGroupRect));
-    EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
+    // The area under the menu bar, which the template lays out.
+    const QWidget* area = Dialog().DialogArea();
+    EXPECT_EQ(area->size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     // It opens at that size, its least: it may grow, not shrink.
     EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
     // Below every control of the template but the print formats' wall, which
@@ -65,10 +67,10 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
         else
             EXPECT_GT(group->geometry().top(), rect.bottom()) << entry.id << " " << entry.caption;
     }
-    EXPECT_LE(group->geometry().bottom(), Dialog().height() - 1);
+    EXPECT_LE(group->geometry().bottom(), area->height() - 1);
     EXPECT_LT(group->geometry().right(), Dialog().Preview()->geometry().left());
     // The preview still reaches down to the bottom margin.
-    EXPECT_EQ(Dialog().Preview()->geometry().bottom(), Dialog().height() - 1 - units.ToPixelsY(kPreviewMarginUnits));
+    EXPECT_EQ(Dialog().Preview()->geometry().bottom(), area->height() - 1 - units.ToPixelsY(kPreviewMarginUnits));
 
     const char* texts[] = {"&Union", "&mesh2", "&OBJ", "&glTF"};
     for (int k = 0; k < 4; ++k) {
@@ -233,12 +235,19 @@ TEST_F(FormatChoice, EveryFormatIsRememberedForTheNextWindow) {
 // The settings keep every format by its --format name; a name that is no
 // format leaves the choice at the union.
 TEST_F(FormatChoice, TheSettingsKeepEveryFormatByItsName) {
+    // The file as it is on the disk, read from a copy that no settings
+    // object has seen before.
+    const auto kept = [] {
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("kept.conf"));
+        QFile::copy(QString::fromStdString(AppSettings::FilePath().string()), copy);
+        return QSettings(copy, QSettings::IniFormat).value(QStringLiteral("generate/format")).toString();
+    };
     QSettings settings(QStringLiteral("Cupolith"), QStringLiteral("Cupolith"));
     for (const FaceFormatEntry& entry : FaceFormats()) {
         AppSettings().SetFormat(entry.format);
         EXPECT_EQ(AppSettings().Format(), entry.format) << entry.name;
-        settings.sync();
-        EXPECT_EQ(settings.value(QStringLiteral("generate/format")).toString(), Latin1(entry.name));
+        EXPECT_EQ(kept(), Latin1(entry.name));
     }
     for (const char* other : {"", "ply", "INC", "radioStl"}) {
         settings.setValue(QStringLiteral("generate/format"), QString::fromLatin1(other));

@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QWindow>
 
@@ -170,8 +171,10 @@ TEST_F(Access, SpinButtonsTellWhereTheyStandAndStepOnRequest) {
 }
 
 TEST_F(Access, EveryButtonTakesTheFocusFromTheKeyboard) {
+    // The menu bar's own overflow button is Qt's, reached through the bar.
     for (QAbstractButton* button : Dialog().findChildren<QAbstractButton*>())
-        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
+        if (!Dialog().MenuBar()->isAncestorOf(button))
+            EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
     EXPECT_TRUE(Field(1036)->focusPolicy() & Qt::TabFocus);
 }
 

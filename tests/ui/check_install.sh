@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks each piece a Linux
 # desktop looks for: both programs, the menu entry, the MIME type, the
-# AppStream metainfo, the icons, the manual pages, the shell completion and
-# the gallery's presets. Usage: check_install.sh BUILD_DIR WORK_DIR
+# AppStream metainfo, the icons, the manual pages, the manual, the shell
+# completion and the gallery's presets. Usage: check_install.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=${1:?build folder}
 work=${2:?work folder}
@@ -174,6 +174,16 @@ if [ -f "$completion" ]; then
   rm -rf "$files"
 else
   fail "no bash completion"
+fi
+
+# The manual the Help menu opens, with the pictures and documents it links to.
+docs=$prefix/share/doc/Cupolith
+if [ -f "$docs/README.md" ]; then
+  for linked in $(grep -oE '\(docs/[A-Za-z0-9_.-]+\.(md|png)' "$docs/README.md" | sed 's/^(//' | sort -u); do
+    [ -f "$docs/$linked" ] || fail "the manual links to $linked, which is not installed"
+  done
+else
+  fail "no manual $docs/README.md"
 fi
 
 # The installed window answers --version without a display.

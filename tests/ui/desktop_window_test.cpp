@@ -4,6 +4,7 @@
 // titles sit on their own frame.
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSizeGrip>
@@ -65,6 +66,7 @@ TEST_F(DesktopWindow, TitleNamesTheFileAndMarksUnsavedValues) {
     TypeInto(1031, "Other");
     EXPECT_EQ(Dialog().windowTitle(), "Smooth.DOM* - Cupolith");
     // A preset is no file of the user's.
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Dialog().OpenPreset("Onion");
     EXPECT_EQ(Dialog().windowTitle(), "Cupolith");
     EXPECT_FALSE(Dialog().HasUnsavedValues());
@@ -248,6 +250,7 @@ TEST_F(DesktopWindow, GrowingGivesThePreviewTheRoomAndLeavesTheControls) {
         const QRect now = Dialog().Preview()->geometry();
         EXPECT_EQ(now.topLeft(), pane.topLeft());
         EXPECT_EQ(now.size(), pane.size() + (grown - start));
+        EXPECT_EQ(Dialog().MenuBar()->width(), grown.width());
         for (QWidget* child : Dialog().ControlsPage()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child == Dialog().Preview() || qobject_cast<QSizeGrip*>(child)) continue;
             EXPECT_EQ(child->geometry(), places[child->objectName()]) << child->objectName().toStdString();

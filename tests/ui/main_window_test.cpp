@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QGroupBox>
 #include <QImage>
+#include <QMenuBar>
 
 #include "geometry/base_outlines.h"
 #include "geometry/slope_profiles.h"
@@ -126,8 +127,13 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheirOrder) {
 
 TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     const DialogUnits units(Dialog().font());
-    // The template's 264 units and the preview pane right of them.
-    EXPECT_EQ(Dialog().size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
+    // The template's 264 units and the preview pane right of them, under
+    // the menu bar.
+    QWidget* area = Dialog().DialogArea();
+    EXPECT_EQ(area->size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
+    const int top = area->mapTo(&Dialog(), QPoint(0, 0)).y();
+    EXPECT_EQ(top, Dialog().MenuBar()->geometry().bottom() + 1);
+    EXPECT_EQ(Dialog().size(), area->size() + QSize(0, top));
     // It opens at its least size and grows from there, maximised too.
     EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
     EXPECT_EQ(Dialog().maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -150,7 +156,8 @@ TEST_F(MainWindow, LaidOutInDialogUnitsOfItsFont) {
     QApplication::setFont(large);
     OpenWindow();
     EXPECT_GT(Dialog().width(), units.ToPixelsX(264) * 3 / 2);
-    EXPECT_EQ(Dialog().size(), DialogUnits(Dialog().font()).ToPixels(kWindowWidthUnits, kWindowHeightUnits));
+    EXPECT_EQ(Dialog().DialogArea()->size(),
+              DialogUnits(Dialog().font()).ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     QApplication::setFont(normal);
 }
 
@@ -177,7 +184,7 @@ TEST_F(MainWindow, FaceAndWireTitleTheirGroupBoxes) {
         EXPECT_GE(box->geometry().bottom(), frame->geometry().top()) << id;
         EXPECT_TRUE(box->autoFillBackground()) << id;
         // The box is above its frame, so it takes the clicks.
-        EXPECT_EQ(Dialog().childAt(box->geometry().center()), box) << id;
+        EXPECT_EQ(Dialog().DialogArea()->childAt(box->geometry().center()), box) << id;
     }
 }
 

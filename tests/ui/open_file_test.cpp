@@ -20,12 +20,15 @@ class OpenFile : public WindowTest {
 protected:
     // A parameter file in a folder of its own, apart from the current one.
     QString WriteDome(const QString& fileName, const std::string& domeName = "Kremlin") {
+        return WriteDomeIn(m_elsewhere.path(), fileName, domeName);
+    }
+    QString WriteDomeIn(const QString& folder, const QString& fileName, const std::string& domeName = "Kremlin") {
         const std::optional<Preset> moscow = FindPreset("Moscow");
         EXPECT_TRUE(moscow);
         CDomeShape shape;
         LoadDomeFile(moscow->path, shape);
         shape.m_Sides = 11;
-        const QString path = QDir(m_elsewhere.path()).filePath(fileName);
+        const QString path = QDir(folder).filePath(fileName);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(EncodeDomeFile(shape, domeName)));
@@ -85,6 +88,7 @@ TEST_F(OpenFile, ADropOnTheWindowOrAFieldLoadsTheFile) {
         SCOPED_TRACE(target->objectName().toStdString());
         TypeInto(1031, "Before");
         QDir::setCurrent(m_folder.path());
+        m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
         EXPECT_TRUE(Drop(target, {QUrl::fromLocalFile(path)}));
         // Loaded, not pasted: the field holds the file's name line.
         EXPECT_EQ(WindowValues(Dialog()), expected);
@@ -133,6 +137,42 @@ TEST_F(OpenFile, PresetsOffersTheGalleryAndLoadsOneWithoutMovingTheFolder) {
     // Generate writes into the folder the user was in.
     Click(Button(1));
     EXPECT_TRUE(QFileInfo::exists(FolderPath("Onion.INC")));
+}
+
+// A relative path is taken from the folder the program started in, before
+// the current folder follows the file.
+TEST_F(OpenFile, ARelativePathWithAFolderOpens) {
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("sub"));
+    WriteDomeIn(FolderPath("sub"), "Kremlin.DOM");
+    QDir::setCurrent(m_folder.path());
+    Dialog().OpenFile("sub/Kremlin.DOM");
+    EXPECT_TRUE(m_prompts.shown.empty()) << m_prompts.Texts().join('\n').toStdString();
+    EXPECT_EQ(Text(1001), "11");
+    EXPECT_EQ(Dialog().windowTitle(), "Kremlin.DOM - Cupolith");
+    EXPECT_EQ(QDir::current(), QDir(FolderPath("sub")));
+    // Opening it again by the same relative path, from its own folder, is
+    // another file: one that is not there.
+    Dialog().OpenFile("sub/Kremlin.DOM");
+    EXPECT_EQ(m_prompts.Texts(), QStringList{"The parameter file could not be loaded."});
+    EXPECT_EQ(QDir::current(), QDir(FolderPath("sub")));
+}
+
+// A load that fails leaves the folder where the last good one put it: the
+// title and Generate still agree on the file.
+TEST_F(OpenFile, AFailedLoadLeavesTheCurrentFolder) {
+    const QString good = WriteDome("Kremlin.DOM");
+    Dialog().OpenFile(good);
+    ASSERT_EQ(QDir::current(), QDir(m_elsewhere.path()));
+    QTemporaryDir other;
+    const QString gone = WriteDomeIn(other.path(), "Gone.DOM");
+    ASSERT_TRUE(QFile::remove(gone));
+    Dialog().OpenFile(gone);
+    EXPECT_EQ(m_prompts.Texts(), QStringList{"The parameter file could not be loaded."});
+    EXPECT_EQ(QDir::current(), QDir(m_elsewhere.path()));
+    EXPECT_EQ(Dialog().windowTitle(), "Kremlin.DOM - Cupolith");
+    Click(Button(1));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_elsewhere.path()).filePath("Kremlin.INC")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(other.path()).filePath("Kremlin.INC")));
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
     EXPECT_EQ(pane.left(), units.ToPixelsX(kDialogWidthUnits));
     EXPECT_EQ(Dialog().width(), units.ToPixelsX(kWindowWidthUnits));
     EXPECT_GE(pane.width(), units.ToPixelsX(200));
-    EXPECT_LE(pane.bottom(), Dialog().height() - 1);
+    EXPECT_LE(pane.bottom(), Dialog().DialogArea()->height() - 1);
 
     QLineEdit* lastField = nullptr;
     QRect lastFieldRect;
@@ -264,10 +264,13 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
     }
     EXPECT_EQ(visited, order + order);
     // The pane's buttons take the focus from the keyboard only (F6), the
-    // rest of it not at all.
-    for (QWidget* child : Pane()->findChildren<QWidget*>())
+    // rest of it not at all; its Cancel is on the Tab path only while
+    // POV-Ray works, when it shows.
+    for (QWidget* child : Pane()->findChildren<QWidget*>()) {
+        if (child == Pane()->CancelButton()) EXPECT_FALSE(child->isVisible());
         EXPECT_EQ(child->focusPolicy(), qobject_cast<QAbstractButton*>(child) ? Qt::TabFocus : Qt::NoFocus)
             << child->metaObject()->className();
+    }
 }
 
 TEST_F(WindowPreview, UsingThePaneLeavesTheFocusInTheField) {

@@ -1,6 +1,7 @@
 // Save and Load through the chooser seam: the bytes written, the round
 // trip, odd files, and the folder that the next include file goes to.
 #include <QFile>
+#include <QMenu>
 
 #include <cfloat>
 
@@ -46,6 +47,7 @@ TEST_F(SaveLoad, SavingTheDefaultsWritesTheKnownBytes) {
 TEST_F(SaveLoad, TheProposedNameIsTheDomeName) {
     TypeInto(1031, "Kremlin");
     Click(Button(1035));
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     ASSERT_EQ(m_prompts.asked.size(), 2u);
     EXPECT_EQ(m_prompts.asked[0].proposedName, "Kremlin");
@@ -212,6 +214,7 @@ TEST_F(SaveLoad, LoadGoesOnAfterAFieldFailsItsCheck) {
     const QString path = FolderPath("Six.DOM");
     WriteFile(path, FileOf(shape, "Six"));
     m_prompts.answers.push_back(path);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     EXPECT_EQ(m_prompts.Texts(), QStringList{"Please enter an integer between 3 and 150."});
     EXPECT_EQ(Text(1001), "6");
@@ -248,6 +251,7 @@ TEST_F(SaveLoad, AShortFileLoadsWhatItHoldsAndWarns) {
     WriteFile(path, bytes);
     TypeInto(1019, "3");
     m_prompts.answers.push_back(path);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     EXPECT_EQ(List(1000)->currentText(), "Basile");
     EXPECT_EQ(Text(1001), "12");
@@ -276,6 +280,7 @@ TEST_F(SaveLoad, AFileThatCannotBeOpenedChangesNothing) {
     TypeInto(1001, "9");
     const QString missing = FolderPath("Missing.DOM");
     m_prompts.answers.push_back(missing);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
@@ -302,12 +307,27 @@ TEST_F(SaveLoad, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(Text(1001), "9");
 }
 
+// A save that fails leaves the current folder too: the next include file
+// goes where it went before.
+TEST_F(SaveLoad, AFailedSaveLeavesTheCurrentFolder) {
+    QTemporaryDir other;
+    {
+        const ScopedIoSeams full(FullDiskAfter(20));
+        m_prompts.answers.push_back(QDir(other.path()).filePath("Full.DOM"));
+        Click(Button(1035));
+    }
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(QDir::current(), QDir(m_folder.path()));
+    EXPECT_EQ(Dialog().windowTitle(), "Cupolith");
+}
+
 TEST_F(SaveLoad, AnEmptyFileLoadsAnEmptyNameAndNothingElse) {
     TypeInto(1031, "Before");
     TypeInto(1001, "8");
     const QString path = FolderPath("Empty.DOM");
     WriteFile(path, "");
     m_prompts.answers.push_back(path);
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     EXPECT_EQ(Text(1031), "");
     // The record never had 8: the dialog shows the record's values.
@@ -380,6 +400,7 @@ TEST_F(SaveLoad, ANameLoadWouldRefuseIsNotSaved) {
 TEST_F(SaveLoad, ADeviceIsNotLoaded) {
     TypeInto(1001, "9");
     m_prompts.answers.push_back(QStringLiteral("/dev/zero"));
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Click(Button(1034));
     ASSERT_EQ(m_prompts.shown.size(), 1u);
     EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
@@ -402,6 +423,112 @@ TEST_F(SaveLoad, AShortFileNamesTheFieldItCut) {
               "previous values: Wire, Main Meridian, Secondary Meridian, Main Parallel, Secondary Parallel, Main "
               "diagonal, Secondary diagonal, Face, Smooth, Meridian start, Meridian end, Meridian, Parallel start, "
               "Parallel end, Parallel.");
+}
+
+}  // namespace
+
+namespace {
+
+// What a file that is no parameter file leaves: the values, the title, the
+// recent files and the folder as they were.
+TEST_F(SaveLoad, AFileWhoseNameLineIsNotTextIsRefused) {
+    QTemporaryDir other;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a PNG picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20) + QByteArray(200, '\x07')},
+        {"a NUL in the name", QByteArray("Dome\0x\n", 7) + FileOf(CDomeShape(), "").mid(1)},
+        {"an escape in the name", QByteArray("Dome\x1b[0m\n") + FileOf(CDomeShape(), "").mid(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypeInto(1001, "9");
+        m_prompts.shown.clear();
+        const QString path = QDir(other.path()).filePath("picture.png");
+        WriteFile(path, c.bytes);
+        m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
+        Dialog().OpenFile(path);
+        ASSERT_EQ(m_prompts.shown.size(), 1u);
+        EXPECT_EQ(m_prompts.shown.front().kind, PromptMessage::Kind::Error);
+        EXPECT_EQ(m_prompts.shown.front().text, "The parameter file could not be loaded.");
+        EXPECT_TRUE(m_prompts.shown.front().informative.contains("not a parameter file"))
+            << m_prompts.shown.front().informative.toStdString();
+        EXPECT_TRUE(m_prompts.shown.front().informative.contains(path));
+        EXPECT_EQ(Text(1001), "9");
+        EXPECT_EQ(Text(1031), "");
+        EXPECT_EQ(Dialog().windowTitle(), "Cupolith*");
+        EXPECT_EQ(QDir::current(), QDir(m_folder.path()));
+        QMenu menu;
+        Dialog().FillContextMenu(menu);
+        EXPECT_FALSE(menu.findChild<QMenu*>("menuRecent")->isEnabled());
+    }
+}
+
+// A tab, accents and a name from Windows are text.
+TEST_F(SaveLoad, ANameWithATabOrAccentsIsText) {
+    for (const std::string name : {"Coupole\td'\xC3\xA9t\xC3\xA9", "Coupole \xE9t\xE9 \x80", ""}) {
+        const QString path = FolderPath("Text.DOM");
+        WriteFile(path, FileOf(CDomeShape(), name));
+        m_prompts.shown.clear();
+        Dialog().OpenFile(path);
+        EXPECT_TRUE(m_prompts.shown.empty()) << name;
+        EXPECT_EQ(Dialog().windowTitle(), "Text.DOM - Cupolith");
+    }
+}
+
+// A file whose values lie outside the window's ranges loads as the file
+// has them, and the window says at once which they are.
+TEST_F(SaveLoad, ValuesOutOfRangeAreToldAtLoad) {
+    CDomeShape shape;
+    shape.m_Sides = 0;
+    shape.m_Height = 7.5;
+    shape.m_MainParallel = 0;
+    const QString path = FolderPath("Odd.DOM");
+    WriteFile(path, FileOf(shape, "Odd"));
+    Dialog().OpenFile(path);
+    EXPECT_EQ(Text(1001), "0");
+    EXPECT_EQ(Text(1010), "7.5");
+    EXPECT_EQ(Dialog().windowTitle(), "Odd.DOM - Cupolith");
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    const PromptMessage& message = m_prompts.shown.front();
+    EXPECT_EQ(message.kind, PromptMessage::Kind::Warning);
+    EXPECT_EQ(message.text, QStringLiteral("The file \"%1\" holds values outside their ranges.").arg(path));
+    EXPECT_EQ(message.informative,
+              "Height must be a number between -5 and 5; Main Parallel must be an integer between 1 and 65000; "
+              "Sides must be an integer between 3 and 150. Generate and Save refuse them until they are "
+              "corrected.");
+    // The next reading of the fields names the first of them.
+    m_prompts.shown.clear();
+    Click(Button(1));
+    EXPECT_EQ(m_prompts.Texts(), QStringList{"Please enter a number between -5 and 5."});
+}
+
+// A short file whose values are out of range gets both words.
+TEST_F(SaveLoad, AShortFileOutOfRangeIsToldBoth) {
+    CDomeShape shape;
+    shape.m_Sides = 200;
+    QByteArray bytes = FileOf(shape, "");
+    bytes.truncate(1 + 16);
+    const QString path = FolderPath("ShortOdd.DOM");
+    WriteFile(path, bytes);
+    Dialog().OpenFile(path);
+    ASSERT_EQ(m_prompts.shown.size(), 2u);
+    EXPECT_TRUE(m_prompts.shown[0].text.contains("ended early")) << m_prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(m_prompts.shown[1].informative.startsWith("Sides must be an integer between 3 and 150."))
+        << m_prompts.shown[1].informative.toStdString();
+}
+
+// What Load refuses as no text, Save does not write.
+TEST_F(SaveLoad, ANameWithAControlCharacterIsNotSaved) {
+    Field(1031)->setText(QStringLiteral("Dome\x1b"));
+    m_prompts.answers.push_back(FolderPath("Escape.DOM"));
+    Click(Button(1035));
+    EXPECT_TRUE(m_prompts.asked.empty());
+    ASSERT_EQ(m_prompts.shown.size(), 1u);
+    EXPECT_EQ(m_prompts.shown.front().informative, "A dome name cannot hold control characters.");
+    EXPECT_FALSE(QFileInfo::exists(FolderPath("Escape.DOM")));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWindow>
@@ -144,11 +143,12 @@ TEST_F(SmallScreen, TheFocusedControlIsScrolledIntoView) {
         }
     }
     // A field that fails its check gets the focus, on screen: Thickness,
-    // low on the page, refused while the view is at the top.
+    // low on the page, refused while the view is at the top (checked as a
+    // print format is written).
     TypeInto(1036, "5");
     List(1000)->setFocus();
     ASSERT_FALSE(Shown().contains(OnScreen(Field(1036))));
-    EXPECT_FALSE(Dialog().UpdateData(true));
+    EXPECT_FALSE(Dialog().UpdateData(true, CGeneratorDlg::PrintSettings::Checked));
     EXPECT_EQ(Focused(), Field(1036));
     expectInView("a refused field");
 }

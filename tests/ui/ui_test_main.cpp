@@ -3,7 +3,8 @@
 // folder of the run's own: no test reads or writes the user's settings.
 // The offscreen platform gets one screen of CUPOLITH_TEST_SCREEN pixels,
 // and a scale after an @ ("1280x720@2" is QT_SCALE_FACTOR=2); when unset,
-// 1920x1080, on which the window has room.
+// 2560x1600, a large desktop's, on which a window grown beyond its template
+// still fits, as it would on the user's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,7 +20,7 @@ namespace {
 // (ctest's ENVIRONMENT of cupolith_add_test takes one variable.)
 bool UseOffscreenScreen(const QTemporaryDir& folder) {
     const QString wanted = qEnvironmentVariableIsEmpty("CUPOLITH_TEST_SCREEN")
-                               ? QStringLiteral("1920x1080")
+                               ? QStringLiteral("2560x1600")
                                : qEnvironmentVariable("CUPOLITH_TEST_SCREEN");
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)(?:@(\\d+(?:\\.\\d+)?))?$")).match(wanted);
@@ -46,9 +47,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "CUPOLITH_TEST_SCREEN names no screen such as 1280x720 or 1280x720@2\n");
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const QString config = settings.filePath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, settings.path());
+        QSettings::setPath(format, QSettings::UserScope, config);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -128,6 +128,7 @@ TEST_F(Undo, ALoadIsAStep) {
     }
     Enter(1001, "8");
     const QMap<int, QString> before = WindowValues(Dialog());
+    m_prompts.unsavedAnswers = {UnsavedAnswer::Discard};
     Dialog().OpenFile(path);
     ASSERT_EQ(Text(1001), "12");
     PressUndo();

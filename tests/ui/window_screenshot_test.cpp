@@ -42,7 +42,8 @@ TEST_F(WindowScreenshot, ShowsTheOpenedFileWithItsPreviewDrawn) {
     Dialog().OpenFile(file);
     ASSERT_TRUE(WaitForPreview(Dialog().Preview()));
     EXPECT_EQ(saved.size(), Dialog().size());
-    EXPECT_EQ(Pixels(saved.copy(Dialog().Preview()->geometry())), Pixels(Dialog().Preview()->grab().toImage()));
+    const QRect pane(Dialog().Preview()->mapTo(&Dialog(), QPoint(0, 0)), Dialog().Preview()->size());
+    EXPECT_EQ(Pixels(saved.copy(pane)), Pixels(Dialog().Preview()->grab().toImage()));
 }
 
 TEST_F(WindowScreenshot, APictureThatCannotBeSavedEndsWithStatusOne) {

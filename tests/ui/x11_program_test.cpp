@@ -184,6 +184,28 @@ TEST_F(ProgramWithFile, OpensTheFileAndGeneratesBesideIt) {
     EXPECT_FALSE(QFileInfo::exists(QDir(m_folder.path()).filePath("Kremlin.INC")));
 }
 
+// `cupolith sub/Kremlin.DOM`: a relative path with a folder in it, from the
+// folder the program starts in.
+class ProgramWithRelativeFile : public Program {
+protected:
+    QStringList Arguments() override {
+        QDir(m_folder.path()).mkdir("sub");
+        QProcess cli;
+        cli.start(QStringLiteral(CUPOLITH_CLI), {"--preset", "Moscow", "--name", "Kremlin", "--no-include", "--save",
+                                                 QDir(m_folder.path()).filePath("sub/Kremlin.DOM")});
+        EXPECT_TRUE(cli.waitForFinished(120000) && cli.exitCode() == 0);
+        return {"sub/Kremlin.DOM"};
+    }
+    QString WindowName() override { return QStringLiteral("Kremlin.DOM - Cupolith"); }
+};
+
+TEST_F(ProgramWithRelativeFile, OpensItAndGeneratesBesideIt) {
+    ASSERT_TRUE(Keys({"Return"}));
+    const QString path = QDir(m_folder.path()).filePath("sub/Kremlin.INC");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path); }, kFileTimeout)) << "no sub/Kremlin.INC";
+    ASSERT_TRUE(m_server.WaitForWindow(QStringLiteral("Enjoy"), kWindowTimeout)) << "no confirmation";
+}
+
 // --help and --version answer on the terminal, with no display to open.
 TEST(ProgramCommandLine, AnswersHelpAndVersionWithoutADisplay) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -308,6 +330,27 @@ TEST_F(ProgramRendering, KillNineLeavesNoPovRayAndTheNextRenderRemovesItsFolder)
     cli.start(QStringLiteral(CUPOLITH_CLI), {"--no-include", "--render", "x.png", "--povray", "/bin/true"});
     ASSERT_TRUE(cli.waitForFinished(120000));
     EXPECT_TRUE(RenderFolders().isEmpty()) << "the killed window's render folder is still there";
+}
+
+// Escape while POV-Ray works stops it, and the window stays; the next
+// Escape ends the program as ever.
+TEST_F(ProgramRendering, EscapeStopsTheRenderAndNothingElse) {
+    ASSERT_TRUE(Keys({"alt+r"}));
+    QString started;
+    const bool running = WaitUntil(
+        [&] {
+            for (const QString& folder : RenderFolders())
+                started = QString::fromLatin1(Contents(m_temporary.path() + "/" + folder + "/povray.pid")).trimmed();
+            return !started.isEmpty();
+        },
+        kFileTimeout);
+    ASSERT_TRUE(running) << "the render never started POV-Ray";
+    OtherProcess povray(started.toInt());
+    ASSERT_TRUE(Keys({"Escape"}));
+    // A bound far above what a stop takes, not a timing.
+    EXPECT_TRUE(povray.EndsWithin(std::chrono::seconds(20))) << "Escape did not stop POV-Ray";
+    EXPECT_EQ(m_program.state(), QProcess::Running) << "Escape ended the program";
+    ExpectEndsOnEscape();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void PreviewPane::BuildLayout() {
     overlay->addStretch(1);
     overlay->addWidget(m_note);
     m_renderButton = PaneButton(tr("&Render"), this, m_clickWithoutFocus);
-    m_cancelButton = PaneButton(tr("Cancel"), this, m_clickWithoutFocus);
+    m_cancelButton = PaneButton(tr("&Cancel"), this, m_clickWithoutFocus);
     m_cancelButton->setToolTip(tr("Stop POV-Ray"));
     m_saveButton = PaneButton(tr("Save p&icture..."), this, m_clickWithoutFocus);
     m_saveButton->setObjectName(QStringLiteral("savePictureButton"));

@@ -75,6 +75,7 @@ public:
     QImage Image() const;
     PreviewView* View() const { return m_view; }
     QPushButton* RenderButton() const { return m_renderButton; }
+    QPushButton* CancelButton() const { return m_cancelButton; }
     QPushButton* SavePictureButton() const { return m_saveButton; }
     QLabel* Note() const { return m_note; }
     // The size a picture gets for the drawing area's current size.
