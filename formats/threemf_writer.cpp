@@ -98,6 +98,15 @@ std::string ObjectHead(int number, const std::string& name) {
 
 std::string BuildItem(int number) { return "<item objectid=\"" + std::to_string(number) + "\"/>\n"; }
 
+// The solid and the lattice as the parts of one object, the one build
+// item: slicers then print them as one body, their overlap once, where two
+// items would be two bodies laid out apart, the overlap printed twice.
+std::string Assembly(int number, const std::string& name, int solid, int lattice) {
+    const auto component = [](int part) { return "<component objectid=\"" + std::to_string(part) + "\"/>\n"; };
+    return "<object id=\"" + std::to_string(number) + "\" name=\"" + name + "\" type=\"model\">\n<components>\n" +
+           component(solid) + component(lattice) + "</components>\n</object>\n";
+}
+
 char* WriteNumber(char* out, float value) { return WriteShortestFloat(out, value); }
 char* WriteNumber(char* out, std::uint32_t index) { return WriteDecimal(out, index); }
 
@@ -152,7 +161,8 @@ std::uint64_t ModelTextBound(std::uint64_t vertices, std::uint64_t triangles, st
     const WideBytes lists = WideBytes{vertices} * kMostVertexBytes + WideBytes{triangles} * kMostTriangleBytes;
     const WideBytes around =
         kModelHead.size() + kBuildHead.size() + kModelEnd.size() +
-        kMostObjects * (WideBytes{idBytes} + kMostObjectText + kVerticesEnd.size() + kObjectEnd.size() + 8);
+        kMostObjects * (WideBytes{idBytes} + kMostObjectText + kVerticesEnd.size() + kObjectEnd.size() + 8) +
+        WideBytes{idBytes} + kMostObjectText;  // the assembly of both
     return Clamped(lists + around);
 }
 
@@ -309,7 +319,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
     };
 
     queueText(kPackage, std::string(kModelHead));
-    std::string items;
+    std::vector<int> parts;
     std::uint64_t triangles = 0;
     int objects = 0;
     const auto writeObject = [&](const std::string& name, const auto& build) {
@@ -331,7 +341,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         file.TakeAhead([&sink] { sink.StillWriting(); });
         zip.WroteDirectly(aheadRun);
         triangles += batches.triangles();
-        items += BuildItem(number);
+        parts.push_back(number);
     };
     if (face)
         writeObject(id + "_Face", [&](PieceConsumer& pieces) {
@@ -340,7 +350,15 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
             report.folded = solid.folded;
         });
     if (wire) writeObject(id + "_Wire", [&](PieceConsumer& pieces) { job.BuildWire(pieces); });
-    queueText(kPackage, std::string(kBuildHead) + items + std::string(kModelEnd));
+    std::string build;
+    if (parts.size() == 2) {
+        const int number = ++objects;
+        build = Assembly(number, id, parts[0], parts[1]) + std::string(kBuildHead) + BuildItem(number);
+    } else {
+        build = std::string(kBuildHead);
+        for (const int part : parts) build += BuildItem(part);
+    }
+    queueText(kPackage, build + std::string(kModelEnd));
     pipeline.Drain();
     zip.End();
     zip.Finish();

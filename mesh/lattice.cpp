@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "geometry/point_math.h"
 
@@ -107,6 +108,10 @@ void AddRod(MeshSink& sink, const Point3& a, const Point3& b, double radius) {
 
 LatticeResult LatticeMesh::Build(const ColumnChunk& chunk, MeshSink* sink, MeshTally* tally) const {
     LatticeResult result;
+    // A count with a tally takes every vertex's height, as a build would
+    // place it.
+    std::optional<VertexTally> heights;
+    if (!sink && tally) sink = &heights.emplace(*tally);
     const std::uint32_t rows = chunk.rows;
     const std::uint64_t columnPeriod = m_layout.meridianPeriod;
     const std::uint64_t rowPeriod = m_layout.parallelPeriod;

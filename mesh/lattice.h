@@ -55,7 +55,8 @@ public:
     // The chunk's share of the lattice, in the order of the whole: each of
     // its columns' joints and meridian rods, then the rods between it and
     // the column before; after the last column, the seam's rods. Without a
-    // sink it only counts; with a tally it takes the joints' heights.
+    // sink it only counts; with a tally it takes the joints' heights and
+    // every vertex's.
     LatticeResult Build(const ColumnChunk& chunk, MeshSink* sink, MeshTally* tally) const;
 
 private:

@@ -187,8 +187,12 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
         TakeColumn(sink, i, nodes, &first, current);
         if (i == 0) first = current;
         if (tally)
-            for (const PrintNode& node : nodes)
-                if (node.id != kNoVertex) tally->TakeNode(node.position);
+            for (std::size_t j = 0; j < nodes.size(); ++j)
+                if (nodes[j].id != kNoVertex) {
+                    tally->TakeNode(nodes[j].position);
+                    tally->TakeVertex(nodes[j].position);
+                    tally->TakeVertex(current.innerAt[j]);
+                }
         if (i > 0) pair(previous, chunk.Column(i - 1), current, nodes);
     }
     if (chunk.Last()) pair(current, chunk.Column(chunk.columns - 1), first, zero);

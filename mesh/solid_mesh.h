@@ -25,21 +25,43 @@
 namespace cupolith {
 
 // What a first pass over the nodes finds: what a build will give, the
-// height of the nodes, from which the print's scale follows, and their
-// width, which tells whether a format's numbers hold them at that scale.
+// height of the nodes and their width, which tell whether a format's
+// numbers hold them at the print's scale, and the height of every vertex
+// written, from which that scale follows: the inner skin, the rim band and
+// the joints reach past the nodes.
 struct MeshTally {
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
     std::uint64_t leftOut = 0;  // triangles or shells with a corner that is not written
     double zMin = std::numeric_limits<double>::infinity();
     double zMax = -std::numeric_limits<double>::infinity();
-    double across = 0;  // the largest |x| or |y| of a node
+    double across = 0;                                        // the largest |x| or |y| of a node
+    double lowest = std::numeric_limits<double>::infinity();  // of every vertex
+    double highest = -std::numeric_limits<double>::infinity();
 
     void TakeNode(const Point3& node) {
         if (node.z < zMin) zMin = node.z;
         if (node.z > zMax) zMax = node.z;
         across = std::max({across, std::fabs(node.x), std::fabs(node.y)});
     }
+    void TakeVertex(const Point3& vertex) {
+        if (vertex.z < lowest) lowest = vertex.z;
+        if (vertex.z > highest) highest = vertex.z;
+    }
+};
+
+// A sink that only takes its vertices' heights, for a count.
+class VertexTally : public MeshSink {
+public:
+    explicit VertexTally(MeshTally& tally) : m_tally(tally) {}
+    PrintVertex Vertex(const Point3& position) override {
+        m_tally.TakeVertex(position);
+        return {0, position};
+    }
+    void Triangle(const PrintVertex&, const PrintVertex&, const PrintVertex&) override {}
+
+private:
+    MeshTally& m_tally;
 };
 
 struct SolidResult {

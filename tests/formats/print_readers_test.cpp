@@ -76,6 +76,7 @@ std::map<std::string, std::vector<double>> AdmeshReport(const std::filesystem::p
 
 // A 3MF mesh object as lib3mf reads it.
 struct ReadObject {
+    DWORD id = 0;
     std::string name;
     std::vector<StlTriangle> triangles;
     std::vector<CornerIndices> indices;
@@ -84,12 +85,58 @@ struct ReadObject {
     bool manifoldAndOriented = false;
 };
 
+// An object made of others: their ids, and whether each part is placed
+// as it is.
+struct ReadAssembly {
+    DWORD id = 0;
+    std::string name;
+    std::vector<DWORD> parts;
+    bool moved = false;
+};
+
 struct Read3mf {
     DWORD unit = 0;
     std::vector<ReadObject> objects;
+    std::vector<ReadAssembly> assemblies;
+    std::vector<DWORD> items;  // the objects the build places
     std::size_t buildItems = 0;
     DWORD warnings = 0;
 };
+
+std::vector<ReadAssembly> ReadAssemblies(NMR::PLib3MFModel* model) {
+    using namespace NMR;
+    std::vector<ReadAssembly> assemblies;
+    PLib3MFModelResourceIterator* objects = nullptr;
+    lib3mf_model_getcomponentsobjects(model, &objects);
+    BOOL more = false;
+    while (lib3mf_resourceiterator_movenext(objects, &more) == LIB3MF_OK && more) {
+        PLib3MFModelResource* object = nullptr;
+        lib3mf_resourceiterator_getcurrent(objects, &object);
+        ReadAssembly assembly;
+        lib3mf_resource_getresourceid(object, &assembly.id);
+        char name[256] = {};
+        ULONG needed = 0;
+        lib3mf_object_getnameutf8(object, name, sizeof name, &needed);
+        assembly.name = name;
+        DWORD count = 0;
+        lib3mf_componentsobject_getcomponentcount(object, &count);
+        for (DWORD k = 0; k < count; ++k) {
+            PLib3MFModelComponent* component = nullptr;
+            lib3mf_componentsobject_getcomponent(object, k, &component);
+            DWORD part = 0;
+            lib3mf_component_getobjectresourceid(component, &part);
+            assembly.parts.push_back(part);
+            BOOL moved = false;
+            lib3mf_component_hastransform(component, &moved);
+            assembly.moved = assembly.moved || moved;
+            lib3mf_release(component);
+        }
+        assemblies.push_back(assembly);
+        lib3mf_release(object);
+    }
+    lib3mf_release(objects);
+    return assemblies;
+}
 
 Read3mf Read3mfFile(const std::filesystem::path& path) {
     using namespace NMR;
@@ -108,6 +155,7 @@ Read3mf Read3mfFile(const std::filesystem::path& path) {
         PLib3MFModelResource* mesh = nullptr;
         lib3mf_resourceiterator_getcurrent(meshes, &mesh);
         ReadObject object;
+        lib3mf_resource_getresourceid(mesh, &object.id);
         char name[256] = {};
         ULONG needed = 0;
         lib3mf_object_getnameutf8(mesh, name, sizeof name, &needed);
@@ -138,8 +186,17 @@ Read3mf Read3mfFile(const std::filesystem::path& path) {
     lib3mf_release(meshes);
     PLib3MFModelBuildItemIterator* items = nullptr;
     lib3mf_model_getbuilditems(model, &items);
-    while (lib3mf_builditemiterator_movenext(items, &more) == LIB3MF_OK && more) ++result.buildItems;
+    while (lib3mf_builditemiterator_movenext(items, &more) == LIB3MF_OK && more) {
+        ++result.buildItems;
+        PLib3MFModelBuildItem* item = nullptr;
+        lib3mf_builditemiterator_getcurrent(items, &item);
+        DWORD object = 0;
+        lib3mf_builditem_getobjectresourceid(item, &object);
+        result.items.push_back(object);
+        lib3mf_release(item);
+    }
     lib3mf_release(items);
+    result.assemblies = ReadAssemblies(model);
     lib3mf_release(reader);
     lib3mf_release(model);
     return result;
@@ -202,7 +259,20 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
         EXPECT_EQ(read.unit, static_cast<DWORD>(NMR::MODELUNIT_MILLIMETER));
         EXPECT_EQ(read.warnings, 0u);
         ASSERT_EQ(read.objects.size(), s.wire ? 2u : 1u);
-        EXPECT_EQ(read.buildItems, read.objects.size());
+        // One body to print: one build item, the solid's mesh or one
+        // object whose parts are the solid and the lattice, where they are.
+        ASSERT_EQ(read.buildItems, 1u);
+        if (s.wire) {
+            ASSERT_EQ(read.assemblies.size(), 1u);
+            const ReadAssembly& dome = read.assemblies[0];
+            EXPECT_EQ(dome.name, "Dome");
+            EXPECT_EQ(read.items, std::vector<DWORD>{dome.id});
+            EXPECT_EQ(dome.parts, (std::vector<DWORD>{read.objects[0].id, read.objects[1].id}));
+            EXPECT_FALSE(dome.moved);
+        } else {
+            EXPECT_TRUE(read.assemblies.empty());
+            EXPECT_EQ(read.items, std::vector<DWORD>{read.objects[0].id});
+        }
         const ReadObject& solid = read.objects[0];
         EXPECT_EQ(solid.name, "Dome_Face");
         EXPECT_TRUE(solid.manifoldAndOriented);
@@ -303,4 +373,57 @@ TEST(PrintReaders, ThreeMfLeavesOutNodesPastItsReadersLimit) {
         EXPECT_EQ(triangles, report.elements);
         EXPECT_EQ(past, 0u);
     }
+}
+
+namespace {
+
+// The lowest and the highest z of the corners, as a slicer measures them.
+std::pair<float, float> HeightsOf(const std::vector<StlTriangle>& triangles) {
+    float low = INFINITY, high = -INFINITY;
+    for (const StlTriangle& tri : triangles)
+        for (const StlPoint& p : tri) {
+            low = std::min(low, p[2]);
+            high = std::max(high, p[2]);
+        }
+    return {low, high};
+}
+
+CDomeShape Preset(const char* name) {
+    CDomeShape shape;
+    LoadDomeFile(std::filesystem::path(CUPOLITH_PRESETS_SOURCE) / (std::string(name) + ".DOM"), shape);
+    shape.SelectFunctions();
+    return shape;
+}
+
+}  // namespace
+
+// The inner skin, the rim band and the joints reach below the nodes and
+// past them: the print spans the height asked for from its lowest corner,
+// which is on z = 0 (a slicer that does not drop a part to the bed cuts
+// off whatever lies below).
+TEST(PrintReaders, ThePrintSpansTheHeightAskedForFromZero) {
+    for (const char* name : {"Thai", "Chinese", "Mongol", "TwistedTower", "Basil", "Moscow", "Onion", "Lattice"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        CDomeShape shape = Preset(name);
+        shape.m_SizeMm = 100;
+        const auto [low, high] = HeightsOf(ReadStl(Write(shape, folder, FaceFormat::Stl).path).triangles);
+        EXPECT_EQ(low, 0.0f);
+        EXPECT_FLOAT_EQ(high, 100.0f);
+    }
+    // Both meshes, in both formats: the joints reach lowest.
+    TempFolder folder;
+    CDomeShape shape = Make(kShapes[0]);
+    SetGrid(shape, 5, 3, 1, 8, 1);
+    shape.m_SizeMm = 57;
+    const auto [low, high] = HeightsOf(ReadStl(Write(shape, folder, FaceFormat::Stl).path).triangles);
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_FLOAT_EQ(high, 57.0f);
+    const Read3mf read = Read3mfFile(Write(shape, folder, FaceFormat::ThreeMf).path);
+    std::vector<StlTriangle> all;
+    for (const ReadObject& object : read.objects)
+        all.insert(all.end(), object.triangles.begin(), object.triangles.end());
+    const auto [low3mf, high3mf] = HeightsOf(all);
+    EXPECT_EQ(low3mf, 0.0f);
+    EXPECT_FLOAT_EQ(high3mf, 57.0f);
 }

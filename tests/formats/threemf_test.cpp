@@ -88,6 +88,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         t = o.findall(ns + "mesh/" + ns + "triangles/" + ns + "triangle")
         top = max((int(x.get(k)) for x in t for k in ("v1", "v2", "v3")), default=-1)
         print("object", o.get("id"), o.get("name"), o.get("type"), len(v), len(t), top < len(v))
+        for c in o.findall(ns + "components/" + ns + "component"): print("part", c.get("objectid"))
     for i in model.iter(ns + "item"): print("item", i.get("objectid"))
 )";
 
@@ -137,6 +138,12 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
         expected += "object " + std::to_string(number) + " " + name + " model " + std::to_string(tally->vertices) +
                     " " + std::to_string(tally->triangles) + " True\n";
         items += "item " + std::to_string(number) + "\n";
+    }
+    // The solid and the lattice together: the parts of one object, the
+    // one build item.
+    if (number == 2) {
+        expected += "object 3 Dome model 0 0 True\npart 1\npart 2\n";
+        items = "item 3\n";
     }
     EXPECT_EQ(read.out, expected + items);
     EXPECT_EQ(report.elements, counts.face.triangles + counts.wire.triangles);
