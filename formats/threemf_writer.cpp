@@ -28,18 +28,12 @@ namespace {
 // deflater of their own, element_deflate.h): its fastest.
 constexpr int kLevel = 1;
 // Elements (vertices, triangles) a run: some 180 kB of XML, long enough for
-// deflate (0.2% larger than runs of 8192), short enough for the ring of
-// runs to stay a few megabytes.
+// deflate (0.2% larger than runs of 8192), short enough for the window of
+// runs in flight to stay a few megabytes.
 constexpr std::size_t kElementsPerRun = 4096;
-// Elements a built piece holds: two runs. A build worker can run ahead of
-// the thread that takes the pieces by the few it owns; with pieces of one
-// run, those held less than a chunk of the solid, and the workers of later
-// chunks stood waiting for them back while the oldest chunk was built.
+// Elements a built piece holds: two runs, so that a chunk of the solid
+// fills only a few pieces.
 constexpr std::size_t kElementsPerPiece = 2 * kElementsPerRun;
-// Threads when the caller leaves the choice. Measured on a million cells,
-// 15 cores: 10 helpers 9% faster than 8, and 12 no faster than 8 (with
-// the four builders, the cores are then all taken).
-constexpr unsigned kMostThreads = 10;
 
 // Where a run's bytes go: the package, or ahead of it (the triangles).
 enum Lane { kPackage, kAhead };
@@ -274,16 +268,9 @@ void CheckIndices(const PrintJob& job) {
                                " triangles is more than 3MF's 32-bit indices hold");
 }
 
-// As many helpers as threads: the thread that takes the built pieces only
-// queues their runs. One thread makes them itself.
-unsigned Helpers(unsigned threads) {
-    if (threads == 0) threads = std::min(UsableCores(), kMostThreads);
-    return threads > 1 ? threads : 0;
-}
-
 // The package into `out`; returns the triangles.
-std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& out, PrintReport& report,
-                           unsigned helpers) {
+std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& out,
+                           PrintReport& report) {
     CheckIndices(job);
     // An object without a triangle is not a valid 3MF object: left out.
     const bool face = job.face() && job.faceTally().triangles > 0;
@@ -306,7 +293,8 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
     // after them once they are all in (threemf_spool.h).
     std::uint64_t ahead = 0;
     DeflatedRun aheadRun;
-    RunPipeline pipeline(helpers, kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
+    // The runs are made on the build's threads, beside its chunks.
+    RunPipeline pipeline(job.threads(), kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
         if (lane == kPackage) {
             zip.Write(deflated, run);
         } else {
@@ -381,11 +369,7 @@ ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, st
 
 PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf, FitsThreeMf,
-                          [helpers = Helpers(options.threads)](PrintJob& job, const std::string& id, OrderedSink& sink,
-                                                               ByteSink& file, PrintReport& report) {
-                              return WritePackage(job, id, sink, file, report, helpers);
-                          });
+    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf, FitsThreeMf, WritePackage);
 }
 
 PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {

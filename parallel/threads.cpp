@@ -14,4 +14,11 @@ unsigned UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned ThreadsFor(unsigned requested, unsigned cores) {
+    cores = std::max(cores, 1u);
+    return requested == 0 ? cores : std::min(requested, cores);
+}
+
+unsigned WriteThreads(unsigned requested) { return ThreadsFor(requested, UsableCores()); }
+
 }  // namespace cupolith
