@@ -331,13 +331,8 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         triangles += batches.triangles();
         parts.push_back(number);
     };
-    if (face)
-        writeObject(id + "_Face", [&](PieceConsumer& pieces) {
-            const SolidResult solid = job.BuildFace(pieces);
-            report.innerFaces = solid.innerFaces;
-            report.folded = solid.folded;
-        });
-    if (wire) writeObject(id + "_Wire", [&](PieceConsumer& pieces) { job.BuildWire(pieces); });
+    if (face) writeObject(id + "_Face", [&](PieceConsumer& pieces) { TakeSolid(report, job.BuildFace(pieces)); });
+    if (wire) writeObject(id + "_Wire", [&](PieceConsumer& pieces) { TakeLattice(report, job.BuildWire(pieces)); });
     std::string build;
     if (parts.size() == 2) {
         const int number = ++objects;

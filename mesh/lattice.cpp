@@ -70,6 +70,21 @@ const PrismAngles& UnitPrism() {
     return angles;
 }
 
+// A built shell's way to its sink, counting its edges on the bed.
+class BedWatch : public MeshSink {
+public:
+    BedWatch(MeshSink& target, std::uint64_t& edges) : m_target(target), m_edges(edges) {}
+    PrintVertex Vertex(const Point3& position) override { return m_target.Vertex(position); }
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
+        m_target.Triangle(a, b, c);
+        m_edges += EdgesOnTheBed(a, b, c);
+    }
+
+private:
+    MeshSink& m_target;
+    std::uint64_t& m_edges;
+};
+
 }  // namespace
 
 void AddJoint(MeshSink& sink, const Point3& centre, double radius) {
@@ -112,6 +127,8 @@ LatticeResult LatticeMesh::Build(const ColumnChunk& chunk, MeshSink* sink, MeshT
     // place it.
     std::optional<VertexTally> heights;
     if (!sink && tally) sink = &heights.emplace(*tally);
+    std::optional<BedWatch> watch;
+    if (sink && !tally) sink = &watch.emplace(*sink, result.edgesOnTheBed);
     const std::uint32_t rows = chunk.rows;
     const std::uint64_t columnPeriod = m_layout.meridianPeriod;
     const std::uint64_t rowPeriod = m_layout.parallelPeriod;

@@ -44,7 +44,8 @@ struct LatticeResult {
     std::uint64_t triangles = 0;
     std::uint64_t rods = 0;
     std::uint64_t joints = 0;
-    std::uint64_t leftOut = 0;  // rods and joints with a node that is not finite
+    std::uint64_t leftOut = 0;        // rods and joints with a node that is not finite
+    std::uint64_t edgesOnTheBed = 0;  // counted once for each triangle, when built
 };
 
 // Built a chunk of columns at a time, as the solid is.

@@ -49,6 +49,9 @@ void Add(SolidResult& to, const SolidResult& chunk) {
     to.leftOut += chunk.leftOut;
     to.innerFaces += chunk.innerFaces;
     to.folded += chunk.folded;
+    to.foldedNearApex += chunk.foldedNearApex;
+    to.axisEdges.insert(to.axisEdges.end(), chunk.axisEdges.begin(), chunk.axisEdges.end());
+    to.edgesOnTheBed += chunk.edgesOnTheBed;
 }
 
 void Add(LatticeResult& to, const LatticeResult& chunk) {
@@ -56,6 +59,7 @@ void Add(LatticeResult& to, const LatticeResult& chunk) {
     to.rods += chunk.rods;
     to.joints += chunk.joints;
     to.leftOut += chunk.leftOut;
+    to.edgesOnTheBed += chunk.edgesOnTheBed;
 }
 
 // How the grid's columns are cut into chunks, the same for the count and
@@ -349,6 +353,8 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
         },
         [&](const ColumnChunk&, const SolidResult& chunk) { Add(result, chunk); });
     CheckSameCount(m_faceTally.triangles, result.triangles, "solid");
+    result.sharedEdges = SharedAxisEdges(std::move(result.axisEdges));
+    result.axisEdges = {};
     return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "formats/dome_writer.h"
+#include "formats/print_writer.h"
 #include "geometry/dome_shape.h"
 #include "params/dome_file.h"
 #include "tests/support/child_process.h"
@@ -426,4 +427,62 @@ TEST(PrintReaders, ThePrintSpansTheHeightAskedForFromZero) {
     const auto [low3mf, high3mf] = HeightsOf(all);
     EXPECT_EQ(low3mf, 0.0f);
     EXPECT_FLOAT_EQ(high3mf, 57.0f);
+}
+
+namespace {
+
+// Edges that join more than two triangles once corners are merged by
+// position, as STL readers merge them.
+std::size_t EdgesOfMoreThanTwoFaces(const std::vector<StlTriangle>& triangles) {
+    std::map<std::pair<StlPoint, StlPoint>, int> faces;
+    for (const StlTriangle& tri : triangles)
+        for (int k = 0; k < 3; ++k) {
+            StlPoint a = tri[k], b = tri[(k + 1) % 3];
+            for (StlPoint* p : {&a, &b})
+                for (float& c : *p) c += 0.0f;  // -0 and 0 as one
+            ++faces[std::minmax(a, b)];
+        }
+    return static_cast<std::size_t>(
+        std::count_if(faces.begin(), faces.end(), [](const auto& edge) { return edge.second > 2; }));
+}
+
+bool Mentions(const std::vector<std::string>& warnings, const std::string& words) {
+    return std::any_of(warnings.begin(), warnings.end(),
+                       [&](const std::string& w) { return w.find(words) != std::string::npos; });
+}
+
+}  // namespace
+
+// Each warning says where its trouble lies, and offers a cure only where
+// one works.
+TEST(PrintReaders, WarningsNameWhereTheTroubleIs) {
+    struct Case {
+        const char* preset;
+        bool apexFolds;
+        bool curableFolds;
+        bool surfaceMeets;
+        bool onPoints;
+    };
+    const Case cases[] = {
+        {"Onion", true, false, false, false},       {"Basil", true, true, false, true},
+        {"Moscow", true, true, false, true},        {"Maltese", true, false, true, false},
+        {"Hemisphere", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        TempFolder folder;
+        CDomeShape shape = Preset(c.preset);
+        const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+        const std::vector<std::string> warnings = PrintWarnings(report, shape.m_Thickness);
+        EXPECT_EQ(Mentions(warnings, "near the apex, whose pointed top no thinner wall and no finer grid smooths"),
+                  c.apexFolds);
+        EXPECT_EQ(Mentions(warnings, "only there may a thinner wall or a finer grid help"), c.curableFolds);
+        EXPECT_EQ(Mentions(warnings, "the surface itself touches or crosses itself"), c.surfaceMeets);
+        EXPECT_EQ(Mentions(warnings, "the print touches the bed at points only"), c.onPoints);
+        // The solid alone, whose count the report gives (the lattice's
+        // shells overlap by design).
+        shape.m_Wire = 0;
+        const PrintReport solid = Write(shape, folder, FaceFormat::Stl);
+        EXPECT_EQ(solid.sharedEdges, EdgesOfMoreThanTwoFaces(ReadStl(solid.path).triangles));
+    }
 }
