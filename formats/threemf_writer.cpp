@@ -1,6 +1,7 @@
 #include "formats/threemf_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -268,6 +269,14 @@ void CheckIndices(const PrintJob& job) {
                                " triangles is more than 3MF's 32-bit indices hold");
 }
 
+// The package's parts in their order, the model's content at most
+// `modelBound` bytes: what the package is made of and what its room is
+// counted from.
+std::array<ZipPart, 3> PackageParts(std::uint64_t modelBound) {
+    return {ZipPart{kContentTypesPart, DeflatedBound(kContentTypes.size(), 1)},
+            ZipPart{kRelationshipsPart, DeflatedBound(kRelationships.size(), 1)}, ZipPart{kModelPart, modelBound}};
+}
+
 // The package into `out`; returns the triangles.
 std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& out,
                            PrintReport& report) {
@@ -286,7 +295,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
     const std::uint64_t modelBound =
         ModelPartBound((face ? job.faceTally().vertices : 0) + (wire ? job.wireTally().vertices : 0),
                        (face ? job.faceTally().triangles : 0) + (wire ? job.wireTally().triangles : 0), id.size());
-    zip.Begin(kModelPart, modelBound);
+    zip.Begin(kModelPart, PackageParts(modelBound).back().mostBytes);
 
     // The triangles of the object being written, deflated: written ahead
     // into the file past the room its vertices can take, and moved down
@@ -352,10 +361,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
 
 ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
     ThreeMfRoom room;
-    const std::uint64_t names = kContentTypesPart.size() + kRelationshipsPart.size() + kModelPart.size();
-    const WideBytes package = WideBytes{ZipFramingBound(3, names)} + DeflatedBound(kContentTypes.size(), 1) +
-                              DeflatedBound(kRelationships.size(), 1) + ModelPartBound(vertices, triangles, idBytes);
-    room.package = Clamped(package);
+    room.package = ZipPackageBound(PackageParts(ModelPartBound(vertices, triangles, idBytes)));
     const WideBytes triangleText =
         WideBytes{triangles} * kMostTriangleBytes + kMostObjects * (kVerticesEnd.size() + kObjectEnd.size());
     room.scratch = DeflatedBound(Clamped(triangleText), triangles / kElementsPerRun + kMostObjects * 3);

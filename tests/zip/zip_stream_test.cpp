@@ -274,6 +274,19 @@ TEST(ZipStream, TheFramingBoundHoldsTheArchive) {
     }
 }
 
+// The package's bound over its parts is the framing's and the contents'.
+TEST(ZipStream, ThePackageBoundHoldsTheArchiveOfItsParts) {
+    for (std::uint64_t threshold : {std::uint64_t{300}, ZipStream::kZip64Threshold}) {
+        const std::vector<Entry> entries = SeveralEntries();
+        std::vector<ZipPart> parts;
+        for (const Entry& entry : entries)
+            parts.push_back({entry.name, DeflatedBound(entry.content.size(), entry.cuts.size() + 1)});
+        EXPECT_LE(Archive(entries, threshold).size(), ZipPackageBound(parts)) << threshold;
+    }
+    const ZipPart huge[] = {{"a", UINT64_MAX - 10}, {"b", 100}};
+    EXPECT_EQ(ZipPackageBound(huge), UINT64_MAX);
+}
+
 TEST(ZipStream, DeflatedBoundSaturates) {
     EXPECT_EQ(DeflatedBound(UINT64_MAX - 10, 1), UINT64_MAX);
     EXPECT_EQ(DeflatedBound(10, UINT64_MAX), UINT64_MAX);
