@@ -259,23 +259,13 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
         const Read3mf read = Read3mfFile(package.path);
         EXPECT_EQ(read.unit, static_cast<DWORD>(NMR::MODELUNIT_MILLIMETER));
         EXPECT_EQ(read.warnings, 0u);
-        ASSERT_EQ(read.objects.size(), s.wire ? 2u : 1u);
-        // One body to print: one build item, the solid's mesh or one
-        // object whose parts are the solid and the lattice, where they are.
-        ASSERT_EQ(read.buildItems, 1u);
-        if (s.wire) {
-            ASSERT_EQ(read.assemblies.size(), 1u);
-            const ReadAssembly& dome = read.assemblies[0];
-            EXPECT_EQ(dome.name, "Dome");
-            EXPECT_EQ(read.items, std::vector<DWORD>{dome.id});
-            EXPECT_EQ(dome.parts, (std::vector<DWORD>{read.objects[0].id, read.objects[1].id}));
-            EXPECT_FALSE(dome.moved);
-        } else {
-            EXPECT_TRUE(read.assemblies.empty());
-            EXPECT_EQ(read.items, std::vector<DWORD>{read.objects[0].id});
-        }
+        // One body to print: one mesh, the solid's and the lattice's
+        // triangles together as in the STL file, its one build item.
+        ASSERT_EQ(read.objects.size(), 1u);
+        EXPECT_TRUE(read.assemblies.empty());
+        EXPECT_EQ(read.items, std::vector<DWORD>{read.objects[0].id});
         const ReadObject& solid = read.objects[0];
-        EXPECT_EQ(solid.name, "Dome_Face");
+        EXPECT_EQ(solid.name, s.wire ? "Dome" : "Dome_Face");
         EXPECT_TRUE(solid.manifoldAndOriented);
         const ClosedCheck check = CheckClosedIndexed(solid.indices, solid.places);
         EXPECT_TRUE(check.Closed());
@@ -296,8 +286,11 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
             }
         EXPECT_LT(apart, 1e-4);
         if (s.wire) {
-            EXPECT_EQ(read.objects[1].name, "Dome_Wire");
-            EXPECT_EQ(read.objects[1].vertices, read.objects[1].triangles.size() / 20 * 12);
+            // The lattice's part: twelve vertices for each twenty triangles
+            // past the solid's.
+            shape.m_Wire = 0;
+            const ReadObject face = Read3mfFile(Write(shape, folder, FaceFormat::ThreeMf).path).objects.at(0);
+            EXPECT_EQ(solid.vertices - face.vertices, (solid.triangles.size() - face.triangles.size()) / 20 * 12);
         }
     }
 }

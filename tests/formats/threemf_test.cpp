@@ -88,7 +88,6 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         t = o.findall(ns + "mesh/" + ns + "triangles/" + ns + "triangle")
         top = max((int(x.get(k)) for x in t for k in ("v1", "v2", "v3")), default=-1)
         print("object", o.get("id"), o.get("name"), o.get("type"), len(v), len(t), top < len(v))
-        for c in o.findall(ns + "components/" + ns + "component"): print("part", c.get("objectid"))
     for i in model.iter(ns + "item"): print("item", i.get("objectid"))
 )";
 
@@ -130,20 +129,15 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
         "type model application/vnd.ms-package.3dmanufacturing-3dmodel+xml\n"
         "rel /3D/3dmodel.model http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\n"
         "model {http://schemas.microsoft.com/3dmanufacturing/core/2015/02}model millimeter\n";
+    // The solid and the lattice as one mesh, the one build item.
+    const bool face = counts.face.triangles > 0, wire = counts.wire.triangles > 0;
     std::string items;
-    int number = 0;
-    for (const auto& [tally, name] : {std::pair{&counts.face, "Dome_Face"}, std::pair{&counts.wire, "Dome_Wire"}}) {
-        if (tally->triangles == 0) continue;
-        ++number;
-        expected += "object " + std::to_string(number) + " " + name + " model " + std::to_string(tally->vertices) +
-                    " " + std::to_string(tally->triangles) + " True\n";
-        items += "item " + std::to_string(number) + "\n";
-    }
-    // The solid and the lattice together: the parts of one object, the
-    // one build item.
-    if (number == 2) {
-        expected += "object 3 Dome model 0 0 True\npart 1\npart 2\n";
-        items = "item 3\n";
+    if (face || wire) {
+        const std::string name = face && wire ? "Dome" : face ? "Dome_Face" : "Dome_Wire";
+        expected += "object 1 " + name + " model " +
+                    std::to_string((face ? counts.face.vertices : 0) + (wire ? counts.wire.vertices : 0)) + " " +
+                    std::to_string(counts.face.triangles + counts.wire.triangles) + " True\n";
+        items = "item 1\n";
     }
     EXPECT_EQ(read.out, expected + items);
     EXPECT_EQ(report.elements, counts.face.triangles + counts.wire.triangles);
