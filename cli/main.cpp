@@ -84,7 +84,8 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
                       << " elements whose coordinates are not finite or too large for the " << file
                       << "'s numbers: the parameters hit a singular value of the shape, or make it too large"
                       << (report.elements == 0 ? "; everything was left out, the file has nothing to draw\n" : "\n");
-        if (report.folded > 0) std::cerr << "cupolith-cli: warning: " << FoldWarning(report, shape.m_Thickness) << '\n';
+        for (const std::string& warning : PrintWarnings(report, shape.m_Thickness))
+            std::cerr << "cupolith-cli: warning: " << warning << '\n';
         return kExitWritten;
     } catch (const GridTooLarge& error) {
         return Fail(kExitUsage, error.what());

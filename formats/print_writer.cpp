@@ -10,13 +10,58 @@
 
 namespace cupolith {
 
-std::string FoldWarning(const PrintReport& report, double thickness) {
+void TakeSolid(PrintReport& report, const SolidResult& solid) {
+    report.innerFaces = solid.innerFaces;
+    report.folded = solid.folded;
+    report.foldedNearApex = solid.foldedNearApex;
+    report.sharedEdges = solid.sharedEdges;
+    report.edgesOnTheBed += solid.edgesOnTheBed;
+}
+
+void TakeLattice(PrintReport& report, const LatticeResult& lattice) { report.edgesOnTheBed += lattice.edgesOnTheBed; }
+
+namespace {
+
+std::string Shortest(double value) {
     char number[64];
-    const auto end = std::to_chars(number, number + sizeof number, thickness).ptr;
-    return "the wall " + std::string(number, end) + " thick folds over itself at " + std::to_string(report.folded) +
-           " of " + std::to_string(report.innerFaces) +
-           " inner faces, where the surface curves more tightly than the wall is thick, or has a cusp or a jump: "
-           "the solid is closed, but its wall crosses itself there; a thinner wall or a finer grid may help";
+    const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+    return std::string(number, end);
+}
+
+}  // namespace
+
+// Folds near the apex come from a pointed top, whose curvature no wall is
+// thin enough for and no grid fine enough to smooth: they are named, not
+// given a cure. Elsewhere a thinner wall helps where the surface curves
+// tightly, not at a cusp or a window's jump.
+std::string FoldWarning(const PrintReport& report, double thickness) {
+    std::string text = "the wall " + Shortest(thickness) + " thick folds over itself at " +
+                       std::to_string(report.folded) + " of " + std::to_string(report.innerFaces) + " inner faces";
+    const std::uint64_t elsewhere = report.folded - report.foldedNearApex;
+    if (report.foldedNearApex > 0)
+        text += ", " + std::to_string(report.foldedNearApex) +
+                " of them near the apex, whose pointed top no thinner wall and no finer grid smooths: "
+                "slicers may find empty layers near the tip";
+    if (elsewhere > 0)
+        text += std::string(report.foldedNearApex > 0 ? "; " : ", ") + std::to_string(elsewhere) +
+                (report.foldedNearApex > 0 ? " of them" : "") +
+                " below the top, at a cusp, at a jump of the window profile, or where the surface curves more "
+                "tightly than the wall is thick: only there may a thinner wall or a finer grid help";
+    return text + "; the solid is closed, but its wall crosses itself";
+}
+
+std::vector<std::string> PrintWarnings(const PrintReport& report, double thickness) {
+    std::vector<std::string> warnings;
+    if (report.folded > 0) warnings.push_back(FoldWarning(report, thickness));
+    if (report.sharedEdges > 0)
+        warnings.push_back("the surface itself touches or crosses itself: " + std::to_string(report.sharedEdges) +
+                           " edges of the outer skin lie where another one lies, and readers that merge corners by "
+                           "position find more than two faces on each; no wall and no grid changes that");
+    if (report.printFile && report.elements > 0 && report.edgesOnTheBed == 0)
+        warnings.push_back(
+            "the print touches the bed at points only, not along an edge: slicers find nothing to lay in the first "
+            "layer; a foot (--foot, Foot in the window) carries the rim down to stand it on a ring");
+    return warnings;
 }
 
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
@@ -35,6 +80,7 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
         sink.Finish();
     });
     report.written = true;
+    report.printFile = true;
     report.leftOut = job.leftOut();
     return report;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/write_options.h"
 #include "geometry/dome_shape.h"
@@ -16,13 +17,26 @@ namespace cupolith {
 // WriteReport, and what the print formats add to it: `elements` counts
 // triangles there.
 struct PrintReport : WriteReport {
-    std::uint64_t innerFaces = 0;  // the solid's inner triangles that could be compared with their outer ones
-    std::uint64_t folded = 0;      // of those, turned round where the wall's offset folds over itself
+    bool printFile = false;            // an STL or 3MF file, which the counts below describe
+    std::uint64_t innerFaces = 0;      // the solid's inner triangles that could be compared with their outer ones
+    std::uint64_t folded = 0;          // of those, turned round where the wall's offset folds over itself
+    std::uint64_t foldedNearApex = 0;  // of those, in the top tenth of the rows
+    std::uint64_t sharedEdges = 0;     // SolidResult::sharedEdges: the outer skin meets itself
+    std::uint64_t edgesOnTheBed = 0;   // of every triangle written, counted once for each
 };
+
+// What the builds found, into the report.
+void TakeSolid(PrintReport& report, const SolidResult& solid);
+void TakeLattice(PrintReport& report, const LatticeResult& lattice);
 
 // What the program says when the solid folds (report.folded > 0), for the
 // command line and the window alike.
 std::string FoldWarning(const PrintReport& report, double thickness);
+
+// Every warning the report calls for, each a sentence without its capital
+// and full stop: the folds, a surface that meets itself, a print that
+// touches the bed at points alone.
+std::vector<std::string> PrintWarnings(const PrintReport& report, double thickness);
 
 class ByteSink;
 enum class FaceFormat;  // formats/face_format.h

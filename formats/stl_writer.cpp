@@ -143,12 +143,8 @@ PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOp
                               PutUint32(count, static_cast<std::uint32_t>(job.triangles()));
                               sink.Text({count, sizeof count});
                               StlFacets facets(file);
-                              if (job.face()) {
-                                  const SolidResult solid = job.BuildFace(facets);
-                                  report.innerFaces = solid.innerFaces;
-                                  report.folded = solid.folded;
-                              }
-                              if (job.wire()) job.BuildWire(facets);
+                              if (job.face()) TakeSolid(report, job.BuildFace(facets));
+                              if (job.wire()) TakeLattice(report, job.BuildWire(facets));
                               return facets.triangles();
                           });
 }

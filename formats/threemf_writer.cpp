@@ -218,8 +218,9 @@ public:
         m_xyz.insert(m_xyz.end(), {static_cast<float>(v.position.x), static_cast<float>(v.position.y),
                                    static_cast<float>(v.position.z)});
     }
+    explicit ModelPiece(std::uint32_t firstVertex) : m_firstVertex(firstVertex) {}
     void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
-        m_corners.insert(m_corners.end(), {a.index, b.index, c.index});
+        m_corners.insert(m_corners.end(), {m_firstVertex + a.index, m_firstVertex + b.index, m_firstVertex + c.index});
     }
     bool Full() const override {
         return m_xyz.size() >= 3 * kElementsPerPiece || m_corners.size() >= 3 * kElementsPerPiece;
@@ -234,6 +235,7 @@ public:
     }
 
 private:
+    std::uint32_t m_firstVertex;  // the object's number of the mesh's vertex 0
     std::vector<float> m_xyz;
     std::vector<std::uint32_t> m_corners;
 };
@@ -241,22 +243,24 @@ private:
 // The pieces of a build, in the mesh's order, into the batches.
 class ModelPieces : public PieceConsumer {
 public:
-    explicit ModelPieces(ModelBatches& batches) : m_batches(batches) {}
-    std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<ModelPiece>(); }
+    ModelPieces(ModelBatches& batches, std::uint32_t firstVertex) : m_batches(batches), m_firstVertex(firstVertex) {}
+    std::unique_ptr<MeshPiece> MakePiece() override { return std::make_unique<ModelPiece>(m_firstVertex); }
     void Take(MeshPiece& piece) override { static_cast<ModelPiece&>(piece).MoveTo(m_batches); }
 
 private:
     ModelBatches& m_batches;
+    std::uint32_t m_firstVertex;
 };
 
 // 3MF's vertex indices are 32-bit: a larger mesh is refused before any
 // file is touched.
+// The solid and the lattice are one mesh, their vertices numbered together.
 void CheckIndices(const PrintJob& job) {
-    for (const MeshTally* tally : {&job.faceTally(), &job.wireTally()})
-        if (tally->vertices > std::numeric_limits<std::uint32_t>::max() ||
-            tally->triangles > std::numeric_limits<std::uint32_t>::max())
-            throw GridTooLarge("The 3MF file is too large: a mesh of " + std::to_string(tally->triangles) +
-                               " triangles is more than 3MF's 32-bit indices hold");
+    const std::uint64_t vertices = job.faceTally().vertices + job.wireTally().vertices;
+    if (vertices > std::numeric_limits<std::uint32_t>::max() ||
+        job.triangles() > std::numeric_limits<std::uint32_t>::max())
+        throw GridTooLarge("The 3MF file is too large: a mesh of " + std::to_string(job.triangles()) +
+                           " triangles is more than 3MF's 32-bit indices hold");
 }
 
 // The package's parts in their order, the model's content at most
@@ -306,18 +310,26 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
     };
 
     queueText(kPackage, std::string(kModelHead));
-    std::string items;
+    // The solid and the lattice as one mesh, the lattice's vertices
+    // numbered on after the solid's, as the STL file has them: slicers then
+    // print one body, the overlap once, where two objects (or two parts of
+    // one) would each be printed whole.
+    const std::string name = face && wire ? id : id + (face ? "_Face" : "_Wire");
     std::uint64_t triangles = 0;
-    int objects = 0;
-    const auto writeObject = [&](const std::string& name, const auto& build) {
-        const int number = ++objects;
+    if (face || wire) {
         ahead = AheadOffset(file.written() + modelBound);
         aheadRun = {};
-        queueText(kPackage, ObjectHead(number, name));
+        queueText(kPackage, ObjectHead(1, name));
         queueText(kAhead, std::string(kVerticesEnd));
         ModelBatches batches(pipeline);
-        ModelPieces pieces(batches);
-        build(pieces);
+        if (face) {
+            ModelPieces pieces(batches, 0);
+            TakeSolid(report, job.BuildFace(pieces));
+        }
+        if (wire) {
+            ModelPieces pieces(batches, face ? static_cast<std::uint32_t>(job.faceTally().vertices) : 0);
+            TakeLattice(report, job.BuildWire(pieces));
+        }
         batches.Flush();
         queueText(kAhead, std::string(kObjectEnd));
         pipeline.Drain();
@@ -327,17 +339,9 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
         zip.Write(EmptyBlocks(padding), DeflatedRun{0, padding, 0});
         file.TakeAhead([&sink] { sink.StillWriting(); });
         zip.WroteDirectly(aheadRun);
-        triangles += batches.triangles();
-        items += BuildItem(number);
-    };
-    if (face)
-        writeObject(id + "_Face", [&](PieceConsumer& pieces) {
-            const SolidResult solid = job.BuildFace(pieces);
-            report.innerFaces = solid.innerFaces;
-            report.folded = solid.folded;
-        });
-    if (wire) writeObject(id + "_Wire", [&](PieceConsumer& pieces) { job.BuildWire(pieces); });
-    queueText(kPackage, std::string(kBuildHead) + items + std::string(kModelEnd));
+        triangles = batches.triangles();
+    }
+    queueText(kPackage, std::string(kBuildHead) + (face || wire ? BuildItem(1) : "") + std::string(kModelEnd));
     pipeline.Drain();
     zip.End();
     zip.Finish();

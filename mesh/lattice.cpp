@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "geometry/point_math.h"
 
@@ -69,6 +70,21 @@ const PrismAngles& UnitPrism() {
     return angles;
 }
 
+// A built shell's way to its sink, counting its edges on the bed.
+class BedWatch : public MeshSink {
+public:
+    BedWatch(MeshSink& target, std::uint64_t& edges) : m_target(target), m_edges(edges) {}
+    PrintVertex Vertex(const Point3& position) override { return m_target.Vertex(position); }
+    void Triangle(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) override {
+        m_target.Triangle(a, b, c);
+        m_edges += EdgesOnTheBed(a, b, c);
+    }
+
+private:
+    MeshSink& m_target;
+    std::uint64_t& m_edges;
+};
+
 }  // namespace
 
 void AddJoint(MeshSink& sink, const Point3& centre, double radius) {
@@ -107,6 +123,12 @@ void AddRod(MeshSink& sink, const Point3& a, const Point3& b, double radius) {
 
 LatticeResult LatticeMesh::Build(const ColumnChunk& chunk, MeshSink* sink, MeshTally* tally) const {
     LatticeResult result;
+    // A count with a tally takes every vertex's height, as a build would
+    // place it.
+    std::optional<VertexTally> heights;
+    if (!sink && tally) sink = &heights.emplace(*tally);
+    std::optional<BedWatch> watch;
+    if (sink && !tally) sink = &watch.emplace(*sink, result.edgesOnTheBed);
     const std::uint32_t rows = chunk.rows;
     const std::uint64_t columnPeriod = m_layout.meridianPeriod;
     const std::uint64_t rowPeriod = m_layout.parallelPeriod;

@@ -44,7 +44,8 @@ struct LatticeResult {
     std::uint64_t triangles = 0;
     std::uint64_t rods = 0;
     std::uint64_t joints = 0;
-    std::uint64_t leftOut = 0;  // rods and joints with a node that is not finite
+    std::uint64_t leftOut = 0;        // rods and joints with a node that is not finite
+    std::uint64_t edgesOnTheBed = 0;  // counted once for each triangle, when built
 };
 
 // Built a chunk of columns at a time, as the solid is.
@@ -55,7 +56,8 @@ public:
     // The chunk's share of the lattice, in the order of the whole: each of
     // its columns' joints and meridian rods, then the rods between it and
     // the column before; after the last column, the seam's rods. Without a
-    // sink it only counts; with a tally it takes the joints' heights.
+    // sink it only counts; with a tally it takes the joints' heights and
+    // every vertex's.
     LatticeResult Build(const ColumnChunk& chunk, MeshSink* sink, MeshTally* tally) const;
 
 private:

@@ -40,6 +40,8 @@ void Add(MeshTally& to, const ChunkCount& chunk) {
     to.zMin = std::min(to.zMin, chunk.tally.zMin);
     to.zMax = std::max(to.zMax, chunk.tally.zMax);
     to.across = std::max(to.across, chunk.tally.across);
+    to.lowest = std::min(to.lowest, chunk.tally.lowest);
+    to.highest = std::max(to.highest, chunk.tally.highest);
 }
 
 void Add(SolidResult& to, const SolidResult& chunk) {
@@ -47,6 +49,9 @@ void Add(SolidResult& to, const SolidResult& chunk) {
     to.leftOut += chunk.leftOut;
     to.innerFaces += chunk.innerFaces;
     to.folded += chunk.folded;
+    to.foldedNearApex += chunk.foldedNearApex;
+    to.axisEdges.insert(to.axisEdges.end(), chunk.axisEdges.begin(), chunk.axisEdges.end());
+    to.edgesOnTheBed += chunk.edgesOnTheBed;
 }
 
 void Add(LatticeResult& to, const LatticeResult& chunk) {
@@ -54,6 +59,7 @@ void Add(LatticeResult& to, const LatticeResult& chunk) {
     to.rods += chunk.rods;
     to.joints += chunk.joints;
     to.leftOut += chunk.leftOut;
+    to.edgesOnTheBed += chunk.edgesOnTheBed;
 }
 
 // How the grid's columns are cut into chunks, the same for the count and
@@ -259,8 +265,10 @@ void PrintJob::Count(OrderedSink& progress) {
     m_progress = &progress;
     if (m_faceGrid) CountFace(true);
     if (m_wireGrid) CountWire(true);
-    const double low = std::min(m_faceTally.zMin, m_wireTally.zMin);
-    const double high = std::max(m_faceTally.zMax, m_wireTally.zMax);
+    // Scaled and stood on z = 0 by every vertex written, so that what a
+    // slicer measures is the height asked for.
+    const double low = std::min(m_faceTally.lowest, m_wireTally.lowest);
+    const double high = std::max(m_faceTally.highest, m_wireTally.highest);
     // A dome without height, or without a writable node, is scaled at
     // heightMm per dome unit.
     m_space.scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
@@ -276,7 +284,8 @@ void PrintJob::Count(OrderedSink& progress) {
 }
 
 void PrintJob::CountFace(bool first) {
-    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), false, first ? HeldNodes{} : m_faceHeld);
+    // With the normals: the inner skin's heights set the scale.
+    const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true, first ? HeldNodes{} : m_faceHeld);
     m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
     m_faceTally = MeshTally{};
     m_faceStarts.clear();
@@ -344,6 +353,8 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
         },
         [&](const ColumnChunk&, const SolidResult& chunk) { Add(result, chunk); });
     CheckSameCount(m_faceTally.triangles, result.triangles, "solid");
+    result.sharedEdges = SharedAxisEdges(std::move(result.axisEdges));
+    result.axisEdges = {};
     return result;
 }
 

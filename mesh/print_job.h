@@ -20,12 +20,12 @@ namespace cupolith {
 
 struct PrintSettings {
     double thickness = 0.02;  // the solid's wall, in dome units
-    double heightMm = 100;    // the dome's height, from its lowest node to its highest
+    double heightMm = 100;    // the print's height, from its lowest vertex to its highest
 };
 
 // The meshes of one dome as the print formats write them: the solid when
 // Face is on, the lattice when Wire is on, both in the print frame (scaled
-// so that the nodes span the height asked for, the lowest on z = 0).
+// so that their vertices span the height asked for, the lowest on z = 0).
 // Each mesh takes two walks over its nodes: one to count, one to build.
 // Both cut the columns into chunks whose nodes the job's threads evaluate
 // and build apart, and take them back in order on the caller's thread,
@@ -65,6 +65,8 @@ public:
     const MeshTally& wireTally() const { return m_wireTally; }
     std::uint64_t triangles() const { return m_faceTally.triangles + m_wireTally.triangles; }
     std::uint64_t leftOut() const { return m_faceTally.leftOut + m_wireTally.leftOut; }
+    // The print frame, once counted.
+    const PrintSpace& space() const { return m_space; }
 
     // The second walk: each gives its mesh, in the print frame, to the
     // consumer's pieces, and checks that it matches the count.

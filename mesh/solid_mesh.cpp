@@ -30,7 +30,9 @@ public:
     // The cell's corners 0 to 3 as ComputeCorners has them: (i, j), (i + 1,
     // j), (i + 1, j + 1), (i, j + 1). Outer skin 0 2 1 and 2 0 3 (counter-
     // clockwise seen from the front side), the inner skin the other way.
-    void Cell(const std::array<Corner, 4>& c, bool rim) {
+    // `nearApex`: the cell lies in the top tenth of the rows.
+    void Cell(const std::array<Corner, 4>& c, bool rim, bool nearApex) {
+        m_nearApex = nearApex;
         Pair(c[0], c[2], c[1]);
         Pair(c[2], c[0], c[3]);
         if (rim) {
@@ -59,7 +61,9 @@ private:
         const Point3 front = FaceNormal(*a.outerAt, *b.outerAt, *c.outerAt);
         if (IsZero(front)) return;  // no direction to compare with
         ++m_result.innerFaces;
-        if (Folded(a, b, c, front)) ++m_result.folded;
+        if (!Folded(a, b, c, front)) return;
+        ++m_result.folded;
+        if (m_nearApex) ++m_result.foldedNearApex;
     }
 
     // The inner triangle as written faces away from the outer one, and
@@ -89,12 +93,14 @@ private:
         if (a.index == b.index || b.index == c.index || c.index == a.index) return false;
         m_sink.Triangle(a, b, c);
         ++m_result.triangles;
+        if (m_checkFolds) m_result.edgesOnTheBed += EdgesOnTheBed(a, b, c);
         return true;
     }
 
     MeshSink& m_sink;
     SolidResult& m_result;
     bool m_checkFolds;
+    bool m_nearApex = false;
 };
 
 }  // namespace
@@ -149,6 +155,39 @@ void SolidMesh::TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nod
     }
 }
 
+// Within this of the axis, in millimetres, an edge's end lies on it.
+constexpr double kOnTheAxis = 1e-6;
+
+void SolidMesh::TakeAxisEdges(const Skins& column, SolidResult& result) {
+    const auto onAxis = [&](std::size_t j) {
+        const Point3& p = column.outer[j].position;
+        return column.present[j] && std::fabs(p.x) <= kOnTheAxis && std::fabs(p.y) <= kOnTheAxis;
+    };
+    for (std::size_t j = 0; j + 1 < column.outer.size(); ++j) {
+        if (!onAxis(j) || !onAxis(j + 1) || column.outer[j].index == column.outer[j + 1].index) continue;
+        std::array<float, 6> edge;
+        const Point3* ends[2] = {&column.outer[j].position, &column.outer[j + 1].position};
+        for (int k = 0; k < 2; ++k) {
+            edge[3 * k] = static_cast<float>(ends[k]->x) + 0.0f;  // -0 and 0 as one
+            edge[3 * k + 1] = static_cast<float>(ends[k]->y) + 0.0f;
+            edge[3 * k + 2] = static_cast<float>(ends[k]->z);
+        }
+        result.axisEdges.push_back(edge);
+    }
+}
+
+std::uint64_t SharedAxisEdges(std::vector<std::array<float, 6>> edges) {
+    std::sort(edges.begin(), edges.end());
+    std::uint64_t shared = 0;
+    for (std::size_t k = 0; k < edges.size();) {
+        std::size_t end = k + 1;
+        while (end < edges.size() && edges[end] == edges[k]) ++end;
+        if (end - k > 1) ++shared;
+        k = end;
+    }
+    return shared;
+}
+
 SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool checkFolds, MeshTally* tally) const {
     SolidResult result;
     const std::uint32_t rows = chunk.rows;
@@ -175,7 +214,7 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
         for (std::uint32_t j = 0; j < rows; ++j)
             cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
                         corner(l, leftNodes, j + 1)},
-                       j + 1 == rows);
+                       j + 1 == rows, 10 * std::uint64_t{j} < rows);
         // A top that is a ring, not one point, is closed by a fan from
         // column 0's node.
         if (l.ids[0] != r.ids[0])
@@ -186,9 +225,14 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
         std::swap(previous, current);
         TakeColumn(sink, i, nodes, &first, current);
         if (i == 0) first = current;
+        if (checkFolds) TakeAxisEdges(current, result);
         if (tally)
-            for (const PrintNode& node : nodes)
-                if (node.id != kNoVertex) tally->TakeNode(node.position);
+            for (std::size_t j = 0; j < nodes.size(); ++j)
+                if (nodes[j].id != kNoVertex) {
+                    tally->TakeNode(nodes[j].position);
+                    tally->TakeVertex(nodes[j].position);
+                    tally->TakeVertex(current.innerAt[j]);
+                }
         if (i > 0) pair(previous, chunk.Column(i - 1), current, nodes);
     }
     if (chunk.Last()) pair(current, chunk.Column(chunk.columns - 1), first, zero);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -25,28 +26,68 @@
 namespace cupolith {
 
 // What a first pass over the nodes finds: what a build will give, the
-// height of the nodes, from which the print's scale follows, and their
-// width, which tells whether a format's numbers hold them at that scale.
+// height of the nodes and their width, which tell whether a format's
+// numbers hold them at the print's scale, and the height of every vertex
+// written, from which that scale follows: the inner skin, the rim band and
+// the joints reach past the nodes.
 struct MeshTally {
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
     std::uint64_t leftOut = 0;  // triangles or shells with a corner that is not written
     double zMin = std::numeric_limits<double>::infinity();
     double zMax = -std::numeric_limits<double>::infinity();
-    double across = 0;  // the largest |x| or |y| of a node
+    double across = 0;                                        // the largest |x| or |y| of a node
+    double lowest = std::numeric_limits<double>::infinity();  // of every vertex
+    double highest = -std::numeric_limits<double>::infinity();
 
     void TakeNode(const Point3& node) {
         if (node.z < zMin) zMin = node.z;
         if (node.z > zMax) zMax = node.z;
         across = std::max({across, std::fabs(node.x), std::fabs(node.y)});
     }
+    void TakeVertex(const Point3& vertex) {
+        if (vertex.z < lowest) lowest = vertex.z;
+        if (vertex.z > highest) highest = vertex.z;
+    }
 };
+
+// A sink that only takes its vertices' heights, for a count.
+class VertexTally : public MeshSink {
+public:
+    explicit VertexTally(MeshTally& tally) : m_tally(tally) {}
+    PrintVertex Vertex(const Point3& position) override {
+        m_tally.TakeVertex(position);
+        return {0, position};
+    }
+    void Triangle(const PrintVertex&, const PrintVertex&, const PrintVertex&) override {}
+
+private:
+    MeshTally& m_tally;
+};
+
+// How near the bed a corner lies, in millimetres of the print frame, to
+// count as lying on it.
+inline constexpr double kOnTheBed = 1e-3;
+
+// The edges of a triangle (print frame) that lie on the bed, z = 0: a
+// print whose triangles have none touches the bed at points alone.
+inline int EdgesOnTheBed(const PrintVertex& a, const PrintVertex& b, const PrintVertex& c) {
+    const bool on[3] = {a.position.z <= kOnTheBed, b.position.z <= kOnTheBed, c.position.z <= kOnTheBed};
+    return (on[0] && on[1]) + (on[1] && on[2]) + (on[2] && on[0]);
+}
 
 struct SolidResult {
     std::uint64_t triangles = 0;
     std::uint64_t leftOut = 0;
-    std::uint64_t innerFaces = 0;  // inner triangles compared with their outer ones
-    std::uint64_t folded = 0;      // of those, turned round by the offset
+    std::uint64_t innerFaces = 0;      // inner triangles compared with their outer ones
+    std::uint64_t folded = 0;          // of those, turned round by the offset
+    std::uint64_t foldedNearApex = 0;  // of those, in the top tenth of the rows
+    // The outer skin's meridian edges on the axis, as the floats written
+    // (SharedAxisEdges): the surface meets itself where two columns have
+    // one there.
+    std::vector<std::array<float, 6>> axisEdges;
+    std::uint64_t sharedEdges = 0;    // SharedAxisEdges, once the whole solid is built
+    std::uint64_t edgesOnTheBed = 0;  // counted once for each triangle
 };
 
 // Built a chunk of columns at a time, each chunk apart from the others
@@ -80,9 +121,16 @@ private:
     void TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
                     const std::uint64_t* firstVertex = nullptr) const;
     Point3 Inner(const PrintNode& node) const;
+    static void TakeAxisEdges(const Skins& column, SolidResult& result);
 
     double m_thickness;
 };
+
+// The axis edges that lie where another one does: merged by position, as
+// STL readers do, each joins more than two triangles, where the surface
+// itself touches or crosses itself (a base whose radius falls to zero
+// between its points brings its meridians together on the axis).
+std::uint64_t SharedAxisEdges(std::vector<std::array<float, 6>> edges);
 
 // The vertices column `column` adds to the solid; `zero` is column 0.
 std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero);

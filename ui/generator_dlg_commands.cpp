@@ -183,12 +183,12 @@ void CGeneratorDlg::WriteDome() {
                       .arg(noun);
         if (report.elements == 0) detail += QStringLiteral(" Everything was left out: the file has nothing to draw.");
     }
-    if (report.folded > 0) {
-        std::string warning = FoldWarning(report, m_Shape.m_Thickness);
+    const std::vector<std::string> warnings = PrintWarnings(report, m_Shape.m_Thickness);
+    for (std::string warning : warnings) {
         warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
         detail += QStringLiteral("\n\n%1.").arg(QString::fromStdString(warning));
     }
-    const bool warn = report.leftOut > 0 || report.folded > 0;
+    const bool warn = report.leftOut > 0 || !warnings.empty();
     m_prompts.Show(this, PromptMessage{warn ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
 }

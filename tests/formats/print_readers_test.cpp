@@ -11,6 +11,7 @@
 
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "formats/dome_writer.h"
+#include "formats/print_writer.h"
 #include "geometry/dome_shape.h"
 #include "params/dome_file.h"
 #include "tests/support/child_process.h"
@@ -76,6 +77,7 @@ std::map<std::string, std::vector<double>> AdmeshReport(const std::filesystem::p
 
 // A 3MF mesh object as lib3mf reads it.
 struct ReadObject {
+    DWORD id = 0;
     std::string name;
     std::vector<StlTriangle> triangles;
     std::vector<CornerIndices> indices;
@@ -84,12 +86,58 @@ struct ReadObject {
     bool manifoldAndOriented = false;
 };
 
+// An object made of others: their ids, and whether each part is placed
+// as it is.
+struct ReadAssembly {
+    DWORD id = 0;
+    std::string name;
+    std::vector<DWORD> parts;
+    bool moved = false;
+};
+
 struct Read3mf {
     DWORD unit = 0;
     std::vector<ReadObject> objects;
+    std::vector<ReadAssembly> assemblies;
+    std::vector<DWORD> items;  // the objects the build places
     std::size_t buildItems = 0;
     DWORD warnings = 0;
 };
+
+std::vector<ReadAssembly> ReadAssemblies(NMR::PLib3MFModel* model) {
+    using namespace NMR;
+    std::vector<ReadAssembly> assemblies;
+    PLib3MFModelResourceIterator* objects = nullptr;
+    lib3mf_model_getcomponentsobjects(model, &objects);
+    BOOL more = false;
+    while (lib3mf_resourceiterator_movenext(objects, &more) == LIB3MF_OK && more) {
+        PLib3MFModelResource* object = nullptr;
+        lib3mf_resourceiterator_getcurrent(objects, &object);
+        ReadAssembly assembly;
+        lib3mf_resource_getresourceid(object, &assembly.id);
+        char name[256] = {};
+        ULONG needed = 0;
+        lib3mf_object_getnameutf8(object, name, sizeof name, &needed);
+        assembly.name = name;
+        DWORD count = 0;
+        lib3mf_componentsobject_getcomponentcount(object, &count);
+        for (DWORD k = 0; k < count; ++k) {
+            PLib3MFModelComponent* component = nullptr;
+            lib3mf_componentsobject_getcomponent(object, k, &component);
+            DWORD part = 0;
+            lib3mf_component_getobjectresourceid(component, &part);
+            assembly.parts.push_back(part);
+            BOOL moved = false;
+            lib3mf_component_hastransform(component, &moved);
+            assembly.moved = assembly.moved || moved;
+            lib3mf_release(component);
+        }
+        assemblies.push_back(assembly);
+        lib3mf_release(object);
+    }
+    lib3mf_release(objects);
+    return assemblies;
+}
 
 Read3mf Read3mfFile(const std::filesystem::path& path) {
     using namespace NMR;
@@ -108,6 +156,7 @@ Read3mf Read3mfFile(const std::filesystem::path& path) {
         PLib3MFModelResource* mesh = nullptr;
         lib3mf_resourceiterator_getcurrent(meshes, &mesh);
         ReadObject object;
+        lib3mf_resource_getresourceid(mesh, &object.id);
         char name[256] = {};
         ULONG needed = 0;
         lib3mf_object_getnameutf8(mesh, name, sizeof name, &needed);
@@ -138,8 +187,17 @@ Read3mf Read3mfFile(const std::filesystem::path& path) {
     lib3mf_release(meshes);
     PLib3MFModelBuildItemIterator* items = nullptr;
     lib3mf_model_getbuilditems(model, &items);
-    while (lib3mf_builditemiterator_movenext(items, &more) == LIB3MF_OK && more) ++result.buildItems;
+    while (lib3mf_builditemiterator_movenext(items, &more) == LIB3MF_OK && more) {
+        ++result.buildItems;
+        PLib3MFModelBuildItem* item = nullptr;
+        lib3mf_builditemiterator_getcurrent(items, &item);
+        DWORD object = 0;
+        lib3mf_builditem_getobjectresourceid(item, &object);
+        result.items.push_back(object);
+        lib3mf_release(item);
+    }
     lib3mf_release(items);
+    result.assemblies = ReadAssemblies(model);
     lib3mf_release(reader);
     lib3mf_release(model);
     return result;
@@ -201,10 +259,13 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
         const Read3mf read = Read3mfFile(package.path);
         EXPECT_EQ(read.unit, static_cast<DWORD>(NMR::MODELUNIT_MILLIMETER));
         EXPECT_EQ(read.warnings, 0u);
-        ASSERT_EQ(read.objects.size(), s.wire ? 2u : 1u);
-        EXPECT_EQ(read.buildItems, read.objects.size());
+        // One body to print: one mesh, the solid's and the lattice's
+        // triangles together as in the STL file, its one build item.
+        ASSERT_EQ(read.objects.size(), 1u);
+        EXPECT_TRUE(read.assemblies.empty());
+        EXPECT_EQ(read.items, std::vector<DWORD>{read.objects[0].id});
         const ReadObject& solid = read.objects[0];
-        EXPECT_EQ(solid.name, "Dome_Face");
+        EXPECT_EQ(solid.name, s.wire ? "Dome" : "Dome_Face");
         EXPECT_TRUE(solid.manifoldAndOriented);
         const ClosedCheck check = CheckClosedIndexed(solid.indices, solid.places);
         EXPECT_TRUE(check.Closed());
@@ -225,8 +286,11 @@ TEST(PrintReaders, Lib3mfReadsTheSameCountsAndAClosedSolid) {
             }
         EXPECT_LT(apart, 1e-4);
         if (s.wire) {
-            EXPECT_EQ(read.objects[1].name, "Dome_Wire");
-            EXPECT_EQ(read.objects[1].vertices, read.objects[1].triangles.size() / 20 * 12);
+            // The lattice's part: twelve vertices for each twenty triangles
+            // past the solid's.
+            shape.m_Wire = 0;
+            const ReadObject face = Read3mfFile(Write(shape, folder, FaceFormat::ThreeMf).path).objects.at(0);
+            EXPECT_EQ(solid.vertices - face.vertices, (solid.triangles.size() - face.triangles.size()) / 20 * 12);
         }
     }
 }
@@ -302,5 +366,116 @@ TEST(PrintReaders, ThreeMfLeavesOutNodesPastItsReadersLimit) {
         }
         EXPECT_EQ(triangles, report.elements);
         EXPECT_EQ(past, 0u);
+    }
+}
+
+namespace {
+
+// The lowest and the highest z of the corners, as a slicer measures them.
+std::pair<float, float> HeightsOf(const std::vector<StlTriangle>& triangles) {
+    float low = INFINITY, high = -INFINITY;
+    for (const StlTriangle& tri : triangles)
+        for (const StlPoint& p : tri) {
+            low = std::min(low, p[2]);
+            high = std::max(high, p[2]);
+        }
+    return {low, high};
+}
+
+CDomeShape Preset(const char* name) {
+    CDomeShape shape;
+    LoadDomeFile(std::filesystem::path(CUPOLITH_PRESETS_SOURCE) / (std::string(name) + ".DOM"), shape);
+    shape.SelectFunctions();
+    return shape;
+}
+
+}  // namespace
+
+// The inner skin, the rim band and the joints reach below the nodes and
+// past them: the print spans the height asked for from its lowest corner,
+// which is on z = 0 (a slicer that does not drop a part to the bed cuts
+// off whatever lies below).
+TEST(PrintReaders, ThePrintSpansTheHeightAskedForFromZero) {
+    for (const char* name : {"Thai", "Chinese", "Mongol", "TwistedTower", "Basil", "Moscow", "Onion", "Lattice"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        CDomeShape shape = Preset(name);
+        shape.m_SizeMm = 100;
+        const auto [low, high] = HeightsOf(ReadStl(Write(shape, folder, FaceFormat::Stl).path).triangles);
+        EXPECT_EQ(low, 0.0f);
+        EXPECT_FLOAT_EQ(high, 100.0f);
+    }
+    // Both meshes, in both formats: the joints reach lowest.
+    TempFolder folder;
+    CDomeShape shape = Make(kShapes[0]);
+    SetGrid(shape, 5, 3, 1, 8, 1);
+    shape.m_SizeMm = 57;
+    const auto [low, high] = HeightsOf(ReadStl(Write(shape, folder, FaceFormat::Stl).path).triangles);
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_FLOAT_EQ(high, 57.0f);
+    const Read3mf read = Read3mfFile(Write(shape, folder, FaceFormat::ThreeMf).path);
+    std::vector<StlTriangle> all;
+    for (const ReadObject& object : read.objects)
+        all.insert(all.end(), object.triangles.begin(), object.triangles.end());
+    const auto [low3mf, high3mf] = HeightsOf(all);
+    EXPECT_EQ(low3mf, 0.0f);
+    EXPECT_FLOAT_EQ(high3mf, 57.0f);
+}
+
+namespace {
+
+// Edges that join more than two triangles once corners are merged by
+// position, as STL readers merge them.
+std::size_t EdgesOfMoreThanTwoFaces(const std::vector<StlTriangle>& triangles) {
+    std::map<std::pair<StlPoint, StlPoint>, int> faces;
+    for (const StlTriangle& tri : triangles)
+        for (int k = 0; k < 3; ++k) {
+            StlPoint a = tri[k], b = tri[(k + 1) % 3];
+            for (StlPoint* p : {&a, &b})
+                for (float& c : *p) c += 0.0f;  // -0 and 0 as one
+            ++faces[std::minmax(a, b)];
+        }
+    return static_cast<std::size_t>(
+        std::count_if(faces.begin(), faces.end(), [](const auto& edge) { return edge.second > 2; }));
+}
+
+bool Mentions(const std::vector<std::string>& warnings, const std::string& words) {
+    return std::any_of(warnings.begin(), warnings.end(),
+                       [&](const std::string& w) { return w.find(words) != std::string::npos; });
+}
+
+}  // namespace
+
+// Each warning says where its trouble lies, and offers a cure only where
+// one works.
+TEST(PrintReaders, WarningsNameWhereTheTroubleIs) {
+    struct Case {
+        const char* preset;
+        bool apexFolds;
+        bool curableFolds;
+        bool surfaceMeets;
+        bool onPoints;
+    };
+    const Case cases[] = {
+        {"Onion", true, false, false, false},       {"Basil", true, true, false, true},
+        {"Moscow", true, true, false, true},        {"Maltese", true, false, true, false},
+        {"Hemisphere", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        TempFolder folder;
+        CDomeShape shape = Preset(c.preset);
+        const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+        const std::vector<std::string> warnings = PrintWarnings(report, shape.m_Thickness);
+        EXPECT_EQ(Mentions(warnings, "near the apex, whose pointed top no thinner wall and no finer grid smooths"),
+                  c.apexFolds);
+        EXPECT_EQ(Mentions(warnings, "only there may a thinner wall or a finer grid help"), c.curableFolds);
+        EXPECT_EQ(Mentions(warnings, "the surface itself touches or crosses itself"), c.surfaceMeets);
+        EXPECT_EQ(Mentions(warnings, "the print touches the bed at points only"), c.onPoints);
+        // The solid alone, whose count the report gives (the lattice's
+        // shells overlap by design).
+        shape.m_Wire = 0;
+        const PrintReport solid = Write(shape, folder, FaceFormat::Stl);
+        EXPECT_EQ(solid.sharedEdges, EdgesOfMoreThanTwoFaces(ReadStl(solid.path).triangles));
     }
 }

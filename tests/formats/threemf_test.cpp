@@ -129,14 +129,15 @@ TEST_P(ThreeMfCase, ReadersSeeTheDomesObjectsAndCounts) {
         "type model application/vnd.ms-package.3dmanufacturing-3dmodel+xml\n"
         "rel /3D/3dmodel.model http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\n"
         "model {http://schemas.microsoft.com/3dmanufacturing/core/2015/02}model millimeter\n";
+    // The solid and the lattice as one mesh, the one build item.
+    const bool face = counts.face.triangles > 0, wire = counts.wire.triangles > 0;
     std::string items;
-    int number = 0;
-    for (const auto& [tally, name] : {std::pair{&counts.face, "Dome_Face"}, std::pair{&counts.wire, "Dome_Wire"}}) {
-        if (tally->triangles == 0) continue;
-        ++number;
-        expected += "object " + std::to_string(number) + " " + name + " model " + std::to_string(tally->vertices) +
-                    " " + std::to_string(tally->triangles) + " True\n";
-        items += "item " + std::to_string(number) + "\n";
+    if (face || wire) {
+        const std::string name = face && wire ? "Dome" : face ? "Dome_Face" : "Dome_Wire";
+        expected += "object 1 " + name + " model " +
+                    std::to_string((face ? counts.face.vertices : 0) + (wire ? counts.wire.vertices : 0)) + " " +
+                    std::to_string(counts.face.triangles + counts.wire.triangles) + " True\n";
+        items = "item 1\n";
     }
     EXPECT_EQ(read.out, expected + items);
     EXPECT_EQ(report.elements, counts.face.triangles + counts.wire.triangles);

@@ -11,7 +11,9 @@
 
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
+#include "io/memory_sink.h"
 #include "mesh/lattice.h"
+#include "mesh/print_job.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/solid_check.h"
 
@@ -38,6 +40,16 @@ StlFile WriteLatticeStl(CDomeShape& shape, const TempFolder& folder, PrintReport
     const PrintReport written = WriteDome(shape, "", options, FaceFormat::Stl);
     if (report) *report = written;
     return ReadStl(written.path);
+}
+
+// The print frame the job sets for the shape: the nodes span z = 0 .. 1,
+// the joints reach past them.
+PrintSpace SpaceOf(const CDomeShape& shape) {
+    PrintJob job(shape, PrintSettings{});
+    MemorySink scratch;
+    OrderedSink sink(scratch, {}, 0);
+    job.Count(sink);
+    return job.space();
 }
 
 double Area(const StlTriangle& t) {
@@ -113,10 +125,10 @@ TEST(Lattice, JointsHaveTheIncludeFilesRadiiScaled) {
     TempFolder folder;
     CDomeShape shape = WireOnly();
     const StlFile file = WriteLatticeStl(shape, folder);
-    // The nodes span z = 0 .. 1: 100 mm a dome unit.
-    std::map<long, std::size_t> radii;  // in micrometres
+    const double scale = SpaceOf(shape).scale;  // millimetres a dome unit
+    std::map<long, std::size_t> radii;          // in micrometres
     for (std::size_t first = 0; first < file.triangles.size(); first += 20)
-        if (IsJoint(file.triangles, first)) ++radii[std::lround(JointRadius(file.triangles, first) * 1000)];
+        if (IsJoint(file.triangles, first)) ++radii[std::lround(JointRadius(file.triangles, first) / scale * 1e5)];
     ASSERT_EQ(radii.size(), 2u);
     EXPECT_EQ(radii.begin()->first, 2000);   // .02 dome units: secondary meridians' joints
     EXPECT_EQ(radii.rbegin()->first, 3000);  // .03: main meridians'
@@ -151,19 +163,20 @@ TEST(Lattice, EachJointHasTheRadiusOfItsNodesSphere) {
     const std::map<std::array<double, 3>, double> spheres = IncludeSpheres(WriteAndRead(shape, folder));
     ASSERT_EQ(spheres.size(), kColumns * kRows + 1);
     const StlFile file = WriteLatticeStl(shape, folder);
+    const PrintSpace space = SpaceOf(shape);
     std::set<std::array<double, 3>> matched;
     std::map<long, std::size_t> radii;  // in micrometres
     for (std::size_t first = 0; first < file.triangles.size(); first += 20) {
         if (!IsJoint(file.triangles, first)) continue;
-        // Back to dome space: 100 mm a dome unit, y turned round, the rim
-        // on z = 0.
+        // Back to dome space: the print's scale, y turned round, its floor.
         std::set<StlPoint> corners;
         for (std::size_t t = first; t < first + 20; ++t)
             corners.insert(file.triangles[t].begin(), file.triangles[t].end());
         std::array<double, 3> centre{0, 0, 0};
         for (const StlPoint& p : corners)
-            for (int k = 0; k < 3; ++k) centre[k] += p[k] / 100.0 / static_cast<double>(corners.size());
+            for (int k = 0; k < 3; ++k) centre[k] += p[k] / space.scale / static_cast<double>(corners.size());
         centre[1] = -centre[1];
+        centre[2] += space.floor;
         auto nearest = spheres.begin();
         double distance = INFINITY;
         for (auto at = spheres.begin(); at != spheres.end(); ++at) {
@@ -171,7 +184,7 @@ TEST(Lattice, EachJointHasTheRadiusOfItsNodesSphere) {
             if (d < distance) distance = d, nearest = at;
         }
         ASSERT_LT(distance, 1e-5) << "a joint where the include file has no sphere";
-        EXPECT_NEAR(JointRadius(file.triangles, first) / 100, nearest->second, 1e-6)
+        EXPECT_NEAR(JointRadius(file.triangles, first) / space.scale, nearest->second, 1e-6)
             << "the joint at " << nearest->first[0] << ", " << nearest->first[1] << ", " << nearest->first[2];
         EXPECT_TRUE(matched.insert(nearest->first).second) << "two joints at one node";
         ++radii[std::lround(nearest->second * 1e5)];

@@ -11,7 +11,9 @@
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
 #include "io/file_error.h"
+#include "io/memory_sink.h"
 #include "mesh/grid_counts.h"
+#include "mesh/print_job.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
 #include "tests/support/solid_check.h"
@@ -103,6 +105,15 @@ std::pair<double, double> NodeHeights(const CDomeShape& shape) {
         high = std::max(high, p.z);
     }
     return {low, high};
+}
+
+// The print frame the job sets for the shape's solid.
+PrintSpace SpaceOf(const CDomeShape& shape, const PrintSettings& settings) {
+    PrintJob job(shape, settings);
+    MemorySink scratch;
+    OrderedSink sink(scratch, {}, 0);
+    job.Count(sink);
+    return job.space();
 }
 
 // The grid nodes as the print frame has them: the outer skin.
@@ -217,9 +228,9 @@ TEST(SolidMesh, OnionWallIsTheThicknessFromTheOuterSkin) {
     EXPECT_EQ(report.folded, 0u);
     const StlFile file = ReadStl(report.path);
     ASSERT_TRUE(CheckClosed(file.triangles).Closed());
-    const auto [zMin, zMax] = NodeHeights(shape);
-    const double scale = settings.heightMm / (zMax - zMin);
-    const std::set<StlPoint> outer = OuterNodes(shape, scale, zMin);
+    const PrintSpace space = SpaceOf(shape, settings);
+    const double scale = space.scale;
+    const std::set<StlPoint> outer = OuterNodes(shape, scale, space.floor);
     std::vector<StlTriangle> outerSkin;
     std::set<StlPoint> innerCorners;
     for (const StlTriangle& tri : file.triangles) {
@@ -287,10 +298,14 @@ TEST(SolidMesh, HeightIsTheSizeAskedForAndTheRimStandsOnZeroFlipped) {
     settings.heightMm = 42;
     const StlFile file = ReadStl(WriteStl(shape, folder, settings).path);
     // Outer corners are the grid's nodes, mirrored in y (POV-Ray's
-    // handedness), scaled to 42 mm and stood on z = 0 (the rim's z, which
-    // is 0 up to the rounding of a cosine).
+    // handedness), scaled to 42 mm and stood on z = 0 by the print's
+    // frame: the apex on top, the lowest vertex (of the inner skin at the
+    // rim, or the rim itself) at the bottom.
+    const PrintSpace space = SpaceOf(shape, settings);
     const auto [rim, apex] = NodeHeights(shape);
-    const std::set<StlPoint> outer = OuterNodes(shape, 42 / (apex - rim), rim);
+    EXPECT_LE(space.floor, rim + 1e-9);
+    EXPECT_DOUBLE_EQ(space.scale * (apex - space.floor), 42);
+    const std::set<StlPoint> outer = OuterNodes(shape, space.scale, space.floor);
     std::set<StlPoint> corners;
     for (const StlTriangle& tri : file.triangles) corners.insert(tri.begin(), tri.end());
     for (const StlPoint& node : outer) EXPECT_TRUE(corners.count(node)) << node[0] << " " << node[1] << " " << node[2];
