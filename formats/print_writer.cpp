@@ -60,7 +60,7 @@ std::vector<std::string> PrintWarnings(const PrintReport& report, double thickne
     if (report.printFile && report.elements > 0 && report.edgesOnTheBed == 0)
         warnings.push_back(
             "the print touches the bed at points only, not along an edge: slicers find nothing to lay in the first "
-            "layer; a foot (--foot, Foot in the window) carries the rim down to stand it on a ring");
+            "layer; a brim, or a raft under it, in the slicer gives it one");
     return warnings;
 }
 
