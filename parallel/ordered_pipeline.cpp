@@ -139,10 +139,11 @@ void OrderedCore::Submit() {
         SlotOf(m_submitted).state = State::Queued;
         ++m_submitted;
         // A worker waiting for items takes this one; else one more task,
-        // while fewer run than there are workers.
+        // while fewer run than there are workers and items in the window
+        // (more would only wait, holding slots another pipeline could use).
         wake = m_lingering > m_wakes;
         if (wake) ++m_wakes;
-        launch = !wake && !m_stop && m_runners + 1 < m_threads;
+        launch = !wake && !m_stop && m_runners + 1 < m_threads && m_runners < m_slots.size();
         if (launch) ++m_runners;
     }
     if (wake) m_moreWork.notify_one();
