@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "compat/float_chars.h"
 #include "formats/face_format.h"
 #include "formats/file_frame.h"
 #include "formats/size_bound.h"
@@ -12,7 +13,7 @@ namespace cupolith {
 
 std::string FoldWarning(const PrintReport& report, double thickness) {
     char number[64];
-    const auto end = std::to_chars(number, number + sizeof number, thickness).ptr;
+    const auto end = float_chars::to_chars(number, number + sizeof number, thickness).ptr;
     return "the wall " + std::string(number, end) + " thick folds over itself at " + std::to_string(report.folded) +
            " of " + std::to_string(report.innerFaces) +
            " inner faces, where the surface curves more tightly than the wall is thick, or has a cusp or a jump: "

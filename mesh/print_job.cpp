@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/thread.h"
 namespace cupolith {
 
 namespace {
@@ -161,7 +162,7 @@ void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned 
         }
     };
     {
-        std::vector<std::jthread> helpers;
+        std::vector<JoiningThread> helpers;
         try {
             for (unsigned k = 1; k < std::min(threads, chunks); ++k) helpers.emplace_back(work);
         } catch (...) {

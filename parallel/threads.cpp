@@ -8,10 +8,14 @@
 namespace cupolith {
 
 unsigned UsableCores() {
+#if CUPOLITH_ONE_THREAD
+    return 1;
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
     return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
 
 }  // namespace cupolith

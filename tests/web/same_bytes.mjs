@@ -1,0 +1,117 @@
+// The web edition's cupolith-cli, run by node, writes the bytes the native
+// one writes, for a table of command lines; a 3MF is compared by its parts
+// inflated, since its deflated streams may differ.
+// Usage: node same_bytes.mjs NATIVE_CLI WEB_CLI_JS
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { zipParts } from "./zip_parts.mjs";
+
+const [nativeCli, webCli] = process.argv.slice(2);
+const fixtures = path.dirname(new URL(import.meta.url).pathname);
+if (!nativeCli || !webCli) {
+  console.error("usage: node same_bytes.mjs NATIVE_CLI WEB_CLI_JS");
+  process.exit(2);
+}
+
+// Each case: a name, and the options given to both programs in a fresh
+// folder of their own (files given to --load are copied in first).
+const wireOff = "wire_off.DOM";
+const cases = [
+  ["default union", []],
+  ["mesh2", ["--format", "mesh2"]],
+  ["obj", ["--format", "obj"]],
+  ["gltf", ["--format", "gltf"]],
+  ["stl", ["--format", "stl"]],
+  ["3mf", ["--format", "3mf"]],
+  ["smooth", ["--smooth", "--format", "mesh2"]],
+  ["smooth obj", ["--smooth", "--format", "obj", "--base", "2", "--sides", "7"]],
+  ["smooth gltf", ["--smooth", "--format", "gltf", "--slope", "3"]],
+  ["wire only", ["--no-face", "--main-diagonal", "--secondary-diagonal"]],
+  ["wire 3mf lattice", ["--no-face", "--format", "3mf", "--main-diagonal"]],
+  ["faces only stl", ["--no-wire", "--format", "stl", "--thickness", "0.05", "--size-mm", "80"]],
+  ["twisted", ["--twist", "37.5", "--sides", "9", "--format", "obj"]],
+  ["inverse windows", ["--window", "2", "--inverse", "--height", "0.7", "--per-side", "2"]],
+  ["inverse 3mf", ["--window", "3", "--inverse", "--format", "3mf", "--smooth"]],
+  ["identifier rule", ["--name", "2 Dômes à l'Ouest!", "--format", "mesh2"]],
+  ["save", ["--name", "Saved", "--sides", "11", "--save", "Saved.DOM"]],
+  ["load wire off", ["--load", wireOff, "--format", "mesh2"]],
+  ["load wire off 3mf", ["--load", wireOff, "--format", "3mf"]],
+  ["left out", ["--base", "9", "--parameter", "0", "--slope", "7", "--format", "gltf"]],
+  ["left out union", ["--base", "9", "--parameter", "0", "--slope", "7"]],
+  ["fine grid", ["--main-meridian", "30", "--main-parallel", "60", "--smooth", "--format", "stl"]],
+  ["fine 3mf", ["--main-meridian", "30", "--main-parallel", "60", "--format", "3mf"]],
+];
+
+function run(program, args, folder) {
+  const command = program.endsWith(".js") ? process.execPath : program;
+  const argv = program.endsWith(".js") ? [program, ...args] : args;
+  return spawnSync(command, argv, { cwd: folder, encoding: "latin1", env: { ...process.env, LANG: "" } });
+}
+
+function filesOf(folder) {
+  const files = new Map();
+  for (const name of fs.readdirSync(folder).sort()) files.set(name, fs.readFileSync(path.join(folder, name)));
+  return files;
+}
+
+// Why two files differ, or null.
+function difference(name, a, b) {
+  if (name.toLowerCase().endsWith(".3mf")) {
+    const partsA = zipParts(a);
+    const partsB = zipParts(b);
+    const names = [...partsA.keys()].join(",");
+    if (names !== [...partsB.keys()].join(",")) return `parts ${names} against ${[...partsB.keys()].join(",")}`;
+    for (const [part, bytes] of partsA)
+      if (!bytes.equals(partsB.get(part))) return `part ${part} differs`;
+    return null;
+  }
+  if (a.equals(b)) return null;
+  let k = 0;
+  while (k < a.length && k < b.length && a[k] === b[k]) ++k;
+  return `${a.length} against ${b.length} bytes, first difference at byte ${k}`;
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "cupolith-same-bytes-"));
+let passed = 0;
+let failed = 0;
+try {
+  cases.forEach(([name, args], index) => {
+    const folders = ["native", "web"].map((side) => path.join(work, `${index}-${side}`));
+    for (const folder of folders) {
+      fs.mkdirSync(folder);
+      const load = args.indexOf("--load");
+      if (load >= 0) fs.copyFileSync(path.join(fixtures, args[load + 1]), path.join(folder, args[load + 1]));
+    }
+    const native = run(nativeCli, args, folders[0]);
+    const web = run(webCli, args, folders[1]);
+    const problems = [];
+    if (native.status !== web.status) problems.push(`exit ${native.status} against ${web.status}: ${web.stderr}`);
+    // The printed paths name each side's own folder.
+    const printed = (result, folder) => result.stdout.split(folder).join("FOLDER");
+    if (printed(native, folders[0]) !== printed(web, folders[1])) problems.push("other standard output");
+    if (native.stderr !== web.stderr) problems.push(`other messages: ${JSON.stringify(native.stderr)} against ${JSON.stringify(web.stderr)}`);
+    const nativeFiles = filesOf(folders[0]);
+    const webFiles = filesOf(folders[1]);
+    if ([...nativeFiles.keys()].join("|") !== [...webFiles.keys()].join("|"))
+      problems.push(`files ${[...nativeFiles.keys()]} against ${[...webFiles.keys()]}`);
+    else
+      for (const [file, bytes] of nativeFiles) {
+        const why = difference(file, bytes, webFiles.get(file));
+        if (why) problems.push(`${file}: ${why}`);
+      }
+    if (nativeFiles.size === 0) problems.push("nothing written");
+    if (problems.length === 0) {
+      ++passed;
+      console.log(`ok ${name}: ${[...nativeFiles.keys()].join(", ")}`);
+    } else {
+      ++failed;
+      console.log(`FAILED ${name} (${args.join(" ")}):\n  ${problems.join("\n  ")}`);
+    }
+  });
+} finally {
+  fs.rmSync(work, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
