@@ -1,12 +1,19 @@
 // The web edition's cupolith-cli, run by node, writes the bytes the native
 // one writes, for a table of command lines; a 3MF is compared by its parts
 // inflated, since its deflated streams may differ.
+//
+// The formats that write every bit of a coordinate (OBJ's exact decimals,
+// STL's and 3MF's floats) can differ in a coordinate's last bits: the
+// native program's sine and cosine are glibc's, which on x86-64 picks its
+// code by the processor (with or without FMA), and the web edition's are
+// musl's. Those files must match token for token, each number within a
+// few units in its last place; every other file byte for byte.
 // Usage: node same_bytes.mjs NATIVE_CLI WEB_CLI_JS
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { zipParts } from "./zip_parts.mjs";
+import { difference } from "./compare_files.mjs";
 
 const [nativeCli, webCli] = process.argv.slice(2);
 const fixtures = path.dirname(new URL(import.meta.url).pathname);
@@ -38,10 +45,11 @@ const cases = [
   ["save", ["--name", "Saved", "--sides", "11", "--save", "Saved.DOM"]],
   ["load wire off", ["--load", wireOff, "--format", "mesh2"]],
   ["load wire off 3mf", ["--load", wireOff, "--format", "3mf"]],
-  ["left out", ["--base", "9", "--parameter", "0", "--slope", "7", "--format", "gltf"]],
-  ["left out union", ["--base", "9", "--parameter", "0", "--slope", "7"]],
-  ["fine grid", ["--main-meridian", "30", "--main-parallel", "60", "--smooth", "--format", "stl"]],
-  ["fine 3mf", ["--main-meridian", "30", "--main-parallel", "60", "--format", "3mf"]],
+  ["left out", ["--base", "Napperon", "--parameter", "-1", "--sides", "3", "--meridian", "2", "--parallel", "2"]],
+  ["left out gltf", ["--base", "Napperon", "--parameter", "-1", "--sides", "5", "--format", "gltf"]],
+  ["left out 3mf", ["--base", "Napperon", "--parameter", "-1", "--sides", "5", "--format", "3mf"]],
+  ["fine grid", ["--main-meridian", "12", "--main-parallel", "30", "--smooth", "--format", "stl"]],
+  ["fine 3mf", ["--main-meridian", "12", "--main-parallel", "30", "--format", "3mf"]],
 ];
 
 function run(program, args, folder) {
@@ -54,23 +62,6 @@ function filesOf(folder) {
   const files = new Map();
   for (const name of fs.readdirSync(folder).sort()) files.set(name, fs.readFileSync(path.join(folder, name)));
   return files;
-}
-
-// Why two files differ, or null.
-function difference(name, a, b) {
-  if (name.toLowerCase().endsWith(".3mf")) {
-    const partsA = zipParts(a);
-    const partsB = zipParts(b);
-    const names = [...partsA.keys()].join(",");
-    if (names !== [...partsB.keys()].join(",")) return `parts ${names} against ${[...partsB.keys()].join(",")}`;
-    for (const [part, bytes] of partsA)
-      if (!bytes.equals(partsB.get(part))) return `part ${part} differs`;
-    return null;
-  }
-  if (a.equals(b)) return null;
-  let k = 0;
-  while (k < a.length && k < b.length && a[k] === b[k]) ++k;
-  return `${a.length} against ${b.length} bytes, first difference at byte ${k}`;
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "cupolith-same-bytes-"));
@@ -96,15 +87,17 @@ try {
     const webFiles = filesOf(folders[1]);
     if ([...nativeFiles.keys()].join("|") !== [...webFiles.keys()].join("|"))
       problems.push(`files ${[...nativeFiles.keys()]} against ${[...webFiles.keys()]}`);
-    else
+    const near = new Set();
+    if (problems.length === 0)
       for (const [file, bytes] of nativeFiles) {
-        const why = difference(file, bytes, webFiles.get(file));
+        const why = difference(file, bytes, webFiles.get(file), near);
         if (why) problems.push(`${file}: ${why}`);
       }
     if (nativeFiles.size === 0) problems.push("nothing written");
     if (problems.length === 0) {
       ++passed;
-      console.log(`ok ${name}: ${[...nativeFiles.keys()].join(", ")}`);
+      const notes = [...nativeFiles.keys()].map((file) => (near.has(file) ? `${file} (last bits)` : file));
+      console.log(`ok ${name}: ${notes.join(", ")}`);
     } else {
       ++failed;
       console.log(`FAILED ${name} (${args.join(" ")}):\n  ${problems.join("\n  ")}`);
