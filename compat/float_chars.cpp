@@ -57,7 +57,7 @@ std::string Scientific(const ShortestDigits& d) {
     std::string text(d.text, 1);
     if (d.count > 1) text.append(".").append(d.text + 1, d.count - 1);
     const int exponent = d.exponent + d.count - 1;
-    char power[8];
+    char power[16];
     std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return text + power;
 }
@@ -85,24 +85,61 @@ std::string Printed(double value, char conversion, int precision) {
     return text;
 }
 
+// The digits laid out at `out` in fixed notation, when their exponent is
+// not above 0 (no whole number past its shortest digits); returns the end.
+char* PutFixedDigits(char* out, const ShortestDigits& d) {
+    const int whole = d.count + d.exponent;
+    if (whole > 0) {
+        std::memcpy(out, d.text, whole);
+        out += whole;
+        if (whole < d.count) {
+            *out++ = '.';
+            std::memcpy(out, d.text + whole, d.count - whole);
+            out += d.count - whole;
+        }
+        return out;
+    }
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', -whole);
+    out += -whole;
+    std::memcpy(out, d.text, d.count);
+    return out + d.count;
+}
+
+int FixedLength(const ShortestDigits& d) {
+    const int whole = d.count + d.exponent;
+    if (d.exponent >= 0) return whole;
+    return whole > 0 ? d.count + 1 : 2 - whole + d.count;
+}
+
+int ScientificLength(const ShortestDigits& d) {
+    const int exponent = std::abs(d.exponent + d.count - 1);
+    return d.count + (d.count > 1 ? 1 : 0) + 2 + (exponent >= 100 ? 3 : 2);
+}
+
+// The longest text of the quick path: a fixed number below 2^53 with all of
+// its zeros after the point (the smallest subnormal's 4.9e-324), signed.
+constexpr std::size_t kQuickRoom = 2 + 330 + 17;
+
 template <class T>
 std::to_chars_result Shortest(char* first, char* last, T value, std::chars_format format) {
-    std::string text = SpecialText(value);
-    if (text.empty()) {
-        const T magnitude = std::fabs(value);
-        const ShortestDigits digits = DigitsOf(magnitude);
-        const std::string sign = std::signbit(value) ? "-" : "";
-        if (format == std::chars_format::fixed) {
-            text = sign + Fixed(digits, magnitude);
-        } else if (format == std::chars_format::scientific) {
-            text = sign + Scientific(digits);
-        } else {
-            const std::string fixed = Fixed(digits, magnitude);
-            const std::string scientific = Scientific(digits);
-            text = sign + (fixed.size() <= scientific.size() ? fixed : scientific);
-        }
-    }
-    return Put(first, last, text);
+    if (!std::isfinite(value) || value == 0) return Put(first, last, SpecialText(value));
+    const T magnitude = std::fabs(value);
+    const ShortestDigits digits = DigitsOf(magnitude);
+    const bool scientific = format == std::chars_format::scientific ||
+                            (format != std::chars_format::fixed && ScientificLength(digits) < FixedLength(digits));
+    const std::string sign = std::signbit(value) ? "-" : "";
+    if (scientific) return Put(first, last, sign + Scientific(digits));
+    if (digits.exponent > 0) return Put(first, last, sign + Fixed(digits, magnitude));
+    char text[kQuickRoom];
+    char* end = text;
+    if (std::signbit(value)) *end++ = '-';
+    end = PutFixedDigits(end, digits);
+    const auto length = static_cast<std::size_t>(end - text);
+    if (length > static_cast<std::size_t>(last - first)) return TooLong(last);
+    std::memcpy(first, text, length);
+    return {first + length, std::errc()};
 }
 
 char Conversion(std::chars_format format) {

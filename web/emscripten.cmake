@@ -3,7 +3,9 @@
 # tests/web), C++ exceptions on, the memory free to grow to 4 GiB.
 set(CUPOLITH_BUILD_UI OFF CACHE BOOL "" FORCE)
 set(CUPOLITH_BUILD_TESTS OFF CACHE BOOL "" FORCE)
-add_compile_options(-fexceptions)
+# SIMD: node and every current browser run it; the deflater's SSE2 matching
+# compiles to it.
+add_compile_options(-fexceptions -msimd128 -msse2)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB)
 
 # TinyGLTF from Debian's header, compiled here: Debian's library is x86
