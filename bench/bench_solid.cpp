@@ -4,6 +4,7 @@
 // the limit's, and the peak memory of a fresh process running it once.
 //
 //   bench_solid                              every case
+//   bench_solid --threads=1,4                each case on one and on four threads
 //   bench_solid --benchmark_filter=solid     any Google Benchmark option
 //
 // Files go to $CUPOLITH_BENCH_DIR (default ./bench-files), which should lie
@@ -17,13 +18,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bench/thread_counts.h"
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
 
@@ -59,10 +63,11 @@ CDomeShape Shape(Mesh mesh, std::uint32_t perSide, std::uint32_t rows) {
     return shape;
 }
 
-std::uint64_t Write(Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows) {
+std::uint64_t Write(Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows, unsigned threads) {
     CDomeShape shape = Shape(mesh, perSide, rows);
     WriteOptions options;
     options.folder = Folder();
+    options.threads = threads;
     const PrintReport report = WriteDome(shape, "Bench", options, format);
     return fs::file_size(report.path);
 }
@@ -82,10 +87,10 @@ void WriteLimit(std::uint64_t bytes) {
 }
 
 // A fresh child writes the case once: its own high-water mark, in kB.
-long PeakKilobytes(Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows) {
+long PeakKilobytes(Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows, unsigned threads) {
     const pid_t child = ::fork();
     if (child == 0) {
-        Write(mesh, format, perSide, rows);
+        Write(mesh, format, perSide, rows, threads);
         std::_Exit(0);
     }
     int status = 0;
@@ -96,13 +101,14 @@ long PeakKilobytes(Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uin
 
 double Seconds(const std::chrono::steady_clock::duration& d) { return std::chrono::duration<double>(d).count(); }
 
-void BenchPrint(benchmark::State& state, Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows) {
+void BenchPrint(benchmark::State& state, Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows,
+                unsigned threads) {
     using Clock = std::chrono::steady_clock;
     std::uint64_t bytes = 0;
     double writer = 0, limit = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        bytes = Write(mesh, format, perSide, rows);
+        bytes = Write(mesh, format, perSide, rows, threads);
         const auto middle = Clock::now();
         WriteLimit(bytes);
         const auto end = Clock::now();
@@ -117,19 +123,48 @@ void BenchPrint(benchmark::State& state, Mesh mesh, FaceFormat format, std::uint
     state.counters["MB/s"] = static_cast<double>(bytes) * runs / writer / 1e6;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["x limit"] = writer / limit;
-    state.counters["peak MB"] = static_cast<double>(PeakKilobytes(mesh, format, perSide, rows)) / 1024;
+    state.counters["peak MB"] = static_cast<double>(PeakKilobytes(mesh, format, perSide, rows, threads)) / 1024;
 }
 
+// The writers' thread counts, from --threads (0: their choice); every case
+// runs once per count.
+std::vector<unsigned> g_threadCounts = {0};
+
 void Register(const char* name, Mesh mesh, FaceFormat format, std::uint32_t perSide, std::uint32_t rows) {
-    benchmark::RegisterBenchmark(name, BenchPrint, mesh, format, perSide, rows)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    for (unsigned threads : g_threadCounts) {
+        const std::string full = g_threadCounts.size() > 1 ? std::string(name) + "/t" + std::to_string(threads) : name;
+        benchmark::RegisterBenchmark(full.c_str(), BenchPrint, mesh, format, perSide, rows, threads)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+}
+
+// Takes --threads out before Google Benchmark sees the rest.
+void TakeThreads(int& argc, char** argv) {
+    int kept = 1;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view arg = argv[k];
+        if (!arg.starts_with("--threads=")) {
+            argv[kept++] = argv[k];
+            continue;
+        }
+        g_threadCounts = ParseThreadCounts(arg.substr(10));
+        if (g_threadCounts.empty()) {
+            std::fprintf(stderr,
+                         "bench_solid: --threads takes thread counts from 0 to %u separated by commas "
+                         "(0: the writer's choice), for example --threads=1,4\n",
+                         kMostThreads);
+            std::exit(2);
+        }
+    }
+    argc = kept;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    TakeThreads(argc, argv);
     // 10^4, 10^5 and 10^6 cells: 5 sides x 20 x 100, x 100 x 200, x 200 x 1000.
     Register("solid/stl/1e4", Mesh::Solid, FaceFormat::Stl, 20, 100);
     Register("solid/stl/1e5", Mesh::Solid, FaceFormat::Stl, 100, 200);

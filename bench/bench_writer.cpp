@@ -38,10 +38,10 @@
 #include <vector>
 
 #include "bench/baseline_writer.h"
+#include "bench/thread_counts.h"
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
 #include "geometry/grid_sampler.h"
-#include "text/chunk_writer.h"
 #include "text/number_format.h"
 
 using namespace cupolith;
@@ -529,7 +529,7 @@ const CaseResult* Find(Mesh mesh, Writer writer, const GridSize& size, unsigned 
 }
 
 std::string ThreadsName(unsigned threads) {
-    return threads == 0 ? std::string("the writer's choice") : std::to_string(threads);
+    return threads == 0 ? std::string("the writer's choice, every core") : std::to_string(threads);
 }
 
 void PrintTable(unsigned threads) {
@@ -578,22 +578,6 @@ struct OwnOptions {
     bool interleavingGiven = false;
 };
 
-// "1,2,4": the counts, each at most 256 (0: the writer's choice); nothing
-// when the text is anything else.
-std::vector<unsigned> ParseThreadCounts(std::string_view text) {
-    std::vector<unsigned> counts;
-    while (true) {
-        unsigned count = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-        if (error != std::errc() || count > 256) return {};
-        counts.push_back(count);
-        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-        if (text.empty()) return counts;
-        if (text.front() != ',') return {};
-        text.remove_prefix(1);
-    }
-}
-
 OwnOptions TakeOwnOptions(int& argc, char** argv) {
     OwnOptions own;
     int kept = 1;
@@ -605,8 +589,9 @@ OwnOptions TakeOwnOptions(int& argc, char** argv) {
             g_threadCounts = ParseThreadCounts(arg.substr(10));
             if (g_threadCounts.empty()) {
                 std::fprintf(stderr,
-                             "bench_writer: --threads takes thread counts from 0 to 256 separated by commas "
-                             "(0: the writer's choice), for example --threads=1,2\n");
+                             "bench_writer: --threads takes thread counts from 0 to %u separated by commas "
+                             "(0: the writer's choice), for example --threads=1,2\n",
+                             kMostThreads);
                 std::exit(2);
             }
         } else {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/catalogue.h"
+#include "parallel/threads.h"
 #include "params/field_numbers.h"
 #include "params/grid_rules.h"
 #include "presets/preset_library.h"
@@ -183,6 +184,13 @@ const std::vector<OptionSpec> kRunOptions = {
     {"--output-dir", "DIR", "a folder", "where NAME.INC goes (default: the current folder)",
      [](CliOptions& o, Spec, Value v) { o.outputDir = std::string(v); }},
     FormatOption(),
+    {"--threads", "N", "a whole number from 1 to " + std::to_string(kMostThreads),
+     "threads that write the file (default: one for each core the program may run on; never more than those)",
+     [](CliOptions& o, Spec s, Value v) {
+         const std::optional<std::uint32_t> threads = ParseCount(v);
+         if (!threads || *threads < 1 || *threads > kMostThreads) Reject(s, v);
+         o.threads = *threads;
+     }},
     {"--render", "FILE.png", "a picture file",
      "also render the final dome with POV-Ray into FILE.png, in the window's Render scene",
      [](CliOptions& o, Spec s, Value v) { o.render = PathOf(s, v); }},

@@ -38,6 +38,7 @@ struct CliOptions {
     std::optional<std::filesystem::path> save;    // parameter file written from the final values
     bool noInclude = false;
     FaceFormat format = FaceFormat::Union;
+    unsigned threads = 0;  // the write's; 0: every core the process may run on
     // A picture of the final dome by POV-Ray, in the window's Render scene.
     std::optional<std::filesystem::path> render;
     std::optional<RenderSize> renderSize;  // none: kDefaultPictureSize

@@ -70,6 +70,7 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
     WriteOptions include;
     include.folder = options.outputDir;
+    include.threads = options.threads;
     include.progress = [&progressLine](std::uint64_t done, std::uint64_t total) {
         progressLine.Show(done, total);
         return true;

@@ -1,6 +1,7 @@
 #include "formats/threemf_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -28,18 +29,12 @@ namespace {
 // deflater of their own, element_deflate.h): its fastest.
 constexpr int kLevel = 1;
 // Elements (vertices, triangles) a run: some 180 kB of XML, long enough for
-// deflate (0.2% larger than runs of 8192), short enough for the ring of
-// runs to stay a few megabytes.
+// deflate (0.2% larger than runs of 8192), short enough for the window of
+// runs in flight to stay a few megabytes.
 constexpr std::size_t kElementsPerRun = 4096;
-// Elements a built piece holds: two runs. A build worker can run ahead of
-// the thread that takes the pieces by the few it owns; with pieces of one
-// run, those held less than a chunk of the solid, and the workers of later
-// chunks stood waiting for them back while the oldest chunk was built.
+// Elements a built piece holds: two runs, so that a chunk of the solid
+// fills only a few pieces.
 constexpr std::size_t kElementsPerPiece = 2 * kElementsPerRun;
-// Threads when the caller leaves the choice. Measured on a million cells,
-// 15 cores: 10 helpers 9% faster than 8, and 12 no faster than 8 (with
-// the four builders, the cores are then all taken).
-constexpr unsigned kMostThreads = 10;
 
 // Where a run's bytes go: the package, or ahead of it (the triangles).
 enum Lane { kPackage, kAhead };
@@ -264,16 +259,17 @@ void CheckIndices(const PrintJob& job) {
                                " triangles is more than 3MF's 32-bit indices hold");
 }
 
-// As many helpers as threads: the thread that takes the built pieces only
-// queues their runs. One thread makes them itself.
-unsigned Helpers(unsigned threads) {
-    if (threads == 0) threads = std::min(UsableCores(), kMostThreads);
-    return threads > 1 ? threads : 0;
+// The package's parts in their order, the model's content at most
+// `modelBound` bytes: what the package is made of and what its room is
+// counted from.
+std::array<ZipPart, 3> PackageParts(std::uint64_t modelBound) {
+    return {ZipPart{kContentTypesPart, DeflatedBound(kContentTypes.size(), 1)},
+            ZipPart{kRelationshipsPart, DeflatedBound(kRelationships.size(), 1)}, ZipPart{kModelPart, modelBound}};
 }
 
 // The package into `out`; returns the triangles.
-std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& out, PrintReport& report,
-                           unsigned helpers) {
+std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& out,
+                           PrintReport& report) {
     CheckIndices(job);
     // An object without a triangle is not a valid 3MF object: left out.
     const bool face = job.face() && job.faceTally().triangles > 0;
@@ -289,14 +285,15 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
     const std::uint64_t modelBound =
         ModelPartBound((face ? job.faceTally().vertices : 0) + (wire ? job.wireTally().vertices : 0),
                        (face ? job.faceTally().triangles : 0) + (wire ? job.wireTally().triangles : 0), id.size());
-    zip.Begin(kModelPart, modelBound);
+    zip.Begin(kModelPart, PackageParts(modelBound).back().mostBytes);
 
     // The triangles of the object being written, deflated: written ahead
     // into the file past the room its vertices can take, and moved down
     // after them once they are all in (threemf_spool.h).
     std::uint64_t ahead = 0;
     DeflatedRun aheadRun;
-    RunPipeline pipeline(helpers, kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
+    // The runs are made on the build's threads, beside its chunks.
+    RunPipeline pipeline(job.threads(), kLevel, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
         if (lane == kPackage) {
             zip.Write(deflated, run);
         } else {
@@ -351,10 +348,7 @@ std::uint64_t WritePackage(PrintJob& job, const std::string& id, OrderedSink& si
 
 ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, std::uint64_t idBytes) {
     ThreeMfRoom room;
-    const std::uint64_t names = kContentTypesPart.size() + kRelationshipsPart.size() + kModelPart.size();
-    const WideBytes package = WideBytes{ZipFramingBound(3, names)} + DeflatedBound(kContentTypes.size(), 1) +
-                              DeflatedBound(kRelationships.size(), 1) + ModelPartBound(vertices, triangles, idBytes);
-    room.package = Clamped(package);
+    room.package = ZipPackageBound(PackageParts(ModelPartBound(vertices, triangles, idBytes)));
     const WideBytes triangleText =
         WideBytes{triangles} * kMostTriangleBytes + kMostObjects * (kVerticesEnd.size() + kObjectEnd.size());
     room.scratch = DeflatedBound(Clamped(triangleText), triangles / kElementsPerRun + kMostObjects * 3);
@@ -363,11 +357,7 @@ ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, st
 
 PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
                          const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf, FitsThreeMf,
-                          [helpers = Helpers(options.threads)](PrintJob& job, const std::string& id, OrderedSink& sink,
-                                                               ByteSink& file, PrintReport& report) {
-                              return WritePackage(job, id, sink, file, report, helpers);
-                          });
+    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf, FitsThreeMf, WritePackage);
 }
 
 PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {

@@ -23,8 +23,9 @@ struct WriteOptions {
     // result cancels the write, which then leaves the previous file alone.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
     // Threads that format the cells, the caller's included (1: the caller's
-    // alone); 0 lets the writer choose by the grid and the machine. The
-    // bytes written never depend on it.
+    // alone); 0 asks for one per core the process may run on, and no count
+    // goes past those cores (parallel/threads.h). The bytes written never
+    // depend on it.
     unsigned threads = 0;
     // Where the bytes go instead of a file, when set (memory, say): the
     // same bytes as the file's, and no file made, no room asked for.

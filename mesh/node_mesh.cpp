@@ -523,11 +523,6 @@ MeshCounts WalkNodeMesh(const CDomeShape& shape, const NodeGrid& grid, VertexSha
 
 namespace {
 
-// Each list of a file is a walk of the grid of its own, its nodes evaluated
-// again: they take more threads than the union's cells before the disk is
-// the limit.
-constexpr unsigned kMostPieceThreads = 8;
-
 // One thread's walker of pieces, and its visitor.
 class PieceFormatter : public CellFormatter {
 public:
@@ -572,7 +567,7 @@ MeshPieces::MeshPieces(const CDomeShape& shape, const NodeGrid& grid, VertexShar
       m_sharing(sharing),
       m_normals(normals),
       m_writable(writable),
-      m_plan(PlanChunks(grid.columns, (std::size_t{grid.rows} + 1) * bytesPerNode, threads, kMostPieceThreads)),
+      m_plan(PlanChunks(grid.columns, (std::size_t{grid.rows} + 1) * bytesPerNode, threads)),
       m_tables(std::make_unique<RowTables>(shape, grid, normals)),
       m_walks(std::max(walks, 1u)) {
     MeshParts parts;

@@ -1,16 +1,15 @@
 #include "mesh/print_job.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
-#include "compat/thread.h"
+#include "parallel/ordered_pipeline.h"
+#include "parallel/threads.h"
+
 namespace cupolith {
 
 namespace {
@@ -82,19 +81,48 @@ private:
     std::uint64_t m_cellsPerColumn;
 };
 
+// What the chunks of a build in flight may hold between them: their nodes
+// and their pieces.
+constexpr std::uint64_t kBytesInFlight = std::uint64_t{32} << 20;
+// The most a format's pieces hold per triangle: an STL facet.
+constexpr std::uint64_t kPieceBytesPerTriangle = 50;
+// Chunks a count keeps in flight per thread: a count's are small, and a
+// slow chunk holds up the threads only once they all wait for its turn.
+constexpr std::size_t kCountsPerThread = 8;
+
+// How a build runs: on `threads` threads, `window` chunks in flight.
+struct BuildPlan {
+    unsigned threads;
+    std::size_t window;
+};
+
+// As many chunks in flight as fit in kBytesInFlight, at most two a thread
+// and at least two; a chunk that alone takes more (columns taller than many
+// thousand rows) is built on the caller's thread alone, each of its pieces
+// taken as soon as it is full.
+BuildPlan PlanBuild(unsigned threads, const ChunkCut& cut, std::uint32_t rows, std::uint64_t mostTriangles) {
+    const unsigned count = WriteThreads(threads);
+    const std::uint64_t nodes = (std::uint64_t{cut.perChunk()} + 1) * (std::uint64_t{rows} + 1) * sizeof(PrintNode);
+    const std::uint64_t fit = kBytesInFlight / (nodes + mostTriangles * kPieceBytesPerTriangle);
+    if (count == 1 || fit == 0) return {1, 1};
+    return {count, static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 2, 2 * std::uint64_t{count}))};
+}
+
 // Every chunk of the grid's columns: its nodes evaluated and `build` run
-// on the pipeline's workers, its result then to `retire` on the writing
+// on the pipeline's threads, its result then to `retire` on the caller's
 // thread, in the order of the chunks, and its cells counted done in
 // `progress` there. `start` gives each chunk's first vertex, on the
 // caller's thread and in order too.
+// `mostTriangles`, the most one chunk gives, bounds the chunks in flight.
 template <class Result>
-void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, PieceConsumer* consumer,
-               OrderedSink& progress, const std::function<std::uint64_t(std::uint32_t index)>& start,
+void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, std::uint64_t mostTriangles,
+               PieceConsumer* consumer, OrderedSink& progress,
+               const std::function<std::uint64_t(std::uint32_t index)>& start,
                const std::function<Result(const ColumnChunk&, std::uint64_t start, PieceStream&)>& build,
                const std::function<void(const ColumnChunk&, const Result&)>& retire) {
     const ChunkCut cut(nodes, cellsPerChunk);
-    const std::size_t height = std::size_t{nodes.rows()} + 1;
-    PiecePipeline pipeline(threads, consumer, (std::size_t{cut.perChunk()} + 1) * height * sizeof(PrintNode));
+    const BuildPlan plan = PlanBuild(threads, cut, nodes.rows(), mostTriangles);
+    PiecePipeline pipeline(plan.threads, consumer, plan.window);
     for (std::uint32_t index = 0; index < cut.chunks(); ++index) {
         std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
         auto result = std::make_shared<Result>();
@@ -113,65 +141,48 @@ void EachChunk(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned th
 }
 
 // Every chunk of the grid's columns counted on `threads` threads, the
-// caller's among them, each taking the next chunk left: a count hands no
-// pieces on, so a thread never waits for a chunk's turn to be written, nor
-// for a chunk to be handed to it. Each result goes to `retire` in the
-// order of the chunks, and its cells to `progress`, as soon as every chunk
-// before it is counted; a count made again counts no cells, but still asks
-// the progress. `start` as for EachChunk.
+// caller's among them. Each result goes to `retire` in the order of the
+// chunks, and its cells to `progress`, on the caller's thread; a count made
+// again counts no cells, but still asks the progress. `start` as for
+// EachChunk.
 template <class Result>
 void CountChunks(const PrintNodes& nodes, std::uint32_t cellsPerChunk, unsigned threads, OrderedSink& progress,
                  bool countCells, const std::function<std::uint64_t(std::uint32_t index)>& start,
                  const std::function<Result(const ColumnChunk&, std::uint64_t start)>& count,
                  const std::function<void(const Result&)>& retire) {
-    const ChunkCut cut(nodes, cellsPerChunk);
-    const std::uint32_t chunks = cut.chunks();
-    std::vector<std::uint64_t> starts(chunks);
-    for (std::uint32_t index = 0; index < chunks; ++index) starts[index] = start(index);
-
-    std::vector<Result> results(chunks);
-    std::vector<char> counted(chunks, 0);
-    std::atomic<std::uint32_t> next{0};
-    std::atomic<bool> stop{false};
-    std::mutex mutex;  // guards counted, retired and failure, and orders the retires
-    std::uint32_t retired = 0;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        std::vector<PrintNode> buffer;  // one a thread, its room kept from chunk to chunk
-        try {
-            for (std::uint32_t index; !stop && (index = next++) < chunks;) {
-                const std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
-                chunk->nodes = std::move(buffer);
-                nodes.Fill(*chunk);
-                results[index] = count(*chunk, starts[index]);
-                buffer = std::move(chunk->nodes);
-                std::lock_guard lock(mutex);
-                counted[index] = 1;
-                for (; retired < chunks && counted[retired]; ++retired) {
-                    retire(results[retired]);
-                    if (countCells)
-                        progress.CellsDone(cut.Cells(retired));
-                    else
-                        progress.StillWriting();
-                }
-            }
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            if (!failure) failure = std::current_exception();
-            stop = true;
-        }
+    struct Counted {
+        std::uint32_t index = 0;
+        std::uint64_t start = 0;
+        Result result{};
     };
-    {
-        std::vector<JoiningThread> helpers;
-        try {
-            for (unsigned k = 1; k < std::min(threads, chunks); ++k) helpers.emplace_back(work);
-        } catch (...) {
-            stop = true;  // the threads made stop at their next chunk, and are joined
-            throw;
-        }
-        work();
+    const ChunkCut cut(nodes, cellsPerChunk);
+    threads = WriteThreads(threads);
+    // One node buffer a thread, its room kept from chunk to chunk.
+    std::vector<std::vector<PrintNode>> buffers(threads);
+    OrderedPipeline<Counted> pipeline(
+        threads, kCountsPerThread * threads,
+        [&](Counted& counted, unsigned thread) {
+            const std::uint32_t index = counted.index;
+            const std::shared_ptr<ColumnChunk> chunk = nodes.Chunk(index, cut.First(index), cut.Columns(index));
+            chunk->nodes = std::move(buffers[thread]);
+            nodes.Fill(*chunk);
+            counted.result = count(*chunk, counted.start);
+            buffers[thread] = std::move(chunk->nodes);
+        },
+        [&](Counted& counted) {
+            retire(counted.result);
+            if (countCells)
+                progress.CellsDone(cut.Cells(counted.index));
+            else
+                progress.StillWriting();
+        });
+    for (std::uint32_t index = 0; index < cut.chunks(); ++index) {
+        Counted& counted = pipeline.Next();
+        counted.index = index;
+        counted.start = start(index);
+        pipeline.Submit();
     }
-    if (failure) std::rethrow_exception(failure);
+    pipeline.Finish();
 }
 
 // Where each chunk's vertices begin, from the count, for the build.
@@ -226,11 +237,7 @@ bool EveryNodeHeld(const MeshTally& tally, const HeldNodes& held) {
 }  // namespace
 
 PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads, NumberRule holds)
-    : m_shape(shape),
-      m_settings(settings),
-      m_threads(BuildThreads(threads)),
-      m_countThreads(CountThreads(threads)),
-      m_holds(holds) {
+    : m_shape(shape), m_settings(settings), m_threads(WriteThreads(threads)), m_holds(holds) {
     if (shape.m_Face != 0) {
         const FaceGrid grid = FaceGridOf(shape);
         if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
@@ -273,9 +280,10 @@ void PrintJob::CountFace(bool first) {
     m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
     m_faceTally = MeshTally{};
     m_faceStarts.clear();
+    m_faceMostTriangles = 0;
     const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
     CountChunks<ChunkCount>(
-        nodes, kSolidCellsPerChunk, m_countThreads, *m_progress, first,
+        nodes, kSolidCellsPerChunk, m_threads, *m_progress, first,
         // Any start counts alike; this one, as many vertices as the
         // columns before could have, numbers the column before the
         // chunk from 0 up.
@@ -292,6 +300,7 @@ void PrintJob::CountFace(bool first) {
         },
         [this](const ChunkCount& count) {
             m_faceStarts.push_back(m_faceTally.vertices);
+            m_faceMostTriangles = std::max(m_faceMostTriangles, count.tally.triangles);
             Add(m_faceTally, count);
         });
 }
@@ -304,9 +313,9 @@ void PrintJob::CountWire(bool first) {
     m_lattice = std::make_unique<LatticeMesh>(layout);
     m_wireTally = MeshTally{};
     m_wireStarts.clear();
+    m_wireMostTriangles = 0;
     CountChunks<ChunkCount>(
-        nodes, kLatticeCellsPerChunk, m_countThreads, *m_progress, first,
-        [](std::uint32_t) { return std::uint64_t{0}; },
+        nodes, kLatticeCellsPerChunk, m_threads, *m_progress, first, [](std::uint32_t) { return std::uint64_t{0}; },
         [this](const ColumnChunk& chunk, std::uint64_t) {
             ChunkCount count;
             const LatticeResult result = m_lattice->Build(chunk, nullptr, &count.tally);
@@ -317,6 +326,7 @@ void PrintJob::CountWire(bool first) {
         },
         [this](const ChunkCount& count) {
             m_wireStarts.push_back(m_wireTally.vertices);
+            m_wireMostTriangles = std::max(m_wireMostTriangles, count.tally.triangles);
             Add(m_wireTally, count);
         });
 }
@@ -326,7 +336,7 @@ SolidResult PrintJob::BuildFaceOn(unsigned threads, PieceConsumer& consumer) {
     const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true, m_faceHeld);
     SolidResult result;
     EachChunk<SolidResult>(
-        nodes, kSolidCellsPerChunk, threads, &consumer, *m_progress,
+        nodes, kSolidCellsPerChunk, threads, m_faceMostTriangles, &consumer, *m_progress,
         [this](std::uint32_t index) { return StartOf(m_faceStarts, index, "solid"); },
         [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
             ChunkSink sink(m_space, start, stream);
@@ -342,7 +352,7 @@ LatticeResult PrintJob::BuildWireOn(unsigned threads, PieceConsumer& consumer) {
     const PrintNodes nodes(m_shape, NodeGridOf(*m_wireGrid), false, m_wireHeld);
     LatticeResult result;
     EachChunk<LatticeResult>(
-        nodes, kLatticeCellsPerChunk, threads, &consumer, *m_progress,
+        nodes, kLatticeCellsPerChunk, threads, m_wireMostTriangles, &consumer, *m_progress,
         [this](std::uint32_t index) { return StartOf(m_wireStarts, index, "lattice"); },
         [this](const ColumnChunk& chunk, std::uint64_t start, PieceStream& stream) {
             ChunkSink sink(m_space, start, stream);

@@ -28,14 +28,15 @@ struct PrintSettings {
 // so that the nodes span the height asked for, the lowest on z = 0).
 // Each mesh takes two walks over its nodes: one to count, one to build.
 // Both cut the columns into chunks whose nodes the job's threads evaluate
-// and build apart.
+// and build apart, and take them back in order on the caller's thread,
+// where the progress is counted.
 //
 // A format with a parallel build: after Count, BuildFace(consumer) and
 // BuildWire(consumer) fill the consumer's pieces (print_mesh.h) on worker
 // threads, a chunk of columns each, and hand them to its Take, one at a
-// time and in the mesh's order, on a writing thread (the caller's, with one
-// thread); they return once every piece is taken, and an exception from
-// Take stops the build and leaves BuildFace or BuildWire. Each mesh numbers
+// time and in the mesh's order, on the caller's thread; they return once
+// every piece is taken, and an exception from Take stops the build and
+// leaves BuildFace or BuildWire. Each mesh numbers
 // its vertices from 0, as one pass over the mesh would, and a triangle may
 // use vertices of earlier pieces, never of later ones. A format that lists
 // the vertices before the triangles keeps the two apart in its pieces.
@@ -45,6 +46,11 @@ public:
     // `threads` as WriteOptions::threads; `holds` the format's numbers
     // (none: every writable node is written).
     PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads = 1, NumberRule holds = nullptr);
+
+    // The threads of the walks, the caller's included, as the thread policy
+    // makes them of the request; what else the write runs beside the build
+    // (the 3MF's deflate) runs on the same.
+    unsigned threads() const { return m_threads; }
 
     // The cells of both walks, for the progress.
     std::uint64_t cells() const;
@@ -79,8 +85,7 @@ private:
 
     const CDomeShape& m_shape;
     PrintSettings m_settings;
-    unsigned m_threads;       // the build's
-    unsigned m_countThreads;  // the count's
+    unsigned m_threads;
     NumberRule m_holds;
     HeldNodes m_faceHeld;  // the nodes both walks of each mesh take
     HeldNodes m_wireHeld;
@@ -96,6 +101,10 @@ private:
     // whether its ends are apart.
     std::vector<std::uint64_t> m_faceStarts;
     std::vector<std::uint64_t> m_wireStarts;
+    // The most triangles one chunk gives, from the count: what the chunks
+    // of the build may keep in flight follows.
+    std::uint64_t m_faceMostTriangles = 0;
+    std::uint64_t m_wireMostTriangles = 0;
     PrintSpace m_space;
 };
 

@@ -7,8 +7,9 @@
 
 namespace cupolith {
 
+// Without oneTBB, one: the pipelines have no workers there.
 unsigned UsableCores() {
-#if CUPOLITH_ONE_THREAD
+#if !CUPOLITH_HAVE_TBB
     return 1;
 #else
     cpu_set_t set;
@@ -17,5 +18,12 @@ unsigned UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 #endif
 }
+
+unsigned ThreadsFor(unsigned requested, unsigned cores) {
+    cores = std::max(cores, 1u);
+    return requested == 0 ? cores : std::min(requested, cores);
+}
+
+unsigned WriteThreads(unsigned requested) { return ThreadsFor(requested, UsableCores()); }
 
 }  // namespace cupolith

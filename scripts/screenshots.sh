@@ -27,12 +27,17 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/config" "$work/runtime"
+# A screen with room for the whole window, which on a smaller one would
+# scroll with its preview below the controls.
+cat >"$work/screen.json" <<'JSON'
+{"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+JSON
 shoot() {
   local picture=$1
   shift
   (cd "$work" && env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI -u QT_STYLE_OVERRIDE \
       XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 CUPOLITH_SCREENSHOT="$folder/$picture" \
-      timeout 60 "$window" -platform offscreen -style Fusion "$@")
+      timeout 60 "$window" -platform "offscreen:configfile=$work/screen.json" -style Fusion "$@")
   echo "$folder/$picture"
 }
 

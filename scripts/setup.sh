@@ -13,6 +13,7 @@ run_packages=(
   povray povray-includes
   libtinygltf-dev libfmt-dev
   zlib1g-dev libisal-dev
+  libtbb-dev
 )
 # The tests: GoogleTest, the fuzzer's clang, the format check, an X server
 # to drive the window in, the readers the files are checked with, the

@@ -33,7 +33,7 @@ struct ChunkPlan {
     std::uint64_t cells;          // in the section, numbered from 0
     std::uint64_t cellsPerChunk;  // at least 1
     std::size_t bytesPerCell;     // a guess, to size the chunks' first buffers
-    unsigned threads;             // formatting threads, the caller's included
+    unsigned threads;             // formatting threads, the caller's included, as WriteThreads takes them
     // The units are grid cells, counted in the sink after each chunk; else
     // (vertices of a mesh, counted by their walk) the progress callback is
     // only asked.
@@ -43,24 +43,22 @@ struct ChunkPlan {
     std::function<std::uint64_t(std::uint64_t first, std::uint64_t count)> cellsOf = nullptr;
 };
 
-// Past this many formatting threads the disk is the limit for the union's
-// cells, the default of PlanChunks.
-inline constexpr unsigned kMostChunkThreads = 4;
-
 // The plan for a section of `cells` cells of about `bytesPerCell` bytes:
-// `threads` as asked, 1 being the caller's alone (0: as many as pay on this
-// machine, up to `most`).
-ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads,
-                     unsigned most = kMostChunkThreads);
+// `threads` as the thread policy makes them (parallel/threads.h), 1 being
+// the caller's alone; with 0, one thread for a section too small to pay for
+// another.
+ChunkPlan PlanChunks(std::uint64_t cells, std::size_t bytesPerCell, unsigned threads);
 
 // Formats every cell of the plan, in chunks, and writes the chunks to the
-// sink in order, counting the cells done after each. With more threads than
-// the caller's, a bounded ring of chunks sits between the formatters and
-// the file, so the memory used does not grow with the grid; the caller
-// writes, and formats too while the chunk it must write next is not ready.
-// `make` is called once per formatting thread, on the caller's thread. An
-// exception from a formatter, the file or the progress callback stops every
-// thread and leaves the call.
+// sink in order, counting the cells done after each. The chunks go through
+// an ordered pipeline (parallel/ordered_pipeline.h): formatted on the
+// plan's threads, a bounded window of them in flight, so the memory used
+// does not grow with the grid; written to the sink, and its progress
+// callback asked, on the caller's thread alone. `make` is called once per
+// formatting thread, on the caller's thread. An exception from a
+// formatter, the file or the progress callback stops every thread and
+// leaves the call; after a formatter's, the sink holds every chunk before
+// the one that failed, and none after it.
 void WriteChunks(OrderedSink& sink, const ChunkPlan& plan, const std::function<std::unique_ptr<CellFormatter>()>& make);
 
 }  // namespace cupolith

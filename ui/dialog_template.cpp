@@ -62,12 +62,22 @@ constexpr TemplateControl kMainDialog[] = {
     // The print formats' wall, on the second row of the Format group (which
     // ui/face_format_choice.cpp puts around it), off the Tab path.
     {-1, K::Label, "&Thickness", {150, 244, 36, 8}, "labelThickness"},
-    {1036, K::Field, "", {190, 242, 50, 12}, nullptr},
+    {1036, K::Field, "", {190, 242, 50, 12}, nullptr, TabPath::Off},
 };
 
 }  // namespace
 
 std::span<const TemplateControl> MainDialogTemplate() { return kMainDialog; }
+
+bool IsOnTabPath(const TemplateControl& entry) {
+    switch (entry.kind) {
+        case K::GroupBox:
+        case K::Label:
+        case K::Spin:
+        case K::WrappingSpin: return false;
+        default: return entry.tabPath == TabPath::On;
+    }
+}
 
 const char* ObjectNamePrefix(ControlKind kind) {
     switch (kind) {

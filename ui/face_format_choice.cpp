@@ -45,10 +45,8 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
     const DialogUnits units(font());
     const int grownBy = units.ToPixelsY(kWindowHeightUnits) - height();
     setFixedSize(width(), height() + grownBy);
-    // The preview keeps reaching down to the bottom margin.
-    if (m_Preview) m_Preview->resize(m_Preview->width(), m_Preview->height() + grownBy);
 
-    auto* group = new CGroupBox(QStringLiteral("Format"), this);
+    auto* group = new CGroupBox(QStringLiteral("Format"), ControlsPage());
     group->setObjectName(QStringLiteral("groupFormat"));
     group->setGeometry(units.ToPixels(kFaceFormatGroupRect));
     group->setToolTip(
@@ -62,15 +60,16 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         const QRect rect = units.ToPixels(FaceFormatButtonRect(entry.format));
         button->setGeometry(rect.x(), rect.y(), button->sizeHint().width(), rect.height());
         button->setChecked(entry.format == FaceFormat::Union);
-        button->setFocusPolicy(Qt::ClickFocus);
+        button->setFocusPolicy(Qt::StrongFocus);
     }
     // The wall of the print formats: the template's field, shown over the
-    // group, reached by Alt+T like the buttons by theirs.
+    // group, reached by Alt+T like the buttons by theirs, and by Tab from
+    // the checked one.
     QWidget* thickness = Control(1036);
-    auto* label = findChild<QLabel*>(QStringLiteral("labelThickness"), Qt::FindDirectChildrenOnly);
+    auto* label = ControlsPage()->findChild<QLabel*>(QStringLiteral("labelThickness"), Qt::FindDirectChildrenOnly);
     if (thickness && label) {
         label->setBuddy(thickness);
-        thickness->setFocusPolicy(Qt::ClickFocus);
+        thickness->setFocusPolicy(Qt::StrongFocus);
         thickness->setToolTip(
             QStringLiteral("The wall of the STL and 3MF solid, in dome units (the dome is about 1 high)"));
         label->raise();

@@ -2,10 +2,11 @@
 // template's controls, with one radio button per format of the table of
 // formats, labelled as the table says. It is not part of the template,
 // whose controls keep their places and tab order: the window grows to hold
-// it, and its buttons stay off the Tab key's path, so that the template's
-// chain (Shift+Tab from the first control reaches Save) is as it was. The
-// keyboard reaches them by the mnemonics of their labels (Alt+U for Union);
-// the formats for printing are on the second row.
+// it, and its buttons stay off the template's Tab path, so that its chain
+// (Shift+Tab from the first control reaches Save) keeps the template's. The
+// keyboard reaches them with F6, which moves on to the window's other
+// controls, and by the mnemonics of their labels (Alt+U for Union); the
+// formats for printing are on the second row.
 #pragma once
 
 #include <QString>

@@ -17,27 +17,18 @@
 #include "geometry/catalogue.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_template.h"
+#include "ui/drop_down_list.h"
 #include "ui/field_controls.h"
+#include "ui/focus_rings.h"
 #include "ui/group_box.h"
 #include "ui/left_text_check_box.h"
 #include "ui/spin_button.h"
 #include "ui/user_prompts.h"
+#include "ui/window_page.h"
 
 namespace cupolith {
 
 namespace {
-
-// Lists, fields, boxes and buttons take the focus with the Tab key, in the
-// template's order; labels, group boxes and spin buttons do not.
-bool TakesFocus(const TemplateControl& entry) {
-    switch (entry.kind) {
-        case ControlKind::GroupBox:
-        case ControlKind::Label:
-        case ControlKind::Spin:
-        case ControlKind::WrappingSpin: return false;
-        default: return true;
-    }
-}
 
 QString ObjectName(const TemplateControl& entry) {
     if (entry.id < 0) return QString::fromLatin1(entry.name);
@@ -56,7 +47,7 @@ void PlaceList(QComboBox* list, const QRect& dropped, const DialogUnits& units) 
 QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
     const QString caption = QString::fromLatin1(entry.caption);
     switch (entry.kind) {
-        case ControlKind::List: return new QComboBox(parent);
+        case ControlKind::List: return new CDropDownList(parent);
         case ControlKind::GroupBox: return new CGroupBox(caption, parent);
         case ControlKind::Label: return new QLabel(caption, parent);
         case ControlKind::Field: return new QLineEdit(parent);
@@ -85,13 +76,16 @@ CGeneratorDlg::CGeneratorDlg(UserPrompts& prompts, QWidget* parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     QIcon icon(QStringLiteral(":/cupolith/icon-32.png"));
-    icon.addFile(QStringLiteral(":/cupolith/icon-256.png"));
+    for (const char* size : {"16", "24", "256"}) icon.addFile(QStringLiteral(":/cupolith/icon-%1.png").arg(size));
     setWindowIcon(icon);
+    m_Page = CreateWindowPage(*this);
     CreateControls();
     CreatePreview();
     SetTabOrder();
     CreateFaceFormatChoice();
     CreatePresetsButton();
+    NameControls();
+    SetUpFocusRings();
     AcceptFileDrops();
     ConnectHandlers();
     ConnectPreview();
@@ -108,9 +102,11 @@ CGeneratorDlg::~CGeneratorDlg() {
 
 QWidget* CGeneratorDlg::Control(int id) const {
     for (const TemplateControl& entry : MainDialogTemplate())
-        if (entry.id == id) return findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
+        if (entry.id == id) return m_Page->findChild<QWidget*>(ObjectName(entry), Qt::FindDirectChildrenOnly);
     return nullptr;
 }
+
+QWidget* CGeneratorDlg::ControlsPage() const { return m_Page; }
 
 void CGeneratorDlg::CreateControls() {
     const DialogUnits units(font());
@@ -121,13 +117,13 @@ void CGeneratorDlg::CreateControls() {
         const QRect rect = units.ToPixels(entry.rect);
         if (entry.kind == ControlKind::Spin || entry.kind == ControlKind::WrappingSpin) {
             // The spin sits inside its field's right edge, as tall as the field.
-            auto* spin = new CSpinButton(lastField, this);
+            auto* spin = new CSpinButton(lastField, m_Page);
             spin->setObjectName(ObjectName(entry));
             spin->SetWrapping(entry.kind == ControlKind::WrappingSpin);
             spin->AttachTo(lastField->geometry(), rect.width());
             continue;
         }
-        QWidget* control = CreateControl(entry, this);
+        QWidget* control = CreateControl(entry, m_Page);
         control->setObjectName(ObjectName(entry));
         control->setGeometry(rect);
         if (auto* list = qobject_cast<QComboBox*>(control)) PlaceList(list, rect, units);
@@ -153,7 +149,7 @@ QLineEdit* CGeneratorDlg::FieldControl(std::uint32_t CDomeShape::*member) const 
 // Each spin button steps the field it is attached to.
 CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
     const QWidget* control = Control(ControlOf(field));
-    for (CSpinButton* spin : findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
+    for (CSpinButton* spin : m_Page->findChildren<CSpinButton*>(Qt::FindDirectChildrenOnly))
         if (spin->Buddy() == control) return spin;
     return nullptr;
 }
@@ -161,7 +157,7 @@ CSpinButton* CGeneratorDlg::SpinOf(const DomeField& field) const {
 void CGeneratorDlg::SetTabOrder() {
     QWidget* previous = nullptr;
     for (const TemplateControl& entry : MainDialogTemplate()) {
-        if (!TakesFocus(entry)) continue;
+        if (!IsOnTabPath(entry)) continue;
         QWidget* control = Control(entry.id);
         control->setFocusPolicy(Qt::StrongFocus);
         if (previous) setTabOrder(previous, control);

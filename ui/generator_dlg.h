@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "formats/face_format.h"
 #include "geometry/dome_shape.h"
@@ -27,6 +28,8 @@ namespace cupolith {
 
 class CDataExchange;
 class CSpinButton;
+class CWindowPage;
+class FocusRings;
 class PreviewPane;
 class UserPrompts;
 
@@ -48,6 +51,9 @@ public:
 
     // The live preview right of the controls.
     PreviewPane* Preview() const { return m_Preview; }
+    // What holds the controls and the preview at their places, in the
+    // window's scroll area (ui/window_page.h).
+    QWidget* ControlsPage() const;
     // The record as Generate would write it from the fields as they read
     // now, read quietly: from the texts as they stand while the user types,
     // without a word to the user or a focus change; a text that does not
@@ -109,11 +115,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateControls();
     void SetTabOrder();
+    void NameControls();
+    void SetUpFocusRings();
+    int FocusRingOf(const QWidget& control) const;
     void ConnectHandlers();
     void OnInitDialog();
     void FillList(const DomeField& field);
@@ -184,15 +193,16 @@ private:
     CDomeShape m_Shape;
     int m_bReady = 0;
 
+    CWindowPage* m_Page = nullptr;
     PreviewPane* m_Preview = nullptr;
     // The last good value of each field, as the preview read it.
     CDomeShape m_PreviewFields;
-    QSize m_PreviewMargins;  // between the pane and the window's right and bottom edges
 
     AppSettings m_settings;
     QByteArray m_KeptValues;  // the parameter file of the last save, load or the start
     QString m_File;           // the file last saved or loaded; empty for none
     UndoHistory<WindowState> m_History;
+    std::unique_ptr<FocusRings> m_FocusRings;
 };
 
 }  // namespace cupolith

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QShortcut>
 #include <stdexcept>
 
@@ -19,6 +18,7 @@
 #include "ui/name_bytes.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/user_prompts.h"
+#include "ui/window_fit.h"
 
 namespace cupolith {
 
@@ -44,20 +44,11 @@ void CGeneratorDlg::SetUpDesktop() {
 // --- The window's size ------------------------------------------------------
 
 void CGeneratorDlg::AllowResizing() {
-    // The template's size is the least; the preview takes what is added.
-    setMinimumSize(size());
+    // The template's size is the least, or the screen's room when that is
+    // less (the page then scrolls); the preview takes what is added.
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const QRect pane = m_Preview->geometry();
-    m_PreviewMargins = QSize(width() - pane.right(), height() - pane.bottom());
+    new WindowFit(*this, size());
     setSizeGripEnabled(true);
-}
-
-void CGeneratorDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!m_Preview || !m_PreviewMargins.isValid()) return;
-    const QPoint corner = m_Preview->geometry().topLeft();
-    m_Preview->resize(width() - m_PreviewMargins.width() - corner.x() + 1,
-                      height() - m_PreviewMargins.height() - corner.y() + 1);
 }
 
 void CGeneratorDlg::done(int result) {

@@ -45,13 +45,13 @@ void CGeneratorDlg::OpenPreset(const QString& name) {
 }
 
 void CGeneratorDlg::CreatePresetsButton() {
-    auto* button = new QPushButton(QStringLiteral("Pr&esets"), this);
+    auto* button = new QPushButton(QStringLiteral("Pr&esets"), ControlsPage());
     button->setObjectName(QStringLiteral("buttonPresets"));
     button->setGeometry(DialogUnits(font()).ToPixels(kPresetsButtonRect));
     button->setAutoDefault(false);
-    // Off the Tab key's path, like the Format group: the template's chain
-    // stays as it was; Alt+E opens the list.
-    button->setFocusPolicy(Qt::ClickFocus);
+    // Off the template's Tab path, like the Format group, which keeps the
+    // template's order; F6 reaches it, Alt+E opens the list.
+    button->setFocusPolicy(Qt::StrongFocus);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("menuPresets"));
     for (const Preset& preset : ListPresets()) {

@@ -15,6 +15,7 @@
 #include "ui/generator_dlg.h"
 #include "ui/preview/preview_pane.h"
 #include "ui/user_prompts.h"
+#include "ui/window_page.h"
 
 namespace cupolith {
 
@@ -40,13 +41,11 @@ void SavePreviewPicture(QWidget* owner, UserPrompts& prompts, const PreviewPane&
 void CGeneratorDlg::CreatePreview() {
     const DialogUnits units(font());
     // The window grows to the right by the pane; the controls keep their
-    // places and the height they gave the window.
+    // places and the height they gave the window. The page places the pane.
     setFixedSize(units.ToPixelsX(kWindowWidthUnits), height());
-    m_Preview = new PreviewPane(this);
+    m_Preview = new PreviewPane(m_Page);
     m_Preview->setObjectName(QStringLiteral("preview"));
-    QRect rect = units.ToPixels(kPreviewPaneRect);
-    rect.setBottom(height() - 1 - units.ToPixelsY(kPreviewMarginUnits));
-    m_Preview->setGeometry(rect);
+    m_Page->SetPreview(m_Preview);
 
     auto* povray = new QPushButton(QStringLiteral("&POV-Ray..."), m_Preview);
     povray->setObjectName(QStringLiteral("povrayButton"));
@@ -59,9 +58,9 @@ void CGeneratorDlg::CreatePreview() {
     connect(m_Preview, &PreviewPane::savePictureRequested, this,
             [this] { SavePreviewPicture(this, m_prompts, *m_Preview); });
     // Not even a click on the pane takes the focus from the field the user
-    // is typing into, and Enter there keeps running Generate.
+    // is typing into, and Enter there keeps running Generate; its buttons
+    // take the focus from the keyboard only (ui/preview/preview_pane.h).
     m_Preview->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* child : m_Preview->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
     m_Preview->SetPovrayPath(QString::fromStdString(PovrayFromEnvironment()));
 }
 

@@ -9,6 +9,8 @@ CLeftTextCheckBox::CLeftTextCheckBox(const QString& text, QWidget* parent) : QCh
     // Right to left puts the box at the right edge; the painting below keeps
     // the text itself where a reader of left-to-right text expects it.
     setLayoutDirection(Qt::RightToLeft);
+    // A screen reader says the text, not the blanks that pad it.
+    setAccessibleName(text.trimmed().remove(QLatin1Char('&')));
 }
 
 void CLeftTextCheckBox::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 // -style...) work too.
 #include <QApplication>
 
+#include "ui/display_check.h"
 #include "ui/generator_app.h"
 #include "ui/window_command_line.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(CUPOLITH_VERSION));
     QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
     AnswerHelpAndVersion(argc, argv);
+    RefuseWithoutDisplay(argc, argv);
     QApplication application(argc, argv);
     CGeneratorApp app;
     app.InitInstance(FileToOpen(application));

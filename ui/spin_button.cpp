@@ -1,5 +1,6 @@
 #include "ui/spin_button.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,11 +14,58 @@
 namespace cupolith {
 
 namespace {
+
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 60;
+
+// What a screen reader is told of a spin button.
+class SpinButtonAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SpinButtonAccessible(CSpinButton* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Named as its field, unless it has a name of its own.
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Spin()->Buddy()))
+                return field->text(QAccessible::Name);
+        }
+        if (kind == QAccessible::Value) return QString::number(Spin()->Position());
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& action) override {
+        if (action == increaseAction()) Spin()->Step(1);
+        if (action == decreaseAction()) Spin()->Step(-1);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QVariant currentValue() const override { return Spin()->Position(); }
+    // The number is typed into the field; the spin button only steps it.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return Spin()->Maximum(); }
+    QVariant minimumValue() const override { return Spin()->Minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    CSpinButton* Spin() const { return static_cast<CSpinButton*>(widget()); }
+};
+
+QAccessibleInterface* SpinButtonAccessibleFactory(const QString&, QObject* object) {
+    auto* spin = qobject_cast<CSpinButton*>(object);
+    return spin ? new SpinButtonAccessible(spin) : nullptr;
+}
+
 }  // namespace
 
 CSpinButton::CSpinButton(QLineEdit* buddy, QWidget* parent) : QWidget(parent), m_buddy(buddy) {
+    static const bool accessible = (QAccessible::installFactory(SpinButtonAccessibleFactory), true);
+    (void)accessible;
     setFocusPolicy(Qt::NoFocus);
     m_buddy->installEventFilter(this);
     connect(&m_repeat, &QTimer::timeout, this, &CSpinButton::Repeat);
@@ -29,11 +77,14 @@ void CSpinButton::SetRange(std::uint32_t min, std::uint32_t max) {
     m_position = qBound(m_min, m_position, m_max);
 }
 
+std::uint32_t CSpinButton::Position() const {
+    const auto shown = ParseCount(m_buddy->text().toStdString());
+    return shown ? qBound(m_min, *shown, m_max) : m_position;
+}
+
 bool CSpinButton::Step(int direction) {
     if (m_mayStep && !m_mayStep()) return false;
-    // The field's number when it shows one in range, else the last position.
-    const auto shown = ParseCount(m_buddy->text().toStdString());
-    std::uint32_t current = shown ? qBound(m_min, *shown, m_max) : m_position;
+    const std::uint32_t current = Position();
     std::uint32_t next = current;
     if (direction > 0) {
         if (current < m_max)

@@ -2,7 +2,9 @@
 // step starts from the number the field shows, asks first whether it may
 // happen (so that the window can refuse it), and writes the new value into
 // the field as text, which counts as a change of the field. The up and down
-// arrow keys in the field step it too.
+// arrow keys in the field step it too. Screen readers see a spin button
+// named as its field is, with the number a step starts from as its value
+// and the two steps as its actions.
 #pragma once
 
 #include <QTimer>
@@ -25,6 +27,9 @@ public:
     QLineEdit* Buddy() const { return m_buddy; }
     std::uint32_t Minimum() const { return m_min; }
     std::uint32_t Maximum() const { return m_max; }
+    // Where a step starts: the field's number, kept within the range, or
+    // the last position when the field shows none.
+    std::uint32_t Position() const;
 
     // Asked before every step; false refuses it, leaving field and position.
     void SetStepFilter(std::function<bool()> mayStep) { m_mayStep = std::move(mayStep); }

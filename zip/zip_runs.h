@@ -1,35 +1,30 @@
-// Runs of a ZIP entry's text made and deflated on helper threads, as pigz
-// does, so that compression keeps up with the disk: each run is formatted
-// and deflated on its own by whichever helper takes it, then handed on in
-// the order the runs were queued. A bounded ring of runs sits between the
-// caller and the helpers, so the memory used does not grow with the entry;
-// while it is full, the caller waits.
+// Runs of a ZIP entry's text made and deflated in parallel, as pigz does,
+// so that compression keeps up with the disk: each run is formatted and
+// deflated on its own by whichever thread takes it, then handed on in the
+// order the runs were queued. The runs go through an ordered pipeline
+// (parallel/ordered_pipeline.h): a bounded window of them in flight, so the
+// memory used does not grow with the entry; while it is full, the caller
+// delivers the oldest run first, making runs itself while that one is not
+// ready.
 //
 // Each run names a lane (where its bytes go: the file, or ahead in it); the
 // deliveries of every lane come in one order, that of the queue.
 //
-// Preconditions: one thread at a time queues and drains (the caller's, or
-// one it hands the queue to and whose end it waits for); a run's Make
-// reads only what nobody changes until the run is delivered; Deliver is
-// called for one run at a time, in order, on whichever helper finds the
-// run next in turn (the caller's thread inside Queue when there are none),
-// the calls handed from thread to thread under the pipeline's lock; what
-// it writes to is left alone by the caller's own code until Drain()
-// returns. The bytes
-// delivered never depend on the number of helpers.
+// Preconditions: one thread (the caller's) queues, drains and destroys; a
+// run's Make reads only what nobody changes until the run is delivered;
+// Deliver is called on the caller's thread, inside Queue or Drain, one run
+// at a time and in order. The bytes delivered never depend on the number
+// of threads.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "parallel/ordered_pipeline.h"
 #include "zip/element_deflate.h"
 #include "zip/zip_stream.h"
 
@@ -51,30 +46,30 @@ public:
     using Make = std::function<void(RunText& run)>;
     using Deliver = std::function<void(int lane, std::string_view deflated, const DeflatedRun& run)>;
 
-    // `helpers` threads that make and deflate the runs at `level`, the
-    // caller's only queueing them (0: everything on the caller's thread).
-    RunPipeline(unsigned helpers, int level, Deliver deliver);
-    // Stops the helpers once their runs under way are done; runs not begun
-    // are dropped.
+    // `threads` that make and deflate the runs at `level`, the caller's
+    // included, as the thread policy takes them (parallel/threads.h); with
+    // one, each run is made and delivered as it is queued.
+    RunPipeline(unsigned threads, int level, Deliver deliver);
+    // Runs not yet delivered are dropped; those under way are waited for.
     ~RunPipeline();
     RunPipeline(const RunPipeline&) = delete;
     RunPipeline& operator=(const RunPipeline&) = delete;
 
-    // Waits while the ring is full. A failure of an earlier run (its Make
-    // or its Deliver threw) is thrown here, or by Drain.
+    // With the window full, delivers the oldest run first. A failure of an
+    // earlier run (its Make or its Deliver threw) is thrown here, or by
+    // Drain.
     void Queue(int lane, Make make);
     // Returns once every run queued is delivered.
     void Drain();
 
 private:
-    struct Slot {
+    struct Run {
         int lane = 0;
         Make make;
         std::string deflated;
         DeflatedRun run;
-        bool made = false;           // deflated, waiting for its turn to be delivered
-        std::exception_ptr failure;  // why it could not be made
     };
+    // A thread's scratch: its deflaters and the text of its run.
     struct Helper {
         RunDeflater deflater;
         ElementDeflater elementDeflater;
@@ -82,34 +77,11 @@ private:
         explicit Helper(int level) : deflater(level) {}
     };
 
-    void Work(Helper& helper);
-    // Makes the next run not begun and delivers it in its turn; called and
-    // left with the lock held.
-    void TakeAndDeliver(Helper& helper, std::unique_lock<std::mutex>& lock);
-    // Delivers the made runs that are next in order; called and left with
-    // the lock held.
-    void DeliverReady(std::unique_lock<std::mutex>& lock);
-    void Produce(Helper& helper, Slot& slot);
-    void ThrowIfFailed();
+    void Produce(Helper& helper, Run& run);
 
     Deliver m_deliver;
-    std::vector<Slot> m_ring;
-    std::vector<std::unique_ptr<Helper>> m_helpers;
-    std::unique_ptr<Helper> m_own;  // the caller's, without helpers
-    std::vector<std::thread> m_threads;
-
-    std::mutex m_mutex;
-    // Each waiter waits on its own: with many helpers, waking them all at
-    // every change kept the caller, whose thread sets the pace, waiting for
-    // the lock.
-    std::condition_variable m_work;  // the helpers': a run to make, or the end
-    std::condition_variable m_room;  // the caller's: a run delivered, or a failure
-    std::uint64_t m_queued = 0;      // runs queued
-    std::uint64_t m_taken = 0;       // runs a helper has begun
-    std::uint64_t m_delivered = 0;   // runs handed on
-    bool m_delivering = false;       // a thread is delivering runs
-    bool m_stop = false;
-    std::exception_ptr m_failure;
+    std::vector<std::unique_ptr<Helper>> m_helpers;  // by thread number
+    std::unique_ptr<OrderedPipeline<Run>> m_runs;    // last: its end waits for the runs being made
 };
 
 }  // namespace cupolith

@@ -132,6 +132,16 @@ std::uint64_t ZipFramingBound(std::uint64_t entries, std::uint64_t nameBytes) {
     return Clamped(WideBytes{entries} * perEntry + WideBytes{nameBytes} * 2 + kEndBytes);
 }
 
+std::uint64_t ZipPackageBound(std::span<const ZipPart> parts) {
+    WideBytes contents = 0;
+    std::uint64_t names = 0;
+    for (const ZipPart& part : parts) {
+        contents += part.mostBytes;
+        names += part.name.size();
+    }
+    return Clamped(WideBytes{ZipFramingBound(parts.size(), names)} + contents);
+}
+
 #if CUPOLITH_HAVE_ISAL
 // ISA-L's igzip, not zlib, deflates the runs: at level 1 it deflates the
 // model's XML some three times as fast a core (about 300 MB/s against 100

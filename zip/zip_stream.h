@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,16 @@ std::string EmptyBlocks(std::uint64_t bytes);
 // final blocks, descriptors, the central directory and end records, ZIP64
 // ones included), with `nameBytes` bytes of names in all.
 std::uint64_t ZipFramingBound(std::uint64_t entries, std::uint64_t nameBytes);
+
+// A part of a package as its bound sees it: its name, and the most bytes
+// its content takes, raw and deflated alike (DeflatedBound).
+struct ZipPart {
+    std::string_view name;
+    std::uint64_t mostBytes;
+};
+// The most bytes a package of these parts takes: their contents and every
+// record around them. Saturates instead of wrapping.
+std::uint64_t ZipPackageBound(std::span<const ZipPart> parts);
 
 // One deflate stream (igzip's), used again run after run: each thread keeps
 // its own.

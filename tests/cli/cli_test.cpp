@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(Options, CliOptionTest,
                                                           SetGrid(s, 4, 4, 4, 20, 1);
                                                           s.m_Twist = 10;
                                                       },
+                                                      "Dome"},
+                                           OptionCase{"the threads change nothing in the file",
+                                                      {"--threads", "3", "--smooth", "--threads=1024"},
+                                                      [](CDomeShape& s) { s.m_Smooth = 1; },
                                                       "Dome"}),
                          [](const auto& info) {
                              std::string name = info.param.what;
@@ -194,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--window", "Sans "},
                 "--window accepts an index from 0 to 13 or a window label that --list shows, not \"Sans \""},
         BadCase{{"--sides"}, "--sides needs a value: a whole number from 3 to 150"},
+        BadCase{{"--threads", "0"}, "--threads accepts a whole number from 1 to 1024, not \"0\""},
+        BadCase{{"--threads", "1025"}, "--threads accepts a whole number from 1 to 1024, not \"1025\""},
+        BadCase{{"--threads=-1"}, "--threads accepts a whole number from 1 to 1024, not \"-1\""},
+        BadCase{{"--threads"}, "--threads needs a value: a whole number from 1 to 1024"},
         BadCase{{"--name"}, "--name needs a value: any text"}, BadCase{{"--smooth=1"}, "--smooth takes no value"},
         BadCase{{"--frobnicate"}, "unknown option \"--frobnicate\"; --help lists the options"},
         BadCase{{"-s", "5"}, "unexpected argument \"-s\"; --help lists the options"},

@@ -154,7 +154,7 @@ TEST_F(FormatChoice, EveryFormatOfTheTableHasItsButton) {
         EXPECT_EQ(button->text(), Latin1(entry.label));
         EXPECT_EQ(button->parentWidget(), group);
         EXPECT_TRUE(button->isVisible());
-        EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus);
+        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
         EXPECT_EQ(button->isChecked(), entry.format == FaceFormat::Union);
         EXPECT_TRUE(group->rect().contains(button->geometry()));
         // The formats for printing below those for showing.

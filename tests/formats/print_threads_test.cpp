@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "formats/dome_writer.h"
@@ -101,15 +102,18 @@ TEST(PrintThreads, ACancelStopsEveryThreadAndKeepsTheOldFile) {
 }
 
 // The count's threads and the build's report their cells one at a time and
-// in order: the progress only rises, and ends at the total.
+// in order, on the caller's thread (a window's progress bar lives there):
+// the progress only rises, and ends at the total.
 TEST(PrintThreads, TheProgressRisesToTheTotalOnEveryThreadCount) {
     CDomeShape shape = MakePrintShape(ManyChunks());
+    const std::thread::id caller = std::this_thread::get_id();
     for (unsigned threads : {2u, 8u, 0u}) {
         SCOPED_TRACE(threads);
         TempFolder folder;
         std::vector<std::uint64_t> seen;
         std::uint64_t whole = 0;
         WriteWith(shape, folder, threads, [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
             seen.push_back(done);
             whole = total;
             return true;

@@ -38,7 +38,7 @@ TEST_F(PrintChoice, SecondRowOfTheGroupOffTheTabPath) {
         EXPECT_TRUE(group->rect().contains(Radio(k)->geometry())) << k;
         EXPECT_GT(Radio(k)->geometry().top(), Radio(0)->geometry().bottom()) << k;
         EXPECT_FALSE(Radio(k)->isChecked());
-        EXPECT_EQ(Radio(k)->focusPolicy(), Qt::ClickFocus);
+        EXPECT_EQ(Radio(k)->focusPolicy(), Qt::StrongFocus);
     }
     EXPECT_EQ(Radio(kStl)->text(), "&STL");
     EXPECT_EQ(Radio(k3mf)->text(), "&3MF");
@@ -93,7 +93,7 @@ namespace {
 TEST_F(PrintChoice, TheThicknessFieldSetsTheWall) {
     ASSERT_NE(Field(1036), nullptr);
     EXPECT_EQ(Text(1036), "0.02");
-    EXPECT_EQ(Field(1036)->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(Field(1036)->focusPolicy(), Qt::StrongFocus);
     auto* group = Find<QGroupBox>(QStringLiteral("groupFormat"));
     EXPECT_TRUE(group->geometry().contains(Field(1036)->geometry()));
     TypeInto(1036, QStringLiteral("0.05"));

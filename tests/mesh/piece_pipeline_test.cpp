@@ -1,7 +1,7 @@
 // The hand-over between the threads of a print build: chunks built on
-// workers into pieces, the pieces taken in order on one writing thread
-// however the workers race, and a failure anywhere reaching the caller
-// with every thread stopped.
+// several threads into pieces, the pieces taken in order on the caller's
+// thread however the threads race, and a failure anywhere reaching the
+// caller with every thread stopped.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,6 +98,43 @@ TEST(PiecePipeline, WithoutAConsumerTheWorksOnlyCount) {
         PiecePipeline pipeline(threads, nullptr);
         SubmitChunks(pipeline, 50, retired);
         EXPECT_EQ(retired.size(), 50u);
+    }
+}
+
+// The pieces and the retires come on the caller's thread, whatever the
+// threads that build; on one thread, each piece as soon as it is full.
+TEST(PiecePipeline, TheCallersThreadTakesThePieces) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        class OnCaller : public Recording {
+        public:
+            explicit OnCaller(std::thread::id caller) : m_caller(caller) {}
+            void Take(MeshPiece& piece) override {
+                EXPECT_EQ(std::this_thread::get_id(), m_caller);
+                Recording::Take(piece);
+            }
+
+        private:
+            std::thread::id m_caller;
+        } consumer(caller);
+        std::vector<std::size_t> takenWhileBuilding;
+        PiecePipeline pipeline(threads, &consumer);
+        for (std::uint32_t k = 0; k < 30; ++k)
+            pipeline.Submit(
+                [&, k](PieceStream& stream) {
+                    for (std::uint32_t t = 0; t < 3 * kPerPiece; ++t) {
+                        const PrintVertex v{static_cast<std::uint32_t>(3 * kPerPiece * k + t), {0, 0, 0}};
+                        stream.piece()->Triangle(v, v, v);
+                        if (stream.piece()->Full()) stream.Next();
+                    }
+                    if (threads == 1) takenWhileBuilding.push_back(consumer.pieces);
+                },
+                [&] { EXPECT_EQ(std::this_thread::get_id(), caller); });
+        pipeline.Finish();
+        ASSERT_EQ(consumer.taken.size(), 30 * 3 * kPerPiece);
+        for (std::uint32_t t = 0; t < consumer.taken.size(); ++t) ASSERT_EQ(consumer.taken[t], t);
+        for (std::size_t k = 0; k < takenWhileBuilding.size(); ++k) EXPECT_EQ(takenWhileBuilding[k], 3 * (k + 1));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "formats/include_writer.h"
 #include "io/atomic_file.h"
 #include "io/file_error.h"
+#include "parallel/threads.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 #include "text/chunk_writer.h"
@@ -96,7 +97,7 @@ TEST_F(ChunkRingTest, ChunksReachTheFileInOrderOnEveryThreadCount) {
                     [&] { return std::make_unique<NumberingFormatter>(100 + made++, UINT64_MAX); });
         sink.Finish();
         file.Commit();
-        EXPECT_EQ(made, c.threads) << context;
+        EXPECT_EQ(made, WriteThreads(c.threads)) << context;
         EXPECT_EQ(ReadFile(path), Numbered(0, c.cells)) << context;
         EXPECT_EQ(sink.elements(), c.cells) << context;
         EXPECT_EQ(sink.leftOut(), (c.cells + 6) / 7) << context;
@@ -167,17 +168,18 @@ TEST_F(ChunkRingTest, AFullDiskOrACancelStopsTheThreadsOfTheRealWriter) {
     }
 }
 
-// What the writer picks by itself: one thread for a small section, a few
-// for a large one, and chunks small enough that every thread gets some.
+// What the writer picks by itself: one thread for a small section, every
+// core for a large one, and chunks small enough that every thread gets
+// some.
 TEST(PlanChunks, ThreadsAndChunksFollowTheSectionSize) {
     const ChunkPlan small = PlanChunks(100, 220, 0);
     EXPECT_EQ(small.threads, 1u);
     EXPECT_EQ(small.cellsPerChunk, 25u);  // four chunks even so
     const ChunkPlan asked = PlanChunks(100, 220, 3);
-    EXPECT_EQ(asked.threads, 3u);
+    EXPECT_EQ(asked.threads, WriteThreads(3));
     const ChunkPlan large = PlanChunks(1'000'000, 220, 0);
     EXPECT_GE(large.threads, 1u);
-    EXPECT_LE(large.threads, 4u);
+    EXPECT_EQ(large.threads, UsableCores());
     EXPECT_LE(large.cellsPerChunk * large.bytesPerCell, std::size_t{256 * 1024});
     EXPECT_GE(large.cellsPerChunk, 1000u);
     const ChunkPlan huge = PlanChunks(1'000'000, 1 << 20, 2);

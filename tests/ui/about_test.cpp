@@ -65,9 +65,12 @@ TEST_F(About, OpensFromTheContextMenuAndClosesWithOk) {
     // A right click on the window's background, away from every control.
     // (The bottom right corner holds the size grip.)
     const QPoint background(2, Dialog().height() - 3);
-    ASSERT_EQ(Dialog().childAt(background), nullptr);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, background, Dialog().mapToGlobal(background));
-    QApplication::sendEvent(&Dialog(), &event);
+    QWidget* page = Dialog().ControlsPage();
+    ASSERT_EQ(Dialog().childAt(background), page);
+    ASSERT_EQ(page->childAt(page->mapFrom(&Dialog(), background)), nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, page->mapFrom(&Dialog(), background),
+                            Dialog().mapToGlobal(background));
+    QApplication::sendEvent(page, &event);
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(Text(1001), before);
     EXPECT_TRUE(Dialog().isVisible());
@@ -104,6 +107,8 @@ TEST_F(About, TheWindowShowsTheProgramsIcon) {
     const QIcon icon = Dialog().windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    // Title bars and task bars draw it small: the small icons are there.
+    for (int side : {16, 24}) EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:?build folder}
 work=${2:?work folder}
 prefix=$(mktemp -d "$work/install-XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix" "${stage:-}"' EXIT
 id=org.cupolith.cupolith
 failures=0
 fail() {
@@ -33,12 +33,22 @@ else
   fail "no desktop entry $entry"
 fi
 
-# The MIME package: the database built from it maps *.DOM to the type.
+# The MIME package, and the desktop's caches that the install rebuilt: the
+# MIME database maps *.DOM to the type, the programs' cache opens the type
+# with the window.
 if [ -f "$prefix/share/mime/packages/$id.xml" ]; then
-  # It notes on stderr that the prefix is not on XDG_DATA_DIRS: expected here.
-  report=$(update-mime-database "$prefix/share/mime" 2>&1) || fail "update-mime-database: $report"
-  grep -q '^50:application/x-cupolith-dome:\*\.dom' "$prefix/share/mime/globs2" ||
-    fail "the MIME database has no glob *.dom for the type"
+  if [ -f "$prefix/share/mime/globs2" ]; then
+    grep -q '^50:application/x-cupolith-dome:\*\.dom' "$prefix/share/mime/globs2" ||
+      fail "the MIME database has no glob *.dom for the type"
+  else
+    fail "the install did not run update-mime-database"
+  fi
+  if [ -f "$prefix/share/applications/mimeinfo.cache" ]; then
+    grep -qx "application/x-cupolith-dome=$id.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
+      fail "the desktop database does not open the type with $id.desktop"
+  else
+    fail "the install did not run update-desktop-database"
+  fi
 else
   fail "no MIME package"
 fi
@@ -55,11 +65,22 @@ else
   fail "no metainfo"
 fi
 
-# Icons at every size the desktop asks for, and the scalable one.
-for size in 16 32 48 64 128 256; do
+# Icons at every size the desktop asks for, and the scalable one. The
+# small ones are seen at a glance in menus and title bars: their drawing
+# (its bounding box) spans at least three quarters of the square both ways.
+for size in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
   if [ -f "$icon" ]; then
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not $size pixels square"
+    if [ "$size" -le 24 ]; then
+      drawn=$(identify -format '%@' "$icon")
+      width=${drawn%%x*}
+      height=${drawn#*x}
+      height=${height%%+*}
+      if [ $((4 * width)) -lt $((3 * size)) ] || [ $((4 * height)) -lt $((3 * size)) ]; then
+        fail "the $size pixel icon draws only ${width}x${height} of its square"
+      fi
+    fi
   else
     fail "no icon at $size pixels"
   fi
@@ -83,10 +104,26 @@ for page in cupolith cupolith-cli; do
     fail "no manual page $page.1"
   fi
 done
-manual=$(groff -man -Tutf8 -P-cbou "$prefix/share/man/man1/cupolith-cli.1" 2>/dev/null | sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g')
+# The page as a reader sees it, with plain hyphens and minus signs, on lines
+# long enough that no path is broken.
+rendered() {
+  groff -man -Tutf8 -rLL=1000n -P-cbou "$1" 2>/dev/null | sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g'
+}
+manual=$(rendered "$prefix/share/man/man1/cupolith-cli.1")
 for option in $("$prefix/bin/cupolith-cli" --help | grep -oE '^  --[a-z-]+'); do
   grep -qE -- "(^| )$option( |$)" <<<"$manual" || fail "the manual page lacks $option"
 done
+
+# The window's page names the file of every format that --format's help
+# names, the presets' folder of this install and the settings file.
+window_manual=$(rendered "$prefix/share/man/man1/cupolith.1")
+for file in $("$prefix/bin/cupolith-cli" --help | grep -- '--format' | grep -oE 'NAME\.[A-Za-z0-9]+' | sort -u); do
+  grep -qF "$file" <<<"$window_manual" || fail "cupolith.1 does not name $file"
+done
+grep -qF "$prefix/share/cupolith/presets/*.DOM" <<<"$window_manual" || fail "cupolith.1 names another presets folder"
+# shellcheck disable=SC2088 # the page's words, not a path to expand
+grep -qF '~/.config/Cupolith/Cupolith.conf' <<<"$window_manual" || fail "cupolith.1 does not name the settings file"
+if grep -q 'PREFIX' <<<"$window_manual"; then fail "cupolith.1 leaves PREFIX unset"; fi
 
 # The gallery: at least twelve presets, the installed program's list.
 presets=$prefix/share/cupolith/presets
@@ -143,6 +180,18 @@ fi
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/cupolith" --version)
 [ "$version" = "Cupolith $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "cupolith --version says \"$version\""
+
+# A staged install (a package being built) leaves the desktop's caches to
+# the target system, and its manual page names the final prefix.
+stage=$(mktemp -d "$work/stage-XXXXXX")
+DESTDIR=$stage cmake --install "$build" --prefix /opt/cupolith-test >/dev/null
+staged=$stage/opt/cupolith-test/share
+[ -f "$staged/mime/packages/$id.xml" ] || fail "the staged install has no MIME package"
+[ ! -e "$staged/mime/mime.cache" ] || fail "the staged install ran update-mime-database"
+[ ! -e "$staged/applications/mimeinfo.cache" ] || fail "the staged install ran update-desktop-database"
+grep -qF '/opt/cupolith-test/share/cupolith/presets/*.DOM' <<<"$(rendered "$staged/man/man1/cupolith.1")" ||
+  fail "the staged manual page names another presets folder"
+rm -rf "$stage"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures install checks failed"

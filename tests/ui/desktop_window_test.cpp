@@ -236,7 +236,7 @@ TEST_F(DesktopWindow, ThePovrayChosenIsKept) {
 
 TEST_F(DesktopWindow, GrowingGivesThePreviewTheRoomAndLeavesTheControls) {
     QMap<QString, QRect> places;
-    for (QWidget* child : Dialog().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : Dialog().ControlsPage()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         ASSERT_FALSE(places.contains(child->objectName()) && !qobject_cast<QSizeGrip*>(child));
         places[child->objectName()] = child->geometry();
     }
@@ -248,7 +248,7 @@ TEST_F(DesktopWindow, GrowingGivesThePreviewTheRoomAndLeavesTheControls) {
         const QRect now = Dialog().Preview()->geometry();
         EXPECT_EQ(now.topLeft(), pane.topLeft());
         EXPECT_EQ(now.size(), pane.size() + (grown - start));
-        for (QWidget* child : Dialog().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget* child : Dialog().ControlsPage()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child == Dialog().Preview() || qobject_cast<QSizeGrip*>(child)) continue;
             EXPECT_EQ(child->geometry(), places[child->objectName()]) << child->objectName().toStdString();
         }

@@ -114,7 +114,7 @@ TEST_F(OpenFile, OtherDropsAreRefusedByTheWindow) {
 TEST_F(OpenFile, PresetsOffersTheGalleryAndLoadsOneWithoutMovingTheFolder) {
     auto* button = Find<QPushButton>(QStringLiteral("buttonPresets"));
     ASSERT_TRUE(button->isEnabled());
-    EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
     QStringList offered;
     for (const QAction* action : button->menu()->actions()) offered << action->text();
     QStringList gallery;

@@ -205,7 +205,7 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         const QString name = entry.id < 0
                                  ? QString::fromLatin1(entry.name)
                                  : QString::fromLatin1(ObjectNamePrefix(entry.kind)) + QString::number(entry.id);
-        QWidget* control = Dialog().findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        QWidget* control = Dialog().ControlsPage()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
         ASSERT_NE(control, nullptr) << name.toStdString();
         const QRect rect = units.ToPixels(entry.rect);
         const QRect shown = control->geometry();
@@ -263,7 +263,11 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(visited, order + order);
-    for (QWidget* child : Pane()->findChildren<QWidget*>()) EXPECT_EQ(child->focusPolicy(), Qt::NoFocus);
+    // The pane's buttons take the focus from the keyboard only (F6), the
+    // rest of it not at all.
+    for (QWidget* child : Pane()->findChildren<QWidget*>())
+        EXPECT_EQ(child->focusPolicy(), qobject_cast<QAbstractButton*>(child) ? Qt::TabFocus : Qt::NoFocus)
+            << child->metaObject()->className();
 }
 
 TEST_F(WindowPreview, UsingThePaneLeavesTheFocusInTheField) {

@@ -209,6 +209,25 @@ TEST(ProgramCommandLine, AnswersHelpAndVersionWithoutADisplay) {
     }
 }
 
+// Without a display the window says so in one line, rather than letting
+// Qt abort; --help still answers (above).
+TEST(ProgramCommandLine, SaysWithoutADisplayThatItNeedsOne) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+    for (const QStringList& arguments : {QStringList{}, QStringList{"Some.DOM"}}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CUPOLITH_PROGRAM), arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("needs a display")) << said.toStdString();
+        EXPECT_TRUE(said.contains("cupolith-cli")) << said.toStdString();
+    }
+}
+
 TEST(ProgramCommandLine, RefusesAnUnknownOptionAndSeveralFiles) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");

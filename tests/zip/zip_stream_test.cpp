@@ -1,8 +1,8 @@
 // The ZIP writer alone, read back by real readers: Info-ZIP's unzip tests
 // and extracts each entry, Python's zipfile checks every CRC and reads the
 // entries back, with the ZIP64 records forced by a small threshold as well
-// as without them. And the pipeline that deflates runs on helper threads:
-// the same runs in the same order whatever the number of helpers, and a
+// as without them. And the pipeline that deflates runs on several threads:
+// the same runs in the same order whatever the number of threads, and a
 // failure reaches the caller. lib3mf reads a package of ZIP64 records.
 // At the real threshold, a byte below and at it, the records of archives
 // whose contents are only reported, never written, are read field by
@@ -272,6 +272,19 @@ TEST(ZipStream, TheFramingBoundHoldsTheArchive) {
         bound += ZipFramingBound(entries.size(), names);
         EXPECT_LE(Archive(entries, threshold).size(), bound) << threshold;
     }
+}
+
+// The package's bound over its parts is the framing's and the contents'.
+TEST(ZipStream, ThePackageBoundHoldsTheArchiveOfItsParts) {
+    for (std::uint64_t threshold : {std::uint64_t{300}, ZipStream::kZip64Threshold}) {
+        const std::vector<Entry> entries = SeveralEntries();
+        std::vector<ZipPart> parts;
+        for (const Entry& entry : entries)
+            parts.push_back({entry.name, DeflatedBound(entry.content.size(), entry.cuts.size() + 1)});
+        EXPECT_LE(Archive(entries, threshold).size(), ZipPackageBound(parts)) << threshold;
+    }
+    const ZipPart huge[] = {{"a", UINT64_MAX - 10}, {"b", 100}};
+    EXPECT_EQ(ZipPackageBound(huge), UINT64_MAX);
 }
 
 TEST(ZipStream, DeflatedBoundSaturates) {
@@ -683,9 +696,9 @@ struct Delivered {
     }
 };
 
-std::vector<Delivered> RunAll(unsigned helpers, int runs) {
+std::vector<Delivered> RunAll(unsigned threads, int runs) {
     std::vector<Delivered> delivered;
-    RunPipeline pipeline(helpers, 1, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
+    RunPipeline pipeline(threads, 1, [&](int lane, std::string_view deflated, const DeflatedRun& run) {
         delivered.push_back({lane, std::string(deflated), run});
     });
     for (int k = 0; k < runs; ++k)
@@ -694,21 +707,21 @@ std::vector<Delivered> RunAll(unsigned helpers, int runs) {
     return delivered;
 }
 
-TEST(RunPipeline, TheSameRunsInTheSameOrderWhateverTheHelpers) {
-    const std::vector<Delivered> alone = RunAll(0, 40);
+TEST(RunPipeline, TheSameRunsInTheSameOrderWhateverTheThreads) {
+    const std::vector<Delivered> alone = RunAll(1, 40);
     ASSERT_EQ(alone.size(), 40u);
-    for (unsigned helpers : {1u, 2u, 5u}) EXPECT_TRUE(RunAll(helpers, 40) == alone) << helpers;
+    for (unsigned threads : {2u, 3u, 6u, 0u}) EXPECT_TRUE(RunAll(threads, 40) == alone) << threads;
 }
 
 // A failure to make a run, or to deliver one, reaches the caller; no run
 // after it is delivered.
 TEST(RunPipeline, AFailureReachesTheCaller) {
-    for (unsigned helpers : {0u, 1u, 4u}) {
+    for (unsigned threads : {1u, 2u, 5u}) {
         for (bool inDeliver : {false, true}) {
-            SCOPED_TRACE(std::to_string(helpers) + (inDeliver ? " deliver" : " make"));
+            SCOPED_TRACE(std::to_string(threads) + (inDeliver ? " deliver" : " make"));
             int lastDelivered = -1;
             const auto attempt = [&] {
-                RunPipeline pipeline(helpers, 1, [&](int lane, std::string_view, const DeflatedRun&) {
+                RunPipeline pipeline(threads, 1, [&](int lane, std::string_view, const DeflatedRun&) {
                     if (inDeliver && lane == 7) throw std::runtime_error("disk full");
                     lastDelivered = lane;
                 });

@@ -1,10 +1,12 @@
 #include "ui/preview/preview_pane.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,20 +23,47 @@ namespace cupolith {
 
 namespace {
 
-QPushButton* PaneButton(const QString& text, QWidget* parent) {
+// A button's mnemonic gives it the focus before it clicks it; on the pane's
+// buttons it only clicks, and the focus stays where the user types. An
+// ambiguous mnemonic keeps the platform's way: the focus goes from one
+// button to the next.
+class ClickWithoutFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (event->type() != QEvent::Shortcut || !button) return false;
+        if (static_cast<QShortcutEvent*>(event)->isAmbiguous()) return false;
+        button->animateClick();
+        return true;
+    }
+};
+
+// Tab reaches the button, a click does not focus it, and Enter in the
+// dialog's fields keeps running Generate rather than this button.
+void KeepFocusForKeyboard(QAbstractButton* button, QObject* filter) {
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(filter);
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        push->setAutoDefault(false);
+        push->setDefault(false);
+    }
+}
+
+QPushButton* PaneButton(const QString& text, QWidget* parent, QObject* filter) {
     auto* button = new QPushButton(text, parent);
-    // A click may focus it, Tab never reaches it, and Enter in the dialog's
-    // fields keeps running Generate rather than this button.
-    button->setFocusPolicy(Qt::ClickFocus);
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    KeepFocusForKeyboard(button, filter);
     return button;
 }
 
 }  // namespace
 
-PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent), m_job(new PovrayJob(this)) {
+PreviewPane::PreviewPane(QWidget* parent)
+    : QWidget(parent), m_job(new PovrayJob(this)), m_clickWithoutFocus(new ClickWithoutFocus(this)) {
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(tr("Preview"));
     BuildLayout();
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kUpdateDelayMs);
@@ -52,6 +81,9 @@ PreviewPane::~PreviewPane() = default;
 
 void PreviewPane::BuildLayout() {
     m_view = new PreviewView(this);
+    m_view->setAccessibleName(tr("The dome as Generate would write it"));
+    m_view->setAccessibleDescription(
+        tr("Drag to turn the dome, use the wheel to zoom, double-click for the first view"));
     // The note lies over the bottom of the drawing area, so that it comes
     // and goes without the drawing changing size.
     m_note = new QLabel(m_view);
@@ -65,10 +97,10 @@ void PreviewPane::BuildLayout() {
     overlay->setContentsMargins(4, 4, 4, 4);
     overlay->addStretch(1);
     overlay->addWidget(m_note);
-    m_renderButton = PaneButton(tr("&Render"), this);
-    m_cancelButton = PaneButton(tr("Cancel"), this);
+    m_renderButton = PaneButton(tr("&Render"), this, m_clickWithoutFocus);
+    m_cancelButton = PaneButton(tr("Cancel"), this, m_clickWithoutFocus);
     m_cancelButton->setToolTip(tr("Stop POV-Ray"));
-    m_saveButton = PaneButton(tr("Save p&icture..."), this);
+    m_saveButton = PaneButton(tr("Save p&icture..."), this, m_clickWithoutFocus);
     m_saveButton->setObjectName(QStringLiteral("savePictureButton"));
     m_saveButton->setToolTip(tr("Save the POV-Ray picture as a PNG file"));
     m_saveButton->setEnabled(false);
@@ -131,7 +163,10 @@ void PreviewPane::SetPovrayPath(const QString& path) {
 
 bool PreviewPane::Rendering() const { return m_job->Running(); }
 
-void PreviewPane::AddTool(QWidget* tool) { m_buttonRow->addWidget(tool); }
+void PreviewPane::AddTool(QWidget* tool) {
+    if (auto* button = qobject_cast<QAbstractButton*>(tool)) KeepFocusForKeyboard(button, m_clickWithoutFocus);
+    m_buttonRow->addWidget(tool);
+}
 
 QImage PreviewPane::Image() const { return m_view->Shown(); }
 

@@ -1,7 +1,11 @@
 // The preview pane beside the dialog's controls: the dome as the record
 // would be written right now, turned with the mouse, and a "Render" button
 // that asks POV-Ray for a picture of it. Nothing in the pane takes the
-// keyboard focus from the dialog's fields or joins their tab order.
+// keyboard focus from the dialog's fields, neither a click nor a button's
+// mnemonic (Alt+R renders, and the typing goes on in the field); its
+// buttons take the focus only from the keyboard (Tab, or the F6 of a
+// window that keeps the pane in a ring of its own), so that a keyboard
+// alone can press them.
 #pragma once
 
 #include <QImage>
@@ -63,7 +67,8 @@ public:
     std::optional<QString> SavePicture(const QString& path) const;
 
     // A control of the window's own at the right end of the pane's button
-    // row; the pane takes ownership.
+    // row; the pane takes ownership. A button there takes the focus as the
+    // pane's own do.
     void AddTool(QWidget* tool);
 
     // What the pane's drawing area shows now.
@@ -108,6 +113,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
     PovrayJob* m_job = nullptr;
+    QObject* m_clickWithoutFocus = nullptr;  // the buttons' mnemonics click without taking the focus
     QTimer m_debounce;
 
     QByteArray m_picturePng;  // the last picture, as POV-Ray wrote it

@@ -252,10 +252,14 @@ TEST_F(PaneTest, HugeGridIsDrawnCoarserAndSaysSo) {
 TEST_F(PaneTest, KeepsOutOfTheKeyboardsWay) {
     EXPECT_EQ(pane.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(pane.View()->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(pane.RenderButton()->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(pane.RenderButton()->focusPolicy(), Qt::TabFocus);
     EXPECT_FALSE(pane.RenderButton()->autoDefault());
+    // A click focuses nothing in the pane; the keyboard reaches its buttons
+    // and nothing else.
     for (QWidget* child : pane.findChildren<QWidget*>()) {
-        EXPECT_FALSE(child->focusPolicy() & Qt::TabFocus) << child->metaObject()->className();
+        EXPECT_FALSE(child->focusPolicy() & Qt::ClickFocus) << child->metaObject()->className();
+        EXPECT_EQ(bool(child->focusPolicy() & Qt::TabFocus), qobject_cast<QAbstractButton*>(child) != nullptr)
+            << child->metaObject()->className();
     }
 
     // In a dialog: the fields keep the focus while the pane is used, Tab
