@@ -123,7 +123,7 @@ std::vector<OptionSpec> FieldOptions() {
             OptionSpec{std::string(field.option.name), ArgumentOf(field), AcceptsOf(field),
                        std::string(field.option.help) + DefaultNote(field, defaults), ApplyField, &field});
     }
-    std::ranges::stable_sort(lines, {}, &std::pair<int, OptionSpec>::first);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<OptionSpec> options;
     for (auto& line : lines) options.push_back(std::move(line.second));
     return options;
@@ -263,7 +263,9 @@ void TakePreset(CliOptions& options) {
 
 }  // namespace
 
-bool CliOptions::Gives(const DomeField& field) const { return std::ranges::find(given, &field) != given.end(); }
+bool CliOptions::Gives(const DomeField& field) const {
+    return std::find(given.begin(), given.end(), &field) != given.end();
+}
 
 const std::vector<OptionSpec>& OptionTable() {
     static const std::vector<OptionSpec> table = MakeOptionTable();

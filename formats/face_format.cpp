@@ -84,7 +84,7 @@ static_assert(InTheEnumsOrder(), "the table of formats lists them in the order o
 
 // A row without its words would be found only where they are shown.
 constexpr bool EveryRowComplete() {
-    return std::ranges::all_of(kFaceFormats, [](const FaceFormatEntry& entry) {
+    return std::all_of(std::begin(kFaceFormats), std::end(kFaceFormats), [](const FaceFormatEntry& entry) {
         return !entry.name.empty() && entry.extension.starts_with('.') &&
                entry.label.find('&') != std::string_view::npos && !entry.noun.empty() && !entry.help.empty();
     });

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "compat/float_chars.h"
 #include "geometry/point_math.h"
 
 #include "formats/include_common.h"
@@ -220,7 +221,7 @@ double AsWritten6(double value) {
     char text[kFixed6MaxChars];
     char* end = WriteFixed6(text, value);
     double read = 0;
-    std::from_chars(text, end, read);
+    float_chars::from_chars(text, end, read);
     return read;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/float_chars.h"
 #include "formats/bound_parts.h"
 #include "formats/file_frame.h"
 #include "formats/print_writer.h"
@@ -189,7 +190,7 @@ Point3 ToObjFrame(const Point3& p) {
 
 char* WriteExact(char* out, double value) {
     if (value == 0) value = 0;  // no "-0"
-    return std::to_chars(out, out + kExactMaxChars, value, std::chars_format::fixed).ptr;
+    return float_chars::to_chars(out, out + kExactMaxChars, value, std::chars_format::fixed).ptr;
 }
 
 WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {

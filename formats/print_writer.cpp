@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "compat/float_chars.h"
 #include "formats/face_format.h"
 #include "formats/file_frame.h"
 #include "formats/size_bound.h"
@@ -24,7 +25,7 @@ namespace {
 
 std::string Shortest(double value) {
     char number[64];
-    const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+    const auto end = float_chars::to_chars(number, number + sizeof number, value).ptr;
     return std::string(number, end);
 }
 

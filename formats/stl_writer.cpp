@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/bit.h"
 #include "formats/bound_parts.h"
 #include "formats/face_format.h"
 #include "formats/file_frame.h"
@@ -34,7 +35,7 @@ char* PutUint32(char* out, std::uint32_t value) {
     for (int k = 0; k < 4; ++k) *out++ = static_cast<char>((value >> (8 * k)) & 0xFF);
     return out;
 }
-char* PutFloat(char* out, float value) { return PutUint32(out, std::bit_cast<std::uint32_t>(value)); }
+char* PutFloat(char* out, float value) { return PutUint32(out, BitCast<std::uint32_t>(value)); }
 
 struct FloatPoint {
     float x, y, z;

@@ -1,7 +1,9 @@
 #include "io/atomic_file.h"
 
 #include <fcntl.h>
+#if __has_include(<linux/magic.h>)
 #include <linux/magic.h>
+#endif
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -40,8 +42,13 @@ constexpr std::uint64_t kWritebackStep = std::uint64_t{4} << 20;
 
 // File systems whose files may have holes: bytes written past a gap there
 // take only their own room, and the gap nothing until written. Others (FAT
-// above all) fill what a write skips.
+// above all) fill what a write skips. Without Linux's names of them (the
+// web edition's node), none is taken to have holes.
 bool FileSystemHasHoles(int fd) {
+#if !defined(EXT4_SUPER_MAGIC)
+    (void)fd;
+    return false;
+#else
     struct statfs system {};
     if (::fstatfs(fd, &system) != 0) return false;
     switch (static_cast<unsigned long>(system.f_type)) {
@@ -51,6 +58,7 @@ bool FileSystemHasHoles(int fd) {
         case TMPFS_MAGIC: return true;
         default: return false;
     }
+#endif
 }
 
 // Where an open folder is now, as the kernel names it; empty where it
@@ -186,8 +194,13 @@ bool AtomicFile::Collapse(std::uint64_t length) {
     if (length == 0) return true;
     Flush();
     // The collapse writes out what follows first, and leaves the file whole
-    // whether it succeeds or not.
+    // whether it succeeds or not. Where the system has no such call (the
+    // web edition's node), it fails as on a file system without it.
+#if defined(FALLOC_FL_COLLAPSE_RANGE)
     return ::fallocate(m_fd, FALLOC_FL_COLLAPSE_RANGE, static_cast<off_t>(m_written), static_cast<off_t>(length)) == 0;
+#else
+    return false;
+#endif
 }
 
 void AtomicFile::Adopt(std::uint64_t length) {

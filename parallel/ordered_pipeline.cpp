@@ -1,11 +1,14 @@
 #include "parallel/ordered_pipeline.h"
 
+#if CUPOLITH_HAVE_TBB
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 
 #include "parallel/threads.h"
 
@@ -20,6 +23,7 @@ namespace {
 // another pipeline of the arena soon gets a slot that one leaves idle.
 constexpr std::chrono::microseconds kLinger{1000};
 
+#if CUPOLITH_HAVE_TBB
 // One arena per thread count, made at its first use and kept: the workers
 // of all the pipelines of that count are its own, threads - 1 of them, one
 // slot being the caller's. Never freed, since TBB's workers may still leave
@@ -37,10 +41,26 @@ tbb::task_arena& ArenaFor(unsigned threads) {
 
 struct OrderedCore::Team {
     explicit Team(unsigned threads) : arena(ArenaFor(threads)) {}
+    void Enqueue(std::function<void()> task) { arena.enqueue(group.defer(std::move(task))); }
+    void WaitForAll() {
+        arena.execute([this] { group.wait(); });
+    }
     tbb::task_arena& arena;
     tbb::task_group group;  // the pipeline's tasks, so that its end can wait for them
     bool launched = false;
 };
+#else
+}  // namespace
+
+// Without oneTBB (the web edition) every write has one thread (threads.cpp),
+// so no pipeline has a team.
+struct OrderedCore::Team {
+    explicit Team(unsigned) { throw std::logic_error("a pipeline of many threads without oneTBB"); }
+    void Enqueue(std::function<void()>) {}
+    void WaitForAll() {}
+    bool launched = false;
+};
+#endif
 
 OrderedCore::OrderedCore(unsigned threads, std::size_t window, Work work)
     : m_threads(WriteThreads(threads)), m_work(std::move(work)) {
@@ -58,7 +78,7 @@ OrderedCore::~OrderedCore() {
     }
     m_moreWork.notify_all();
     // A work under way still uses its slot: every task is waited for.
-    if (m_team->launched) m_team->arena.execute([this] { m_team->group.wait(); });
+    if (m_team->launched) m_team->WaitForAll();
 }
 
 bool OrderedCore::Claim(std::uint64_t& item) {
@@ -122,7 +142,7 @@ bool OrderedCore::Linger(std::unique_lock<std::mutex>& lock) {
 
 void OrderedCore::Launch() {
     try {
-        m_team->arena.enqueue(m_team->group.defer([this] { RunClaims(); }));
+        m_team->Enqueue([this] { RunClaims(); });
         m_team->launched = true;
     } catch (...) {
         std::lock_guard lock(m_mutex);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "compat/bit.h"
 #include "params/dome_file_fields.h"
 #include "params/field_numbers.h"
 
@@ -249,7 +250,7 @@ constexpr bool NamesCountsAndNumbersOnce() {
 }
 static_assert(NamesCountsAndNumbersOnce(), "the check order names each count or number row once");
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(double a, double b) { return BitCast<std::uint64_t>(a) == BitCast<std::uint64_t>(b); }
 
 }  // namespace
 

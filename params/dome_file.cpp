@@ -18,6 +18,7 @@
 #include <utility>
 #include <variant>
 
+#include "compat/bit.h"
 #include "io/atomic_file.h"
 #include "io/file_error.h"
 #include "params/dome_fields.h"
@@ -32,12 +33,12 @@ namespace {
 // bits, NaN payloads included, so a loaded file saves back unchanged.
 std::uint64_t ToBits(std::uint32_t value) { return value; }
 std::uint64_t ToBits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-std::uint64_t ToBits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t ToBits(double value) { return BitCast<std::uint64_t>(value); }
 
 template <typename T>
 T FromBits(std::uint64_t bits) {
     if constexpr (std::is_same_v<T, double>) {
-        return std::bit_cast<double>(bits);
+        return BitCast<double>(bits);
     } else {
         return static_cast<T>(static_cast<std::uint32_t>(bits));
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "compat/float_chars.h"
+
 namespace cupolith {
 
 namespace {
@@ -47,7 +49,7 @@ std::optional<double> ParseNumber(std::string_view text) {
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     if (!LooksDecimal(text)) return std::nullopt;
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = float_chars::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
@@ -65,7 +67,8 @@ std::string FormatNumber(double value) {
     // always do.
     for (int digits = 15;; ++digits) {
         char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+        const auto result =
+            float_chars::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
         std::string text(buffer, result.ptr);
         if (digits == 17 || !std::isfinite(value)) return text;
         const std::optional<double> back = ParseNumber(text);

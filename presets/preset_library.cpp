@@ -12,13 +12,14 @@ bool IsPresetFile(const std::filesystem::directory_entry& entry) {
     std::error_code error;
     if (!entry.is_regular_file(error)) return false;
     std::string extension = entry.path().extension().string();
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return extension == ".DOM";
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b,
-                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 bool IsFolder(const std::filesystem::path& path) {
@@ -48,7 +49,7 @@ std::vector<Preset> ListPresets(const std::filesystem::path& program) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(*folder, error))
         if (IsPresetFile(entry)) presets.push_back({entry.path().stem().string(), entry.path()});
-    std::ranges::sort(presets, {}, &Preset::name);
+    std::sort(presets.begin(), presets.end(), [](const Preset& a, const Preset& b) { return a.name < b.name; });
     return presets;
 }
 

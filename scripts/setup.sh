@@ -11,7 +11,7 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
   povray povray-includes
-  libtinygltf-dev
+  libtinygltf-dev libfmt-dev
   zlib1g-dev libisal-dev
   libtbb-dev
 )
@@ -19,7 +19,9 @@ run_packages=(
 # to drive the window in, the readers the files are checked with, the
 # validators of the installed desktop files, and strace to watch the syncs
 # of a replaced file; util-linux's setpriv and unshare, e2fsprogs' mkfs.ext4
-# for the runs as another user and on file systems of the tests' own.
+# for the runs as another user and on file systems of the tests' own;
+# emscripten (with TinyGLTF's JSON library) and chromium for the web
+# edition and its browser tests (tests/web).
 test_packages=(
   lib3mf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -30,6 +32,7 @@ test_packages=(
   desktop-file-utils appstream shared-mime-info libxml2-utils groff-base
   admesh
   python3 unzip
+  emscripten nlohmann-json3-dev chromium
 )
 
 purpose=

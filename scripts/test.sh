@@ -27,6 +27,10 @@ mkdir -p "$fuzz/corpus" "$fuzz/field-numbers-corpus" "$fuzz/deflate-corpus" "$fu
   >"$fuzz/build.log" 2>&1 &
 fuzz_build=$!
 
+# The web edition, which tests/web holds to the native program's files and
+# drives in chromium: its module and cupolith-cli.js, and the page.
+"$top/scripts/web.sh" --build
+
 cd "$build"
 # Two more tests than cores: many wait on the disk or on POV-Ray, and the
 # cores then take the others.

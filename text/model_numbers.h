@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compat/float_chars.h"
 namespace cupolith {
 
 // The longest float ("-1.17549435e-38"), and the most bytes written.
@@ -22,7 +23,7 @@ inline constexpr std::size_t kDecimalRoom = kDecimalMaxChars;
 // Writes `value` at `out`, which has room for kShortestFloatRoom bytes,
 // and returns the end of its text; no terminating zero.
 inline char* WriteShortestFloat(char* out, float value) {
-    return std::to_chars(out, out + kShortestFloatRoom, value).ptr;
+    return float_chars::to_chars(out, out + kShortestFloatRoom, value).ptr;
 }
 
 // Writes n in decimal at `out`, which has room for kDecimalRoom bytes, and

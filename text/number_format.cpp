@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "compat/float_chars.h"
+
 namespace cupolith {
 
 namespace {
@@ -13,7 +15,7 @@ void WritePair(char* out, std::uint32_t pair) { std::memcpy(out, fixed6::kDigitP
 namespace fixed6 {
 
 char* WriteExact(char* out, double value) {
-    return std::to_chars(out, out + kFixed6MaxChars, value, std::chars_format::fixed, 6).ptr;
+    return float_chars::to_chars(out, out + kFixed6MaxChars, value, std::chars_format::fixed, 6).ptr;
 }
 
 // Most significant digit first.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compat/bit.h"
+
 namespace cupolith {
 
 // Room for any finite double in this notation.
@@ -87,7 +89,7 @@ inline char* WriteFixed6(char* out, double value) {
     const double shifted = scaled + 0x1p52;
     if (std::fabs(scaled - (shifted - 0x1p52)) == 0.5) [[unlikely]]
         return fixed6::WriteExact(out, value);
-    const std::uint64_t millionths = std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(0x1p52);
+    const std::uint64_t millionths = BitCast<std::uint64_t>(shifted) - BitCast<std::uint64_t>(0x1p52);
     const std::uint64_t whole = millionths / 1000000;
     const auto decimals = static_cast<std::uint32_t>(millionths - whole * 1000000);
     // Without a branch: the signs of coordinates follow no pattern.

@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include <isa-l/crc.h>
+#include "zip/run_crc.h"
 
 namespace cupolith {
 
@@ -482,7 +482,7 @@ RunDeflater::Deflated ElementDeflater::Deflate(std::string_view text, std::span<
     if (deflated.bytes.size() > DeflatedBound(text.size(), 1)) throw std::logic_error("a run deflated past its bound");
     deflated.run.rawBytes = text.size();
     deflated.run.deflatedBytes = deflated.bytes.size();
-    deflated.run.crc = crc32_gzip_refl(0, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    deflated.run.crc = RunCrc(text.data(), text.size());
     return deflated;
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "compat/memory.h"
+
 namespace cupolith {
 
 class RawBuffer {
@@ -14,7 +16,7 @@ public:
     // Room for at least `bytes` bytes; what the buffer held is lost when it grows.
     char* Room(std::size_t bytes) {
         if (bytes > m_capacity) {
-            m_bytes = std::make_unique_for_overwrite<char[]>(bytes);
+            m_bytes = MakeUninitialisedArray<char>(bytes);
             m_capacity = bytes;
         }
         return m_bytes.get();

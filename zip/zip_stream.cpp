@@ -1,8 +1,8 @@
 #include "zip/zip_stream.h"
 
-#include <isa-l/crc.h>
+#if CUPOLITH_HAVE_ISAL
 #include <isa-l/igzip_lib.h>
-#include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zip/raw_buffer.h"
+#include "zip/run_crc.h"
 
 namespace cupolith {
 
@@ -70,7 +71,7 @@ private:
 }  // namespace
 
 void DeflatedRun::Append(const DeflatedRun& next) {
-    crc = static_cast<std::uint32_t>(crc32_combine(crc, next.crc, static_cast<z_off_t>(next.rawBytes)));
+    crc = JoinedCrc(crc, next.crc, next.rawBytes);
     rawBytes += next.rawBytes;
     deflatedBytes += next.deflatedBytes;
 }
@@ -141,6 +142,7 @@ std::uint64_t ZipPackageBound(std::span<const ZipPart> parts) {
     return Clamped(WideBytes{ZipFramingBound(parts.size(), names)} + contents);
 }
 
+#if CUPOLITH_HAVE_ISAL
 // ISA-L's igzip, not zlib, deflates the runs: at level 1 it deflates the
 // model's XML some three times as fast a core (about 300 MB/s against 100
 // MB/s, measured on a million cells), and like zlib it can end a run on a
@@ -215,9 +217,10 @@ RunDeflater::Deflated RunDeflater::Deflate(std::string_view raw) {
     deflated.bytes = std::string_view(out.data(), room - z.avail_out);
     deflated.run.rawBytes = raw.size();
     deflated.run.deflatedBytes = deflated.bytes.size();
-    deflated.run.crc = crc32_gzip_refl(0, reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
+    deflated.run.crc = RunCrc(raw.data(), raw.size());
     return deflated;
 }
+#endif
 
 DeflatedRun RunDeflater::Deflate(std::string_view raw, std::string& out) {
     const Deflated deflated = Deflate(raw);
