@@ -28,14 +28,26 @@ mkdir -p "$fuzz/corpus" "$fuzz/field-numbers-corpus" "$fuzz/deflate-corpus" "$fu
 fuzz_build=$!
 
 # The web edition, which tests/web holds to the native program's files and
-# drives in chromium: its module and cupolith-cli.js, and the page.
-"$top/scripts/web.sh" --build
+# drives in chromium: its module and cupolith-cli.js, and the page, built
+# while the native tests run, and tested after them.
+mkdir -p "$top/build-web"
+nice "$top/scripts/web.sh" --build >"$top/build-web/build.log" 2>&1 &
+web_build=$!
 
 cd "$build"
 # Two more tests than cores: many wait on the disk or on POV-Ray, and the
 # cores then take the others.
 tests_status=0
-ctest --output-on-failure -j"$(($(nproc) + 2))" || tests_status=$?
+ctest --output-on-failure -j"$(($(nproc) + 2))" -E '^web_' || tests_status=$?
+web_status=0
+wait "$web_build" || web_status=$?
+if [ "$web_status" -ne 0 ]; then
+  tail -n 40 "$top/build-web/build.log"
+  echo "the web build failed; log in $top/build-web/build.log"
+  tests_status=1
+else
+  ctest --output-on-failure -R '^web_' || tests_status=$?
+fi
 fuzz_status=0
 wait "$fuzz_build" || fuzz_status=$?
 if [ "$tests_status" -ne 0 ]; then exit "$tests_status"; fi
