@@ -17,6 +17,7 @@
 #include "io/atomic_file.h"
 #include "io/memory_sink.h"
 #include "mesh/node_mesh.h"
+#include "parallel/threads.h"
 #include "render/render_dome.h"
 #include "tests/formats/format_test_support.h"
 #include "tests/render/povray_stand_in.h"
@@ -203,7 +204,9 @@ void ExpectPieceFailureStopsTheWalk(const char* what) {
                     pieces.Walk(sink, parts, 8, [&] { return std::make_unique<FailingPiece<Failure>>(failAt, made); }),
                     Failure);
             }
-            EXPECT_EQ(made.load(), static_cast<int>(threads));
+            // One visitor a thread the walk runs on: those asked for, no
+            // more than the cores the process may use.
+            EXPECT_EQ(made.load(), static_cast<int>(WriteThreads(threads)));
             EXPECT_TRUE(folder.Entries().empty());
         }
     }
