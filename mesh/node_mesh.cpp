@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "geometry/grid_sampler.h"
-#include "mesh/grid_counts.h"
 #include "mesh/smooth_mesh.h"
 #include "text/chunk_writer.h"
 
@@ -648,35 +647,6 @@ NodeColumns::~NodeColumns() = default;
 void NodeColumns::Walk(std::uint32_t first, std::uint32_t end, std::uint64_t firstVertex, MeshVisitor& visitor) const {
     MeshWalk walk(m_shape, m_grid, VertexSharing::Nodes, m_parts, m_tables.get());
     walk.Walk(*m_start, first, end, firstVertex, visitor, WalkTally{});
-}
-
-MeshWalks PlanMeshWalks(const CDomeShape& shape) {
-    MeshWalks walks;
-    const bool wire = shape.m_Wire != 0;
-    const bool face = shape.m_Face != 0;
-    FaceGrid faceGrid{};
-    WireGrid wireGrid{};
-    if (face) faceGrid = FaceGridOf(shape);
-    if (wire) wireGrid = WireGridOf(shape);
-    walks.faceGrid = NodeGridOf(faceGrid);
-    walks.wireGrid = NodeGridOf(wireGrid);
-    walks.faces = face && faceGrid.columns > 0 && faceGrid.rows > 0;
-    const bool sameGrid = faceGrid.columns == wireGrid.columns && faceGrid.rows == wireGrid.rows;
-    walks.wireOnFaces = wire && walks.faces && sameGrid;
-    walks.wireOwn = wire && wireGrid.columns > 0 && !walks.wireOnFaces;
-    if (walks.faces) walks.cells += std::uint64_t{faceGrid.columns} * faceGrid.rows;
-    if (walks.wireOwn) walks.cells += std::uint64_t{wireGrid.columns} * std::max<std::uint64_t>(wireGrid.rows, 1);
-    MeshParts lines;
-    lines.lines = true;
-    lines.mainDiagonals = shape.m_MainDiagonal != 0.0;
-    lines.secondaryDiagonals = shape.m_SecondaryDiagonal != 0.0;
-    walks.faceParts = walks.wireOnFaces ? lines : MeshParts{};
-    walks.faceParts.triangles = true;
-    walks.faceParts.normals = shape.m_Smooth != 0;
-    walks.wireParts = lines;
-    walks.wireParts.triangles = false;
-    walks.wireParts.normals = false;
-    return walks;
 }
 
 bool IsDegenerate(const Point3& a, const Point3& b, const Point3& c) {

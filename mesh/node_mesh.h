@@ -250,23 +250,6 @@ private:
     std::unique_ptr<WalkStart> m_start;
 };
 
-// The walks a file of shared vertices makes: the face grid with the wire
-// frame's lines on it when both share one grid, as they do whenever the
-// window wrote the counts; else the wire frame's own grid after the faces.
-struct MeshWalks {
-    bool faces = false;        // a walk of the face grid
-    bool wireOwn = false;      // a walk of the wire grid of its own
-    bool wireOnFaces = false;  // the wire frame's lines on the face walk
-    NodeGrid faceGrid{};
-    NodeGrid wireGrid{};
-    std::uint64_t cells = 0;  // for the progress
-    MeshParts faceParts;      // the faces' walk, with smooth normals
-    MeshParts wireParts;      // the wire frame's own walk
-};
-
-// Throws GridTooLarge as FaceGridOf and WireGridOf do.
-MeshWalks PlanMeshWalks(const CDomeShape& shape);
-
 // The texture coordinates of grid node (i, j): the image's top edge at the
 // apex (row 0), its left edge at the seam, reading left to right seen from
 // outside the dome, which runs against the columns.
