@@ -159,8 +159,10 @@ public:
 
 using PieceVisitors = std::function<std::unique_ptr<PieceVisitor>()>;
 
+namespace node_walk {  // mesh/node_walk/
 struct WalkStart;
 struct RowTables;
+}  // namespace node_walk
 
 // The grid cut into pieces of whole columns that several threads walk at
 // once, each piece's text handed to the sink in the order of the file, so
@@ -210,8 +212,8 @@ private:
     bool m_normals;
     NodeRule m_writable;
     ChunkPlan m_plan;  // its units are columns
-    std::unique_ptr<RowTables> m_tables;
-    std::unique_ptr<WalkStart> m_start;
+    std::unique_ptr<node_walk::RowTables> m_tables;
+    std::unique_ptr<node_walk::WalkStart> m_start;
     std::vector<std::uint64_t> m_firstVertex;  // per piece; its count until the first walk is done
     bool m_counted = false;
     std::uint64_t m_vertices = 0;
@@ -246,8 +248,8 @@ private:
     const CDomeShape& m_shape;
     NodeGrid m_grid;
     MeshParts m_parts;
-    std::unique_ptr<RowTables> m_tables;
-    std::unique_ptr<WalkStart> m_start;
+    std::unique_ptr<node_walk::RowTables> m_tables;
+    std::unique_ptr<node_walk::WalkStart> m_start;
 };
 
 // The texture coordinates of grid node (i, j): the image's top edge at the
