@@ -8,6 +8,40 @@ void CellWalk::Begin(const Poles& poles, MeshVisitor& visitor, WalkTally tally) 
     m_tally = tally;
 }
 
+// The helpers of Cells, called for every cell and inline for that.
+
+// Whether the cells of row j touch a row whose nodes are one point (the
+// apex, a rim that closes): their diagonals then run from that point along
+// a meridian, which is drawn already, and are left out so that each edge
+// is drawn once.
+inline bool CellWalk::MeetsOnePointRow(std::uint32_t j) const {
+    const Pole* above = m_poles->At(j);
+    const Pole* below = m_poles->At(j + 1);
+    return (above && above->onePoint) || (below && below->onePoint);
+}
+
+inline void CellWalk::Line(std::uint64_t a, std::uint64_t b, const Point3& pa, const Point3& pb) {
+    if (a == kNoVertex || b == kNoVertex) {
+        LeaveOut();
+        return;
+    }
+    if (ApartInSomeCoordinate(pa, pb)) m_visitor->Line(a, b);
+}
+
+inline void CellWalk::Triangle(const MeshCorner& a, const MeshCorner& b, const MeshCorner& c) {
+    if (a.vertex == kNoVertex || b.vertex == kNoVertex || c.vertex == kNoVertex) {
+        LeaveOut();
+        return;
+    }
+    m_visitor->Triangle(MeshTriangle{{a, b, c}});
+}
+
+inline void CellWalk::LeaveOut() {
+    if (!m_parts.countInSink) return;
+    if (m_tally.sink) m_tally.sink->LeaveOut();
+    if (m_tally.chunk) m_tally.chunk->LeaveOut();
+}
+
 void CellWalk::Cells(std::uint32_t i, const CellColumn& left, const CellColumn& right) {
     for (std::uint32_t j = 0; j <= m_rows; ++j) {
         const bool cell = j < m_rows;
@@ -32,38 +66,6 @@ void CellWalk::Cells(std::uint32_t i, const CellColumn& left, const CellColumn& 
         if (m_tally.sink && m_parts.countInSink) m_tally.sink->CellDone();
     }
     CountColumn();
-}
-
-// Whether the cells of row j touch a row whose nodes are one point (the
-// apex, a rim that closes): their diagonals then run from that point along
-// a meridian, which is drawn already, and are left out so that each edge
-// is drawn once.
-bool CellWalk::MeetsOnePointRow(std::uint32_t j) const {
-    const Pole* above = m_poles->At(j);
-    const Pole* below = m_poles->At(j + 1);
-    return (above && above->onePoint) || (below && below->onePoint);
-}
-
-void CellWalk::Line(std::uint64_t a, std::uint64_t b, const Point3& pa, const Point3& pb) {
-    if (a == kNoVertex || b == kNoVertex) {
-        LeaveOut();
-        return;
-    }
-    if (ApartInSomeCoordinate(pa, pb)) m_visitor->Line(a, b);
-}
-
-void CellWalk::Triangle(const MeshCorner& a, const MeshCorner& b, const MeshCorner& c) {
-    if (a.vertex == kNoVertex || b.vertex == kNoVertex || c.vertex == kNoVertex) {
-        LeaveOut();
-        return;
-    }
-    m_visitor->Triangle(MeshTriangle{{a, b, c}});
-}
-
-void CellWalk::LeaveOut() {
-    if (!m_parts.countInSink) return;
-    if (m_tally.sink) m_tally.sink->LeaveOut();
-    if (m_tally.chunk) m_tally.chunk->LeaveOut();
 }
 
 // A walk of the whole grid tells the sink of each column: its cells, or
