@@ -77,4 +77,27 @@ private:
     GridSampler m_stencil;  // the union's stencils
 };
 
+// Called for every node a walk with normals writes: inline, so that the
+// stencil's points go straight to NormalOf.
+
+// Node j of the stencil's column and its neighbours, from the very stencil
+// the union evaluates: corner 0 of the cell that starts at the node, corner
+// 3 of the last row's cell on the rim. The grid has rows.
+inline NodeNormals::NodeStar NodeNormals::StarAt(std::uint32_t j) {
+    const bool rim = j == m_rows;
+    Point3 s[12];
+    m_stencil.Stencil(rim ? j - 1 : j, s);
+    // Here, previous row, previous column, next column, next row.
+    static constexpr int kCorner0[5] = {0, 4, 11, 1, 3};
+    static constexpr int kCorner3[5] = {3, 0, 10, 2, 9};
+    const int* k = rim ? kCorner3 : kCorner0;
+    return NodeStar{s[k[0]], s[k[1]], s[k[2]], s[k[3]], s[k[4]]};
+}
+
+// Node j's normal in the column the stencil is on.
+inline Point3 NodeNormals::StencilNormalAt(std::uint32_t j, const Poles& poles) {
+    if (m_rows == 0) return {0, 0, 1};
+    return NormalOf(j, StarAt(j), poles);
+}
+
 }  // namespace cupolith::node_walk
