@@ -42,7 +42,7 @@ inline void CellWalk::LeaveOut() {
     if (m_tally.chunk) m_tally.chunk->LeaveOut();
 }
 
-void CellWalk::Cells(std::uint32_t i, const CellColumn& left, const CellColumn& right) {
+void CellWalk::Cells(std::uint32_t i, CellColumn left, CellColumn right) {
     for (std::uint32_t j = 0; j <= m_rows; ++j) {
         const bool cell = j < m_rows;
         if (m_parts.lines) {

@@ -39,8 +39,10 @@ public:
 
     // The cells between column i and the next, with the wire frame's lines
     // from column i's nodes, in the union's order for each node: parallel,
-    // main diagonal, meridian, secondary diagonal.
-    void Cells(std::uint32_t i, const CellColumn& left, const CellColumn& right);
+    // main diagonal, meridian, secondary diagonal. The columns are copies,
+    // which no visitor can reach: their pointers need no reloading after
+    // each call.
+    void Cells(std::uint32_t i, CellColumn left, CellColumn right);
 
 private:
     bool MeetsOnePointRow(std::uint32_t j) const;

@@ -26,7 +26,8 @@ ColumnNodes::ColumnNodes(const CDomeShape& shape, const NodeGrid& grid, const Ro
 
 void ColumnNodes::Evaluate(std::uint32_t column, std::vector<Point3>& out) {
     m_sampler.BeginColumn(column);
-    for (std::uint32_t j = 0; j <= m_rows; ++j) out[j] = m_sampler.Node(j);
+    Point3* node = out.data();
+    for (std::uint32_t j = 0; j <= m_rows; ++j) node[j] = m_sampler.Node(j);
 }
 
 void ColumnNodes::Load(std::uint32_t column) {

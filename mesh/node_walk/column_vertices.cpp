@@ -41,18 +41,21 @@ void ColumnVertices::Begin(const WalkStart& start, MeshVisitor& visitor, std::ui
 
 void ColumnVertices::Write(std::uint32_t c, const std::vector<Point3>& nodes, NodeNormals& normals) {
     normals.BeginColumn(c);
+    // Locals, which no visitor can reach, need no reloading after its calls.
+    const WalkStart& start = *m_start;
+    const Point3* position = nodes.data();
+    std::uint64_t* index = m_current.data();
     for (std::uint32_t j = 0; j <= m_rows; ++j) {
-        if (MergedAt(*m_start, c, j)) {
-            m_current[j] = m_start->firstIndex[j];
+        if (MergedAt(start, c, j)) {
+            index[j] = start.firstIndex[j];
             continue;
         }
-        const Point3& position = nodes[j];
-        if (!m_writable(position)) {
-            m_current[j] = kNoVertex;
+        if (!m_writable(position[j])) {
+            index[j] = kNoVertex;
             ++m_nodesLeftOut;
             continue;
         }
-        m_current[j] = Emit(c, j, position, normals.Normal(c, j, *m_start));
+        index[j] = Emit(c, j, position[j], normals.Normal(c, j, start));
     }
 }
 
