@@ -44,15 +44,13 @@ double LargestCoordinate(const CDomeShape& shape, std::uint64_t columns, std::ui
     return largest;
 }
 
-double LargestOf(const CDomeShape& shape, const Grids& grids) {
+double LargestOf(const CDomeShape& shape, const GridPlan& grids) {
     double largest = 1.0;
-    if (grids.wire)
-        largest =
-            std::max(largest, LargestCoordinate(shape, grids.wireGrid.columns, grids.wireGrid.rows, grids.wireGrid.du,
-                                                grids.wireGrid.rows == 0 ? 0.0 : grids.wireGrid.dv));
-    if (grids.face && grids.faceGrid.rows > 0)
-        largest = std::max(largest, LargestCoordinate(shape, grids.faceGrid.columns, grids.faceGrid.rows,
-                                                      grids.faceGrid.du, grids.faceGrid.dv));
+    if (const auto& wire = grids.wire)
+        largest = std::max(
+            largest, LargestCoordinate(shape, wire->columns, wire->rows, wire->du, wire->rows == 0 ? 0.0 : wire->dv));
+    if (const auto& face = grids.face; face && face->rows > 0)
+        largest = std::max(largest, LargestCoordinate(shape, face->columns, face->rows, face->du, face->dv));
     return largest;
 }
 
@@ -74,16 +72,7 @@ std::uint64_t Digits(std::uint64_t value) {
     return digits;
 }
 
-Grids GridsOf(const CDomeShape& shape) {
-    Grids grids;
-    grids.wire = shape.m_Wire != 0;
-    grids.face = shape.m_Face != 0;
-    if (grids.wire) grids.wireGrid = WireGridOf(shape);
-    if (grids.face) grids.faceGrid = FaceGridOf(shape);
-    return grids;
-}
-
-NumberWidths WidthsOf(const CDomeShape& shape, const Grids& grids) {
+NumberWidths WidthsOf(const CDomeShape& shape, const GridPlan& grids) {
     // One digit more than the sample showed.
     const double coordinate = 10 * LargestOf(shape, grids);
     // A corner's normal adds four cross products of edges no longer than
@@ -103,26 +92,22 @@ std::uint64_t SegmentsPerCell(const CDomeShape& shape) {
     return 2 + (shape.m_MainDiagonal != 0.0 ? 1 : 0) + (shape.m_SecondaryDiagonal != 0.0 ? 1 : 0);
 }
 
-std::uint64_t WireRods(const Grids& grids, const CDomeShape& shape) {
-    return grids.wire ? Times(Nodes(grids.wireGrid.columns, grids.wireGrid.rows), SegmentsPerCell(shape) + 1) : 0;
+std::uint64_t WireRods(const GridPlan& grids, const CDomeShape& shape) {
+    return grids.wire ? Times(Nodes(grids.wire->columns, grids.wire->rows), SegmentsPerCell(shape) + 1) : 0;
 }
-std::uint64_t WireJoints(const Grids& grids) {
-    return grids.wire ? Nodes(grids.wireGrid.columns, grids.wireGrid.rows) : 0;
+std::uint64_t WireJoints(const GridPlan& grids) {
+    return grids.wire ? Nodes(grids.wire->columns, grids.wire->rows) : 0;
 }
-std::uint64_t FaceNodes(const Grids& grids) {
-    return grids.face ? Nodes(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
-}
-std::uint64_t FaceCells(const Grids& grids) {
-    return grids.face ? Times(grids.faceGrid.columns, grids.faceGrid.rows) : 0;
-}
+std::uint64_t FaceNodes(const GridPlan& grids) { return grids.face ? Nodes(grids.face->columns, grids.face->rows) : 0; }
+std::uint64_t FaceCells(const GridPlan& grids) { return grids.face ? Times(grids.face->columns, grids.face->rows) : 0; }
 
-std::uint64_t PrintTriangles(const Grids& grids, const CDomeShape& shape) {
-    const std::uint64_t columns = grids.face ? grids.faceGrid.columns : 0;
+std::uint64_t PrintTriangles(const GridPlan& grids, const CDomeShape& shape) {
+    const std::uint64_t columns = grids.face ? grids.face->columns : 0;
     std::uint64_t triangles = Add(Times(4, FaceCells(grids)), Times(4, columns));
     triangles = Add(triangles, Times(WireRods(grids, shape), kRodTriangles));
     return Add(triangles, Times(WireJoints(grids), kJointTriangles));
 }
-std::uint64_t PrintVertices(const Grids& grids, const CDomeShape& shape) {
+std::uint64_t PrintVertices(const GridPlan& grids, const CDomeShape& shape) {
     std::uint64_t vertices = Add(Times(2, FaceNodes(grids)), 2);
     vertices = Add(vertices, Times(WireRods(grids, shape), kRodVertices));
     return Add(vertices, Times(WireJoints(grids), kJointVertices));

@@ -1,7 +1,7 @@
 // What the formats' bounds of the room their files take (formats/size_bound.h)
 // are made of: sums and products that saturate instead of wrapping, the
-// grids a dome is written on, the widths of its numbers from a sample of the
-// grid's own nodes, and the counts of nodes, rods and triangles. Each
+// widths of the numbers from a sample of the planned grids' own nodes
+// (mesh/grid_plan.h), and the counts of nodes, rods and triangles. Each
 // format's own bound is beside its writer.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "geometry/dome_shape.h"
-#include "mesh/grid_counts.h"
+#include "mesh/grid_plan.h"
 
 namespace cupolith::bound {
 
@@ -23,16 +23,6 @@ std::uint64_t Times(std::uint64_t a, std::uint64_t b);
 // Decimal digits of a whole number, at least one.
 std::uint64_t Digits(std::uint64_t value);
 
-// The grids of the sections that are on; throws GridTooLarge as the
-// writers do.
-struct Grids {
-    bool wire = false;
-    bool face = false;
-    WireGrid wireGrid{};
-    FaceGrid faceGrid{};
-};
-Grids GridsOf(const CDomeShape& shape);
-
 // The widths of the numbers in a text file, from the largest coordinate
 // found on a sample of the grids' nodes with one more digit in hand; a
 // surface that is far larger between the samples than on them (near a
@@ -43,7 +33,7 @@ struct NumberWidths {
     std::uint64_t objPoint;  // a coordinate in the OBJ's exact notation
     std::uint64_t objNormal;
 };
-NumberWidths WidthsOf(const CDomeShape& shape, const Grids& grids);
+NumberWidths WidthsOf(const CDomeShape& shape, const GridPlan& grids);
 
 // The lines of a text file no grid changes (the wire frame's defaults are
 // the most of them), and its lines with the dome's identifier, each with
@@ -59,15 +49,15 @@ std::uint64_t SegmentsPerCell(const CDomeShape& shape);
 // The binary formats need no widths: every number takes its fixed bytes.
 // Lines and joints of the wire frame, from each node: its segments and a
 // joint, with the rim's and the seam's few more counted as one more segment.
-std::uint64_t WireRods(const Grids& grids, const CDomeShape& shape);
-std::uint64_t WireJoints(const Grids& grids);
-std::uint64_t FaceNodes(const Grids& grids);
-std::uint64_t FaceCells(const Grids& grids);
+std::uint64_t WireRods(const GridPlan& grids, const CDomeShape& shape);
+std::uint64_t WireJoints(const GridPlan& grids);
+std::uint64_t FaceNodes(const GridPlan& grids);
+std::uint64_t FaceCells(const GridPlan& grids);
 
 // Triangles and vertices of the print formats: the solid (outer and inner
 // skins, the rim's band, a fan closing each skin's top) and the lattice (a
 // prism a rod, a sphere a joint).
-std::uint64_t PrintTriangles(const Grids& grids, const CDomeShape& shape);
-std::uint64_t PrintVertices(const Grids& grids, const CDomeShape& shape);
+std::uint64_t PrintTriangles(const GridPlan& grids, const CDomeShape& shape);
+std::uint64_t PrintVertices(const GridPlan& grids, const CDomeShape& shape);
 
 }  // namespace cupolith::bound

@@ -13,11 +13,12 @@
 
 namespace cupolith {
 
-// The format's writer from the table of formats: Union calls
-// WriteIncludeFile as it is; the others behave the same way (nothing
-// written with Face and Wire both off, the previous file kept on any
-// failure, GridTooLarge before any file is touched). The print formats take
-// their wall and size from the shape's m_Thickness and m_SizeMm.
+// Plans the dome's grids (mesh/grid_plan.h: GridTooLarge before any file
+// is touched) and hands the plan to the format's writer from the table of
+// formats, which takes its grids and its file's bound from it. Every
+// format keeps the same rules: nothing written with Face and Wire both off,
+// the previous file kept on any failure. The print formats take their wall
+// and size from the shape's m_Thickness and m_SizeMm.
 PrintReport WriteDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format);
 
 }  // namespace cupolith

@@ -17,18 +17,21 @@ namespace cupolith {
 class CDomeShape;
 struct WriteOptions;
 struct PrintReport;
+struct GridPlan;  // mesh/grid_plan.h
 
 // In the table's order, which is the window's and the help's.
 enum class FaceFormat { Union, Mesh2, Obj, Gltf, Stl, ThreeMf };
 
-// Writes the dome in the format (formats/dome_writer.h tells the rules they
-// all keep). The print formats take their wall and size from the shape's
-// m_Thickness and m_SizeMm.
-using DomeWriter = PrintReport(CDomeShape& shape, std::string_view name, const WriteOptions& options);
+// Writes the dome on the grids planned for it (formats/dome_writer.h tells
+// the rules they all keep). The print formats take their wall and size
+// from the shape's m_Thickness and m_SizeMm.
+using DomeWriter = PrintReport(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                               const GridPlan& grids);
 
 // The most room the format's file takes for a dome with Face or Wire on,
-// and whatever else is written while it is made (formats/size_bound.h).
-using SizeBound = std::uint64_t(const CDomeShape& shape, std::string_view name);
+// and whatever else is written while it is made (formats/size_bound.h), on
+// the grids planned for it.
+using SizeBound = std::uint64_t(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 struct FaceFormatEntry {
     FaceFormat format;

@@ -19,6 +19,7 @@
 #include "formats/obj_writer.h"
 #include "formats/print_writer.h"
 #include "formats/size_bound.h"
+#include "mesh/grid_plan.h"
 #include "mesh/node_mesh.h"
 
 namespace cupolith {
@@ -404,12 +405,13 @@ std::uint64_t AddWire(OrderedSink& sink, GltfModel& model, GltfWalk& walk, const
 
 }  // namespace
 
-WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
-    const MeshWalks walks = PlanMeshWalks(shape);
+PrintReport WriteGltfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                          const GridPlan& grids) {
+    if (grids.empty()) return {};
+    const MeshWalks& walks = grids.walks;
     if (walks.faces) CheckIndices(walks.faceGrid);
     if (walks.wireOwn) CheckIndices(walks.wireGrid);
-    return WriteFileFrame(
+    return {WriteFileFrame(
         name, DomeFileExtension(FaceFormat::Gltf), options, walks.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) -> std::uint64_t {
             // The description states the counts and bounds of every list, so
@@ -432,7 +434,7 @@ WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteO
             model.Write(sink);
             return elements;
         },
-        DiskSpaceBound(shape, name, FaceFormat::Gltf));
+        DiskSpaceBound(shape, name, FaceFormat::Gltf, grids))};
 }
 
 namespace {
@@ -442,7 +444,7 @@ constexpr std::uint64_t kFixedStructure = 64 * 1024;
 
 // Positions, normals and texture coordinates of every face node, three
 // 32-bit indices a triangle, the wire's nodes and two indices a segment.
-std::uint64_t GltfBinaryBytes(const CDomeShape& shape, const bound::Grids& grids) {
+std::uint64_t GltfBinaryBytes(const CDomeShape& shape, const GridPlan& grids) {
     using bound::Add, bound::Times;
     std::uint64_t binary = Times(bound::FaceNodes(grids), 3 * 4 + 3 * 4 + 2 * 4);
     binary = Add(binary, Times(Times(2, bound::FaceCells(grids)), 3 * 4));
@@ -452,12 +454,8 @@ std::uint64_t GltfBinaryBytes(const CDomeShape& shape, const bound::Grids& grids
 
 }  // namespace
 
-PrintReport WriteGltfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return {WriteGltfFile(shape, name, options)};
-}
-
-std::uint64_t GltfSizeBound(const CDomeShape& shape, std::string_view name) {
-    return bound::Add(kFixedStructure + name.size(), GltfBinaryBytes(shape, bound::GridsOf(shape)));
+std::uint64_t GltfSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids) {
+    return bound::Add(kFixedStructure + name.size(), GltfBinaryBytes(shape, grids));
 }
 
 }  // namespace cupolith

@@ -18,14 +18,13 @@
 
 namespace cupolith {
 
-// Same rules as WriteObjFile; a grid whose vertices would not fit 32-bit
-// indices is refused with GridTooLarge before any file is touched.
-WriteReport WriteGltfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
-
 // The glTF's row of the table of formats (formats/face_format.h): its
-// writer and the bound of the room NAME.glb takes.
+// writer and the bound of the room NAME.glb takes, on the planned grids.
+// Same rules as the OBJ's; a grid whose vertices would not fit 32-bit
+// indices is refused with GridTooLarge before any file is touched.
 struct PrintReport;
-PrintReport WriteGltfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
-std::uint64_t GltfSizeBound(const CDomeShape& shape, std::string_view name);
+struct GridPlan;
+PrintReport WriteGltfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids);
+std::uint64_t GltfSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 }  // namespace cupolith

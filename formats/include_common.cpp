@@ -32,23 +32,22 @@ std::uint64_t WireUnionBytes(const WireGrid& grid, std::uint64_t segments, const
 }  // namespace
 
 WriteReport WriteIncludeWith(CDomeShape& shape, std::string_view name, const WriteOptions& options, FaceFormat format,
-                             const SectionWriter& sections) {
-    if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
-    const SectionGrids grids = SectionGridsOf(shape);
+                             const GridPlan& grids, const SectionWriter& sections) {
+    if (grids.empty()) return {};
     return WriteFileFrame(
         name, DomeFileExtension(format), options, grids.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path& target) {
             WriteIncludeStart(sink, id);
-            return sections(sink, id, grids, target);
+            return sections(sink, id, target);
         },
-        DiskSpaceBound(shape, name, format));
+        DiskSpaceBound(shape, name, format, grids));
 }
 
-std::uint64_t IncludeBoundBesideFaces(const CDomeShape& shape, std::string_view name, const bound::Grids& grids,
+std::uint64_t IncludeBoundBesideFaces(const CDomeShape& shape, std::string_view name, const GridPlan& grids,
                                       const bound::NumberWidths& widths) {
     const std::uint64_t text = bound::TextFrameBytes(name);
     if (!grids.wire) return text;
-    return bound::Add(text, WireUnionBytes(grids.wireGrid, bound::SegmentsPerCell(shape), widths));
+    return bound::Add(text, WireUnionBytes(*grids.wire, bound::SegmentsPerCell(shape), widths));
 }
 
 }  // namespace cupolith

@@ -6,9 +6,10 @@
 #include "geometry/grid_sampler.h"
 #include "geometry/point_math.h"
 
+#include "formats/dome_writer.h"
 #include "formats/include_common.h"
 #include "formats/print_writer.h"
-#include "mesh/grid_counts.h"
+#include "mesh/grid_plan.h"
 #include "mesh/smooth_mesh.h"
 #include "mesh/wire_frame.h"
 #include "mesh/writable.h"
@@ -109,25 +110,24 @@ std::uint64_t FaceUnionBytes(const FaceGrid& grid, bool smooth, const bound::Num
 }  // namespace
 
 WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return WriteIncludeWith(shape, name, options, FaceFormat::Union,
-                            [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
-                                const std::filesystem::path&) -> std::uint64_t {
-                                if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);
-                                if (shape.m_Face != 0) WriteFaceSection(shape, sink, id, grids.face, options.threads);
-                                return 0;
-                            });
+    return WriteDome(shape, name, options, FaceFormat::Union);
 }
 
-PrintReport WriteIncludeDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return {WriteIncludeFile(shape, name, options)};
+PrintReport WriteIncludeDome(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                             const GridPlan& grids) {
+    return {WriteIncludeWith(shape, name, options, FaceFormat::Union, grids,
+                             [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) {
+                                 if (grids.wire) WriteWireSection(shape, sink, id, *grids.wire, options.threads);
+                                 if (grids.face) WriteFaceSection(shape, sink, id, *grids.face, options.threads);
+                                 return std::uint64_t{0};
+                             })};
 }
 
-std::uint64_t IncludeSizeBound(const CDomeShape& shape, std::string_view name) {
-    const bound::Grids grids = bound::GridsOf(shape);
+std::uint64_t IncludeSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids) {
     const bound::NumberWidths widths = bound::WidthsOf(shape, grids);
     const std::uint64_t besideFaces = IncludeBoundBesideFaces(shape, name, grids, widths);
     if (!grids.face) return besideFaces;
-    return bound::Add(besideFaces, FaceUnionBytes(grids.faceGrid, shape.m_Smooth != 0, widths));
+    return bound::Add(besideFaces, FaceUnionBytes(*grids.face, shape.m_Smooth != 0, widths));
 }
 
 }  // namespace cupolith

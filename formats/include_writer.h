@@ -11,14 +11,17 @@
 namespace cupolith {
 
 // Writes NAME.INC for the shape's current fields (SelectFunctions must have
-// run). Throws FileError, GridTooLarge or WriteCancelled; on any failure the
-// previous file of that name is left as it was.
+// run), as WriteDome does in the union format. Throws FileError,
+// GridTooLarge or WriteCancelled; on any failure the previous file of that
+// name is left as it was.
 WriteReport WriteIncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
 
 // The union's row of the table of formats (formats/face_format.h): its
-// writer and the bound of the room NAME.INC takes.
+// writer and the bound of the room NAME.INC takes, on the planned grids.
 struct PrintReport;
-PrintReport WriteIncludeDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
-std::uint64_t IncludeSizeBound(const CDomeShape& shape, std::string_view name);
+struct GridPlan;
+PrintReport WriteIncludeDome(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                             const GridPlan& grids);
+std::uint64_t IncludeSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 }  // namespace cupolith

@@ -15,7 +15,7 @@
 
 #include "formats/include_common.h"
 #include "formats/print_writer.h"
-#include "mesh/grid_counts.h"
+#include "mesh/grid_plan.h"
 #include "mesh/node_mesh.h"
 #include "mesh/wire_frame.h"
 #include "text/line_text.h"
@@ -225,17 +225,6 @@ double AsWritten6(double value) {
     return read;
 }
 
-WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    // The faces are counted here: the mesh2's are not elements of the sink.
-    return WriteIncludeWith(shape, name, options, FaceFormat::Mesh2,
-                            [&](OrderedSink& sink, const std::string& id, const SectionGrids& grids,
-                                const std::filesystem::path&) -> std::uint64_t {
-                                if (shape.m_Wire != 0) WriteWireSection(shape, sink, id, grids.wire, options.threads);
-                                if (shape.m_Face == 0) return 0;
-                                return WriteMesh2FaceSection(shape, sink, id, grids.face, options.threads);
-                            });
-}
-
 namespace {
 
 // The mesh2's lists: vertices, normals, texture coordinates and faces.
@@ -251,16 +240,22 @@ std::uint64_t FaceMesh2Bytes(const FaceGrid& grid, bool smooth, const bound::Num
 
 }  // namespace
 
-PrintReport WriteMesh2Dome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return {WriteMesh2IncludeFile(shape, name, options)};
+PrintReport WriteMesh2Dome(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const GridPlan& grids) {
+    // The faces are counted here: the mesh2's are not elements of the sink.
+    return {WriteIncludeWith(shape, name, options, FaceFormat::Mesh2, grids,
+                             [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) {
+                                 if (grids.wire) WriteWireSection(shape, sink, id, *grids.wire, options.threads);
+                                 if (!grids.face) return std::uint64_t{0};
+                                 return WriteMesh2FaceSection(shape, sink, id, *grids.face, options.threads);
+                             })};
 }
 
-std::uint64_t Mesh2SizeBound(const CDomeShape& shape, std::string_view name) {
-    const bound::Grids grids = bound::GridsOf(shape);
+std::uint64_t Mesh2SizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids) {
     const bound::NumberWidths widths = bound::WidthsOf(shape, grids);
     const std::uint64_t besideFaces = IncludeBoundBesideFaces(shape, name, grids, widths);
     if (!grids.face) return besideFaces;
-    return bound::Add(besideFaces, FaceMesh2Bytes(grids.faceGrid, shape.m_Smooth != 0, widths));
+    return bound::Add(besideFaces, FaceMesh2Bytes(*grids.face, shape.m_Smooth != 0, widths));
 }
 
 }  // namespace cupolith

@@ -13,16 +13,16 @@
 
 namespace cupolith {
 
-// As WriteIncludeFile: same header, default material and wire union, same
-// errors, and the previous file kept on any failure. The face count in the
-// report leaves out the triangles without area, which POV-Ray would drop.
-WriteReport WriteMesh2IncludeFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
-
 // The mesh2's row of the table of formats (formats/face_format.h): its
-// writer and the bound of the room NAME.INC takes.
+// writer and the bound of the room NAME.INC takes, on the planned grids.
+// As the union: same header, default material and wire union, same errors,
+// and the previous file kept on any failure. The face count in the report
+// leaves out the triangles without area, which POV-Ray would drop.
 struct PrintReport;
-PrintReport WriteMesh2Dome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
-std::uint64_t Mesh2SizeBound(const CDomeShape& shape, std::string_view name);
+struct GridPlan;
+PrintReport WriteMesh2Dome(CDomeShape& shape, std::string_view name, const WriteOptions& options,
+                           const GridPlan& grids);
+std::uint64_t Mesh2SizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 // A number as "%lf" rounds it, without the characters that add nothing
 // (trailing zeros, a bare point, the zero before the point): POV-Ray reads

@@ -11,6 +11,7 @@
 #include "formats/file_frame.h"
 #include "formats/print_writer.h"
 #include "formats/size_bound.h"
+#include "mesh/grid_plan.h"
 #include "mesh/node_mesh.h"
 #include "text/chunk_writer.h"
 #include "text/line_text.h"
@@ -193,27 +194,26 @@ char* WriteExact(char* out, double value) {
     return float_chars::to_chars(out, out + kExactMaxChars, value, std::chars_format::fixed).ptr;
 }
 
-WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    if (shape.m_Wire == 0 && shape.m_Face == 0) return {};
-    const MeshWalks walks = PlanMeshWalks(shape);
-    return WriteFileFrame(
+PrintReport WriteObjDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids) {
+    if (grids.empty()) return {};
+    const MeshWalks& walks = grids.walks;
+    return {WriteFileFrame(
         name, DomeFileExtension(FaceFormat::Obj), options, walks.cells,
         [&](OrderedSink& sink, const std::string& id, const std::filesystem::path&) -> std::uint64_t {
             sink.Text(ObjLine().Text("# Cupolith : ").Text(id).Text("\n").View());
             std::uint64_t vertices = 0;
             if (walks.faces) vertices = WriteFaceObject(shape, sink, id, walks, options.threads);
-            if (shape.m_Wire != 0 && !walks.wireOnFaces)
-                sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
+            if (grids.wire && !walks.wireOnFaces) sink.Text(ObjLine().Text("o ").Text(id).Text("_Wire\n").View());
             if (walks.wireOwn) WriteWireObject(shape, sink, walks, 1 + vertices, options.threads);
             return 0;  // the lines' chunks count the elements
         },
-        DiskSpaceBound(shape, name, FaceFormat::Obj));
+        DiskSpaceBound(shape, name, FaceFormat::Obj, grids))};
 }
 
 namespace {
 
 // Vertices, texture coordinates, normals, faces and the wire's segments.
-std::uint64_t ObjListBytes(const CDomeShape& shape, const bound::Grids& grids, const bound::NumberWidths& w) {
+std::uint64_t ObjListBytes(const CDomeShape& shape, const GridPlan& grids, const bound::NumberWidths& w) {
     using bound::Add, bound::Times;
     const std::uint64_t faceNodes = bound::FaceNodes(grids);
     const std::uint64_t wireNodes = bound::WireJoints(grids);
@@ -230,12 +230,7 @@ std::uint64_t ObjListBytes(const CDomeShape& shape, const bound::Grids& grids, c
 
 }  // namespace
 
-PrintReport WriteObjDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return {WriteObjFile(shape, name, options)};
-}
-
-std::uint64_t ObjSizeBound(const CDomeShape& shape, std::string_view name) {
-    const bound::Grids grids = bound::GridsOf(shape);
+std::uint64_t ObjSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids) {
     return bound::Add(bound::TextFrameBytes(name), ObjListBytes(shape, grids, bound::WidthsOf(shape, grids)));
 }
 

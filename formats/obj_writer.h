@@ -18,19 +18,17 @@
 
 namespace cupolith {
 
-// Same rules as WriteIncludeFile: nothing written with Face and Wire both
-// off, GridTooLarge before any file is touched, the previous NAME.obj kept
-// on any failure. A node that cannot be written (not finite, or too large
-// for POV-Ray) is left out; the triangles and lines at it are counted as
-// left out. Triangles without area and lines whose ends lie within
-// 0.00001 of each other are left out without a count.
-WriteReport WriteObjFile(CDomeShape& shape, std::string_view name, const WriteOptions& options = {});
-
 // The OBJ's row of the table of formats (formats/face_format.h): its writer
-// and the bound of the room NAME.obj takes.
+// and the bound of the room NAME.obj takes, on the planned grids. Same
+// rules as the union: nothing written with Face and Wire both off, the
+// previous NAME.obj kept on any failure. A node that cannot be written (not
+// finite, or too large for POV-Ray) is left out; the triangles and lines at
+// it are counted as left out. Triangles without area and lines whose ends
+// lie within 0.00001 of each other are left out without a count.
 struct PrintReport;
-PrintReport WriteObjDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
-std::uint64_t ObjSizeBound(const CDomeShape& shape, std::string_view name);
+struct GridPlan;
+PrintReport WriteObjDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids);
+std::uint64_t ObjSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 // A point or direction of dome space in the OBJ frame (and glTF's).
 Point3 ToObjFrame(const Point3& p);

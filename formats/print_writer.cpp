@@ -66,14 +66,13 @@ std::vector<std::string> PrintWarnings(const PrintReport& report, double thickne
 }
 
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                           const PrintSettings& settings, FaceFormat format, NumberRule holds,
-                           const PrintContents& contents) {
+                           const GridPlan& grids, FaceFormat format, NumberRule holds, const PrintContents& contents) {
     PrintReport report;
-    if (shape.m_Face == 0 && shape.m_Wire == 0) return report;
-    PrintJob job(shape, settings, options.threads, holds);
+    if (grids.empty()) return report;
+    PrintJob job(shape, grids, PrintSettings{shape.m_Thickness, shape.m_SizeMm}, options.threads, holds);
     const std::string id = DomeIdentifier(name);
     // The room is asked for before anything is written, as every format does.
-    const std::uint64_t room = DiskSpaceBound(shape, name, format);
+    const std::uint64_t room = DiskSpaceBound(shape, name, format, grids);
     report.path = WriteToSinkOrFile(options, DomeFilePath(name, options.folder, format), room, [&](ByteSink& file) {
         OrderedSink sink(file, options.progress, job.cells());
         job.Count(sink);

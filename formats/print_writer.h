@@ -48,13 +48,13 @@ enum class FaceFormat;  // formats/face_format.h
 using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::string& id, OrderedSink& sink,
                                                   ByteSink& file, PrintReport& report)>;
 
-// The frame of both print files: nothing written with Face and Wire both
-// off, GridTooLarge before any file is touched, the format's file in the
-// options' folder replaced only when complete, the report. `holds` is the
-// format's rule for its numbers (formats/held_numbers.h): a node it does
-// not hold is left out, counted.
+// The frame of both print files, on the planned grids: nothing written
+// with Face and Wire both off, the wall and size from the shape's
+// m_Thickness and m_SizeMm, the format's file in the options' folder
+// replaced only when complete, the report. `holds` is the format's rule
+// for its numbers (formats/held_numbers.h): a node it does not hold is
+// left out, counted.
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                           const PrintSettings& settings, FaceFormat format, NumberRule holds,
-                           const PrintContents& contents);
+                           const GridPlan& grids, FaceFormat format, NumberRule holds, const PrintContents& contents);
 
 }  // namespace cupolith

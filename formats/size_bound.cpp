@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "mesh/grid_plan.h"
+
 namespace cupolith {
 
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format) {
-    if (shape.m_Wire == 0 && shape.m_Face == 0) return 0;
-    return FaceFormatOf(format).bound(shape, name);
+    return DiskSpaceBound(shape, name, format, PlanGrids(shape));
+}
+
+std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format, const GridPlan& grids) {
+    if (grids.empty()) return 0;
+    return FaceFormatOf(format).bound(shape, name, grids);
 }
 
 std::uint64_t PngBound(int width, int height) {

@@ -19,6 +19,8 @@ namespace cupolith {
 // bound; throws GridTooLarge as the writers do. Nothing when Face and Wire
 // are both off. Saturates instead of wrapping.
 std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format);
+// The same on grids planned already (mesh/grid_plan.h), as a writer has them.
+std::uint64_t DiskSpaceBound(const CDomeShape& shape, std::string_view name, FaceFormat format, const GridPlan& grids);
 
 // A PNG picture of the size, 16-bit RGBA stored without compression: no
 // POV-Ray picture is larger.

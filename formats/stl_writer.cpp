@@ -130,9 +130,8 @@ std::string Header(const std::string& id) {
 
 }  // namespace
 
-PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                         const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, FaceFormat::Stl, FitsFloat,
+PrintReport WriteStlDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids) {
+    return WritePrintFile(shape, name, options, grids, FaceFormat::Stl, FitsFloat,
                           [](PrintJob& job, const std::string& id, OrderedSink& sink, ByteSink& file,
                              PrintReport& report) -> std::uint64_t {
                               constexpr std::uint64_t kMostTriangles = std::numeric_limits<std::uint32_t>::max();
@@ -150,13 +149,9 @@ PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOp
                           });
 }
 
-PrintReport WriteStlDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return WriteStlFile(shape, name, options, PrintSettings{shape.m_Thickness, shape.m_SizeMm});
-}
-
 // Its 84-byte header and 50 bytes a triangle.
-std::uint64_t StlSizeBound(const CDomeShape& shape, std::string_view) {
-    return bound::Add(84, bound::Times(bound::PrintTriangles(bound::GridsOf(shape), shape), 50));
+std::uint64_t StlSizeBound(const CDomeShape& shape, std::string_view, const GridPlan& grids) {
+    return bound::Add(84, bound::Times(bound::PrintTriangles(grids, shape), 50));
 }
 
 }  // namespace cupolith

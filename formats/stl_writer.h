@@ -11,16 +11,13 @@
 
 namespace cupolith {
 
-// Same rules as the include file: nothing written with Face and Wire both
-// off, GridTooLarge before any file is touched (also for more triangles
-// than STL can count), the previous file kept on any failure.
-PrintReport WriteStlFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                         const PrintSettings& settings);
-
 // The STL's row of the table of formats (formats/face_format.h): its writer,
 // the wall and size from the shape's m_Thickness and m_SizeMm, and the
-// bound of the room NAME.stl takes.
-PrintReport WriteStlDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
-std::uint64_t StlSizeBound(const CDomeShape& shape, std::string_view name);
+// bound of the room NAME.stl takes, on the planned grids. Same rules as
+// the include file: nothing written with Face and Wire both off,
+// GridTooLarge before any file is touched (also for more triangles than
+// STL can count), the previous file kept on any failure.
+PrintReport WriteStlDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids);
+std::uint64_t StlSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 }  // namespace cupolith

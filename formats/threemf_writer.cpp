@@ -359,18 +359,12 @@ ThreeMfRoom ThreeMfRoomBound(std::uint64_t vertices, std::uint64_t triangles, st
     return room;
 }
 
-PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                         const PrintSettings& settings) {
-    return WritePrintFile(shape, name, options, settings, FaceFormat::ThreeMf, FitsThreeMf, WritePackage);
-}
-
-PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options) {
-    return Write3mfFile(shape, name, options, PrintSettings{shape.m_Thickness, shape.m_SizeMm});
+PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids) {
+    return WritePrintFile(shape, name, options, grids, FaceFormat::ThreeMf, FitsThreeMf, WritePackage);
 }
 
 // For an identifier at most one longer than the name (or "Dome").
-std::uint64_t ThreeMfSizeBound(const CDomeShape& shape, std::string_view name) {
-    const bound::Grids grids = bound::GridsOf(shape);
+std::uint64_t ThreeMfSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids) {
     const ThreeMfRoom room = ThreeMfRoomBound(bound::PrintVertices(grids, shape), bound::PrintTriangles(grids, shape),
                                               std::max<std::uint64_t>(name.size() + 1, 4));
     return bound::Add(room.package, room.scratch);

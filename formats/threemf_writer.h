@@ -23,15 +23,12 @@
 
 namespace cupolith {
 
-// Same rules as WriteStlFile.
-PrintReport Write3mfFile(CDomeShape& shape, std::string_view name, const WriteOptions& options,
-                         const PrintSettings& settings);
-
 // The 3MF's row of the table of formats (formats/face_format.h): its writer,
 // the wall and size from the shape's m_Thickness and m_SizeMm, and the
-// bound of the room NAME.3mf takes, the triangles' second copy included.
-PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options);
-std::uint64_t ThreeMfSizeBound(const CDomeShape& shape, std::string_view name);
+// bound of the room NAME.3mf takes, the triangles' second copy included,
+// on the planned grids. Same rules as the STL's.
+PrintReport Write3mfDome(CDomeShape& shape, std::string_view name, const WriteOptions& options, const GridPlan& grids);
+std::uint64_t ThreeMfSizeBound(const CDomeShape& shape, std::string_view name, const GridPlan& grids);
 
 // The most room a package of meshes with these many vertices and triangles
 // in all takes, for an identifier of `idBytes` bytes: the file, and the

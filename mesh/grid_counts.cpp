@@ -1,6 +1,5 @@
 #include "mesh/grid_counts.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -62,21 +61,6 @@ WireGrid WireGridOf(const CDomeShape& shape) {
     grid.du = TurnStep(grid.columns);
     grid.dv = RowStep(grid.rows);
     return grid;
-}
-
-SectionGrids SectionGridsOf(const CDomeShape& shape) {
-    SectionGrids grids;
-    if (shape.m_Wire != 0) {
-        grids.wire = WireGridOf(shape);
-        grids.cells += std::uint64_t{grids.wire.columns} * std::max<std::uint64_t>(grids.wire.rows, 1);
-    }
-    if (shape.m_Face != 0) {
-        grids.face = FaceGridOf(shape);
-        // Both sections at their largest would pass 64 bits: saturate.
-        if (__builtin_add_overflow(grids.cells, std::uint64_t{grids.face.columns} * grids.face.rows, &grids.cells))
-            grids.cells = UINT64_MAX;
-    }
-    return grids;
 }
 
 }  // namespace cupolith

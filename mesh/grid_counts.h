@@ -38,16 +38,4 @@ struct WireGrid {
 FaceGrid FaceGridOf(const CDomeShape& shape);
 WireGrid WireGridOf(const CDomeShape& shape);
 
-// The grids of the sections the shape has switched on, and their cells in
-// all, as the progress counts them (a wire frame without rows counts one
-// cell per column).
-struct SectionGrids {
-    WireGrid wire{};
-    FaceGrid face{};
-    std::uint64_t cells = 0;
-};
-
-// Throws GridTooLarge as the two above.
-SectionGrids SectionGridsOf(const CDomeShape& shape);
-
 }  // namespace cupolith

@@ -159,8 +159,10 @@ public:
 
 using PieceVisitors = std::function<std::unique_ptr<PieceVisitor>()>;
 
+namespace node_walk {  // mesh/node_walk/
 struct WalkStart;
 struct RowTables;
+}  // namespace node_walk
 
 // The grid cut into pieces of whole columns that several threads walk at
 // once, each piece's text handed to the sink in the order of the file, so
@@ -210,8 +212,8 @@ private:
     bool m_normals;
     NodeRule m_writable;
     ChunkPlan m_plan;  // its units are columns
-    std::unique_ptr<RowTables> m_tables;
-    std::unique_ptr<WalkStart> m_start;
+    std::unique_ptr<node_walk::RowTables> m_tables;
+    std::unique_ptr<node_walk::WalkStart> m_start;
     std::vector<std::uint64_t> m_firstVertex;  // per piece; its count until the first walk is done
     bool m_counted = false;
     std::uint64_t m_vertices = 0;
@@ -246,26 +248,9 @@ private:
     const CDomeShape& m_shape;
     NodeGrid m_grid;
     MeshParts m_parts;
-    std::unique_ptr<RowTables> m_tables;
-    std::unique_ptr<WalkStart> m_start;
+    std::unique_ptr<node_walk::RowTables> m_tables;
+    std::unique_ptr<node_walk::WalkStart> m_start;
 };
-
-// The walks a file of shared vertices makes: the face grid with the wire
-// frame's lines on it when both share one grid, as they do whenever the
-// window wrote the counts; else the wire frame's own grid after the faces.
-struct MeshWalks {
-    bool faces = false;        // a walk of the face grid
-    bool wireOwn = false;      // a walk of the wire grid of its own
-    bool wireOnFaces = false;  // the wire frame's lines on the face walk
-    NodeGrid faceGrid{};
-    NodeGrid wireGrid{};
-    std::uint64_t cells = 0;  // for the progress
-    MeshParts faceParts;      // the faces' walk, with smooth normals
-    MeshParts wireParts;      // the wire frame's own walk
-};
-
-// Throws GridTooLarge as FaceGridOf and WireGridOf do.
-MeshWalks PlanMeshWalks(const CDomeShape& shape);
 
 // The texture coordinates of grid node (i, j): the image's top edge at the
 // apex (row 0), its left edge at the seam, reading left to right seen from

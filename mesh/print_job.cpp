@@ -242,16 +242,11 @@ bool EveryNodeHeld(const MeshTally& tally, const HeldNodes& held) {
 
 }  // namespace
 
-PrintJob::PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads, NumberRule holds)
+PrintJob::PrintJob(const CDomeShape& shape, const GridPlan& grids, const PrintSettings& settings, unsigned threads,
+                   NumberRule holds)
     : m_shape(shape), m_settings(settings), m_threads(WriteThreads(threads)), m_holds(holds) {
-    if (shape.m_Face != 0) {
-        const FaceGrid grid = FaceGridOf(shape);
-        if (grid.columns > 0 && grid.rows > 0) m_faceGrid = grid;
-    }
-    if (shape.m_Wire != 0) {
-        const WireGrid grid = WireGridOf(shape);
-        if (grid.columns > 0) m_wireGrid = grid;
-    }
+    if (grids.face && grids.face->columns > 0 && grids.face->rows > 0) m_faceGrid = grids.face;
+    if (grids.wire && grids.wire->columns > 0) m_wireGrid = grids.wire;
 }
 
 std::uint64_t PrintJob::cells() const {

@@ -9,6 +9,7 @@
 
 #include "geometry/dome_shape.h"
 #include "mesh/grid_counts.h"
+#include "mesh/grid_plan.h"
 #include "mesh/lattice.h"
 #include "mesh/piece_pipeline.h"
 #include "mesh/print_mesh.h"
@@ -42,10 +43,11 @@ struct PrintSettings {
 // the vertices before the triangles keeps the two apart in its pieces.
 class PrintJob {
 public:
-    // Settles the grids: throws GridTooLarge before any file is touched.
-    // `threads` as WriteOptions::threads; `holds` the format's numbers
-    // (none: every writable node is written).
-    PrintJob(const CDomeShape& shape, const PrintSettings& settings, unsigned threads = 1, NumberRule holds = nullptr);
+    // The meshes of the plan's grids that have cells. `threads` as
+    // WriteOptions::threads; `holds` the format's numbers (none: every
+    // writable node is written).
+    PrintJob(const CDomeShape& shape, const GridPlan& grids, const PrintSettings& settings, unsigned threads = 1,
+             NumberRule holds = nullptr);
 
     // The threads of the walks, the caller's included, as the thread policy
     // makes them of the request; what else the write runs beside the build

@@ -8,8 +8,11 @@
 
 #include "format_test_support.h"
 #include "formats/size_bound.h"
+#include "formats/write_options.h"
 #include "geometry/catalogue.h"
+#include "io/memory_sink.h"
 #include "mesh/grid_counts.h"
+#include "mesh/grid_plan.h"
 
 using namespace cupolith;
 
@@ -84,10 +87,35 @@ TEST(FaceFormatTable, EveryWriterWritesItsFileWithinItsBound) {
             EXPECT_EQ(report.path, std::filesystem::absolute(folder / file));
             EXPECT_EQ(folder.Entries(), std::vector<std::string>{file});
             EXPECT_GT(report.elements, 0u);
-            const std::uint64_t bound = entry.bound(shape, "a dome");
+            const std::uint64_t bound = entry.bound(shape, "a dome", PlanGrids(shape));
             EXPECT_EQ(DiskSpaceBound(shape, "a dome", entry.format), bound);
             EXPECT_GE(bound, std::filesystem::file_size(report.path));
         }
+    }
+}
+
+// Each row's writer and bound work on the grids they are handed: a record
+// whose counts differ, written on another record's plan, gives that
+// record's bytes and bound.
+TEST(FaceFormatTable, EveryWriterAndBoundTakeTheirGridsFromThePlan) {
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        SCOPED_TRACE(std::string(entry.name));
+        CDomeShape planned, other;
+        SetGrid(planned, 5, 3, 1, 4, 1);
+        SetGrid(other, 5, 2, 0, 3, 0);
+        planned.m_Smooth = other.m_Smooth = 1;
+        planned.m_MainDiagonal = other.m_MainDiagonal = 1.0;
+        const GridPlan grids = PlanGrids(planned);
+        MemorySink expected, actual;
+        WriteOptions options;
+        options.threads = 1;
+        options.sink = &expected;
+        entry.write(planned, "d", options, grids);
+        options.sink = &actual;
+        entry.write(other, "d", options, grids);
+        EXPECT_FALSE(expected.bytes().empty());
+        EXPECT_TRUE(actual.bytes() == expected.bytes());
+        EXPECT_EQ(entry.bound(other, "d", grids), entry.bound(planned, "d", grids));
     }
 }
 

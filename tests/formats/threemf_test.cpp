@@ -25,6 +25,7 @@
 #include "io/file_error.h"
 #include "io/io_seams.h"
 #include "io/memory_sink.h"
+#include "mesh/grid_plan.h"
 #include "tests/support/child_process.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
@@ -97,7 +98,7 @@ struct Counts {
     MeshTally face, wire;
 };
 Counts CountsOf(const CDomeShape& shape) {
-    PrintJob job(shape, PrintSettings{}, 1, FitsThreeMf);
+    PrintJob job(shape, PlanGrids(shape), PrintSettings{}, 1, FitsThreeMf);
     MemorySink scratch;
     OrderedSink sink(scratch, {}, 0);
     job.Count(sink);

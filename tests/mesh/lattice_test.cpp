@@ -12,6 +12,7 @@
 #include "formats/dome_writer.h"
 #include "geometry/dome_shape.h"
 #include "io/memory_sink.h"
+#include "mesh/grid_plan.h"
 #include "mesh/lattice.h"
 #include "mesh/print_job.h"
 #include "tests/support/include_test_support.h"
@@ -45,7 +46,7 @@ StlFile WriteLatticeStl(CDomeShape& shape, const TempFolder& folder, PrintReport
 // The print frame the job sets for the shape: the nodes span z = 0 .. 1,
 // the joints reach past them.
 PrintSpace SpaceOf(const CDomeShape& shape) {
-    PrintJob job(shape, PrintSettings{});
+    PrintJob job(shape, PlanGrids(shape), PrintSettings{});
     MemorySink scratch;
     OrderedSink sink(scratch, {}, 0);
     job.Count(sink);

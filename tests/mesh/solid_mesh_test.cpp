@@ -13,6 +13,7 @@
 #include "io/file_error.h"
 #include "io/memory_sink.h"
 #include "mesh/grid_counts.h"
+#include "mesh/grid_plan.h"
 #include "mesh/print_job.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/include_test_support.h"
@@ -109,7 +110,7 @@ std::pair<double, double> NodeHeights(const CDomeShape& shape) {
 
 // The print frame the job sets for the shape's solid.
 PrintSpace SpaceOf(const CDomeShape& shape, const PrintSettings& settings) {
-    PrintJob job(shape, settings);
+    PrintJob job(shape, PlanGrids(shape), settings);
     MemorySink scratch;
     OrderedSink sink(scratch, {}, 0);
     job.Count(sink);
