@@ -56,7 +56,7 @@ TEST_F(PrintSettings, AWallOutOfRangeStopsOnlyThePrintFormats) {
             Click(Radio(format));
             Click(Button(1));
             EXPECT_EQ(m_prompts.Texts(), QStringList{"Thickness must be a number between 0.0001 and 1."});
-            EXPECT_TRUE(Field(kThickness)->hasFocus());
+            EXPECT_EQ(Dialog().focusWidget(), Field(kThickness));
             EXPECT_EQ(Field(kThickness)->selectedText(), QString::fromLatin1(wall));
         }
         EXPECT_FALSE(QFileInfo::exists(FolderPath("Dome.stl")));
