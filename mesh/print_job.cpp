@@ -82,7 +82,7 @@ private:
 
 // What the chunks of a build in flight may hold between them: their nodes
 // and their pieces.
-constexpr std::uint64_t kBytesInFlight = std::uint64_t{32} << 20;
+constexpr std::uint64_t kBytesInFlight = std::uint64_t{24} << 20;
 // The most a format's pieces hold per triangle: an STL facet.
 constexpr std::uint64_t kPieceBytesPerTriangle = 50;
 // Chunks a count keeps in flight per thread: a count's are small, and a
