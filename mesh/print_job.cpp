@@ -87,9 +87,12 @@ private:
     std::uint64_t m_cellsPerColumn;
 };
 
-// What the chunks of a build in flight may hold between them: their nodes
-// and their pieces.
-constexpr std::uint64_t kBytesInFlight = std::uint64_t{32} << 20;
+// What the chunks of a build in flight may hold between them, their nodes
+// and their pieces: enough chunks of the lattice for its builds to keep
+// ahead of the STL's writes, few enough that the solid's pieces are still
+// in the cache when written (measured on a million cells: 16 MB slowed the
+// lattice by 5%, 32 MB the solid by 8%).
+constexpr std::uint64_t kBytesInFlight = std::uint64_t{24} << 20;
 // The most a format's pieces hold per triangle: an STL facet.
 constexpr std::uint64_t kPieceBytesPerTriangle = 50;
 // Chunks a count keeps in flight per thread: a count's are small, and a
