@@ -4,6 +4,7 @@
 // then the window's other controls, then the preview's buttons, one ring
 // after the other on F6.
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
 
