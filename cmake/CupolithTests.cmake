@@ -7,7 +7,8 @@
 #   QT           runs moc and links Qt's test library;
 #   FOLDERS      other folders of the tree (relative to its top) whose
 #                headers it includes besides tests/, e.g. bench;
-#   DEPENDS      programs it runs, built first.
+#   DEPENDS      programs it runs, built first;
+#   ENVIRONMENT  variables its tests run with.
 function(cupolith_add_test name)
   cmake_parse_arguments(T "MAIN;QT" "TIMEOUT;DISCOVERY_TIMEOUT"
                         "SOURCES;LIBRARIES;FOLDERS;DEFINITIONS;DEPENDS;ENVIRONMENT" ${ARGN})
@@ -39,5 +40,12 @@ function(cupolith_add_test name)
   if(T_DISCOVERY_TIMEOUT)
     set(discovery DISCOVERY_TIMEOUT ${T_DISCOVERY_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} ${discovery} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT})
+  # The variables go in front of the command through env: a list of more
+  # than one handed to the discovered tests' ENVIRONMENT property comes
+  # apart into separate arguments, and the later ones and the TIMEOUT after
+  # them are lost.
+  if(T_ENVIRONMENT)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${T_ENVIRONMENT})
+  endif()
+  gtest_discover_tests(${name} ${discovery} PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
