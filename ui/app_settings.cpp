@@ -1,6 +1,7 @@
 #include "ui/app_settings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,42 @@ const QString kWindowMaximized = QStringLiteral("window/maximized");
 // Far more than the settings take; a larger file is no settings file of
 // the program's.
 constexpr off_t kLargestSettingsFile = 1 << 20;
+
+// The private copies' folders carry their run's process id, so that a later
+// run can take away those that a run killed, or stopped with the machine,
+// left behind.
+const QString kScratchPrefix = QStringLiteral("cupolith-settings-");
+
+// The run that made a copies' folder has ended: it is no process now.
+bool RunHasEnded(const QString& folderName) {
+    bool isNumber = false;
+    const qint64 pid = folderName.mid(kScratchPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
+    if (!isNumber || pid <= 0 || pid == ::getpid()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the copies' folders of this user's runs that have ended.
+void RemoveEndedRunsCopies() {
+    const QDir temp(QDir::tempPath());
+    const QStringList names =
+        temp.entryList({kScratchPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!RunHasEnded(name)) continue;
+        struct stat status {};
+        const QString folder = temp.filePath(name);
+        if (::lstat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::geteuid())
+            continue;
+        QDir(folder).removeRecursively();
+    }
+}
+
+// The name pattern of this run's copies' folder, once those of ended runs
+// are gone.
+QString ScratchTemplate() {
+    RemoveEndedRunsCopies();
+    return QDir(QDir::tempPath()).filePath(kScratchPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+}
 
 QString PrintKey(std::string_view label) {
     return QStringLiteral("print/") + QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
@@ -72,10 +109,7 @@ std::filesystem::path AppSettings::FilePath() {
     return ToPath(QDir(folder).filePath(QStringLiteral("Cupolith/Cupolith.conf")));
 }
 
-AppSettings::AppSettings()
-    : m_file(FilePath()), m_scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("cupolith-settings-XXXXXX"))) {
-    Reload();
-}
+AppSettings::AppSettings() : m_file(FilePath()), m_scratch(ScratchTemplate()) { Reload(); }
 
 AppSettings::~AppSettings() = default;
 

@@ -9,7 +9,8 @@
 // replaced as every file the program writes is (io/atomic_file.h): whole or
 // not at all, through its links, with its mode and owner; a device, a FIFO
 // or a link to one is refused and left alone. QSettings works on a private
-// copy. Each change is written at once, over the file as it is then, so
+// copy, in a folder of the temporary folder named by the run's process id;
+// a run takes away the folders that ended runs left. Each change is written at once, over the file as it is then, so
 // that two windows keep each other's changes as QSettings would.
 #pragma once
 

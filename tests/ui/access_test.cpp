@@ -172,9 +172,11 @@ TEST_F(Access, SpinButtonsTellWhereTheyStandAndStepOnRequest) {
 
 TEST_F(Access, EveryButtonTakesTheFocusFromTheKeyboard) {
     // The menu bar's own overflow button is Qt's, reached through the bar.
-    for (QAbstractButton* button : Dialog().findChildren<QAbstractButton*>())
-        if (!Dialog().MenuBar()->isAncestorOf(button))
+    for (QAbstractButton* button : Dialog().findChildren<QAbstractButton*>()) {
+        if (!Dialog().MenuBar()->isAncestorOf(button)) {
             EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
+        }
+    }
     EXPECT_TRUE(Field(1036)->focusPolicy() & Qt::TabFocus);
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QMenu>
@@ -244,6 +245,33 @@ TEST_F(SettingsFile, TwoWindowsKeepEachOthersChanges) {
     other.OpenFile(path);  // the other: a recent file
     EXPECT_EQ(Kept(QStringLiteral("files/recent")).toStringList(), QStringList{path});
     EXPECT_EQ(Kept(QStringLiteral("generate/format")).toString().toStdString(), FaceFormatName(FaceFormat::Obj));
+}
+
+// A run killed before it could clean up leaves its private copy in the
+// temporary folder; the next run takes it away, and leaves alone the
+// copies of runs still going and folders the program did not make.
+TEST_F(SettingsFile, CopiesLeftByEndedRunsAreTakenAway) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const QDir temp(QDir::tempPath());
+    const auto leave = [&](const QString& name) {
+        EXPECT_TRUE(temp.mkpath(name));
+        QFile copy(temp.filePath(name + QStringLiteral("/copy-3.conf")));
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("[generate]\nformat=obj\n");
+        return temp.filePath(name);
+    };
+    const QString killed = leave(QStringLiteral("cupolith-settings-%1-AbCdEf").arg(ended));
+    const QString running = leave(QStringLiteral("cupolith-settings-%1-AbCdEf").arg(::getppid()));
+    const QString foreign = leave(QStringLiteral("cupolith-settings-notarun"));
+    Reopen();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    QDir(running).removeRecursively();
+    QDir(foreign).removeRecursively();
 }
 
 }  // namespace
