@@ -143,13 +143,16 @@ Point3 SolidMesh::Inner(const PrintNode& node) const {
 
 std::array<Point3, 2> SolidMesh::FootPoints(const PrintNode& rim) const {
     const Point3& p = rim.position;
-    // Inward along the rim normal's horizontal part; where the normal is
-    // upright, toward the axis.
-    double ax = rim.normal.x;
-    double ay = rim.normal.y;
-    if (std::hypot(ax, ay) < 1e-9) {
-        ax = p.x;
-        ay = p.y;
+    // Toward the axis: the rims are outlines round it, met once by each
+    // ray from it, so the inner edge of the floor meets every ray once too
+    // and never turns back over the outer one. Along the rim's own normal
+    // it would, where a cusp or a jump of the window profile tips the
+    // normal along the rim. A rim node on the axis goes against its normal.
+    double ax = p.x;
+    double ay = p.y;
+    if (std::hypot(ax, ay) == 0) {
+        ax = rim.normal.x;
+        ay = rim.normal.y;
     }
     const double across = std::hypot(ax, ay);
     const double step = across > 0 ? m_thickness / across : 0;

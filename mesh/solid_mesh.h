@@ -8,8 +8,8 @@
 // With a foot, the band gives way to a wall carried down from the rim to a
 // flat floor, so that the print stands on a ring rather than on the rim's
 // lowest points: straight down from the outer skin's rim, across the floor
-// a wall's thickness inward (horizontally, along the rim normal's
-// horizontal part), and back up to the inner skin's rim.
+// a wall's thickness inward (horizontally, toward the axis), and back up
+// to the inner skin's rim.
 //
 // Where the offset folds over itself (a thickness beyond the surface's
 // radius of curvature, a cusp, a jump of a window profile), an inner
