@@ -20,6 +20,7 @@
 #include "formats/dome_writer.h"
 #include "formats/face_format.h"
 #include "formats/include_writer.h"
+#include "formats/print_writer.h"
 #include "geometry/catalogue.h"
 #include "io/file_error.h"
 #include "io/stop_signals.h"
@@ -67,6 +68,8 @@ int WriteInclude(const CliOptions& options, CommandLineDome& dome) {
         std::cerr << "cupolith-cli: Face and Wire are both off: no " << file << " to write\n";
         return kExitWritten;
     }
+    if (FaceFormatOf(options.format).print)
+        if (const std::optional<std::string> problem = PrintSettingsProblem(shape)) return Fail(kExitUsage, *problem);
     ProgressLine progressLine(isatty(STDERR_FILENO) == 1);
     WriteOptions include;
     include.folder = options.outputDir;

@@ -103,12 +103,16 @@ std::uint64_t FaceCells(const GridPlan& grids) { return grids.face ? Times(grids
 
 std::uint64_t PrintTriangles(const GridPlan& grids, const CDomeShape& shape) {
     const std::uint64_t columns = grids.face ? grids.face->columns : 0;
-    std::uint64_t triangles = Add(Times(4, FaceCells(grids)), Times(4, columns));
+    // The rim's band, the tops' fans, and the foot's two walls and floor
+    // in place of the band.
+    const std::uint64_t perColumn = shape.m_Foot != 0 ? 8 : 4;
+    std::uint64_t triangles = Add(Times(4, FaceCells(grids)), Times(perColumn, columns));
     triangles = Add(triangles, Times(WireRods(grids, shape), kRodTriangles));
     return Add(triangles, Times(WireJoints(grids), kJointTriangles));
 }
 std::uint64_t PrintVertices(const GridPlan& grids, const CDomeShape& shape) {
     std::uint64_t vertices = Add(Times(2, FaceNodes(grids)), 2);
+    if (shape.m_Foot != 0 && grids.face) vertices = Add(vertices, Times(2, Add(grids.face->columns, 1)));  // the floor
     vertices = Add(vertices, Times(WireRods(grids, shape), kRodVertices));
     return Add(vertices, Times(WireJoints(grids), kJointVertices));
 }

@@ -55,7 +55,7 @@ std::uint64_t FaceNodes(const GridPlan& grids);
 std::uint64_t FaceCells(const GridPlan& grids);
 
 // Triangles and vertices of the print formats: the solid (outer and inner
-// skins, the rim's band, a fan closing each skin's top) and the lattice (a
+// skins, the rim's band or the foot, a fan closing each skin's top) and the lattice (a
 // prism a rod, a sphere a joint).
 std::uint64_t PrintTriangles(const GridPlan& grids, const CDomeShape& shape);
 std::uint64_t PrintVertices(const GridPlan& grids, const CDomeShape& shape);

@@ -1,6 +1,7 @@
 #include "formats/print_writer.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <string>
 
 #include "compat/float_chars.h"
@@ -60,16 +61,28 @@ std::vector<std::string> PrintWarnings(const PrintReport& report, double thickne
                            "position find more than two faces on each; no wall and no grid changes that");
     if (report.printFile && report.elements > 0 && report.edgesOnTheBed == 0)
         warnings.push_back(
-            "the print touches the bed at points only, not along an edge: slicers find nothing to lay in the first "
-            "layer; a brim, or a raft under it, in the slicer gives it one");
+            std::string("the print touches the bed at points only, not along an edge: slicers find nothing to lay "
+                        "in the first layer; ") +
+            (report.foot || report.innerFaces == 0
+                 ? "a brim, or a raft under it, in the slicer gives it one"
+                 : "turn on Foot (--foot) to stand it on a ring, or give it a brim or a raft in the slicer"));
     return warnings;
+}
+
+std::optional<std::string> PrintSettingsProblem(const CDomeShape& shape) {
+    if (shape.m_Foot != 0 && shape.m_Face == 0)
+        return "Foot carries the solid's rim down to the bed and needs Face: the lattice of Wire alone has no wall "
+               "to carry down";
+    return std::nullopt;
 }
 
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
                            const GridPlan& grids, FaceFormat format, NumberRule holds, const PrintContents& contents) {
     PrintReport report;
     if (grids.empty()) return report;
-    PrintJob job(shape, grids, PrintSettings{shape.m_Thickness, shape.m_SizeMm}, options.threads, holds);
+    if (const std::optional<std::string> problem = PrintSettingsProblem(shape)) throw std::invalid_argument(*problem);
+    PrintJob job(shape, grids, PrintSettings{shape.m_Thickness, shape.m_SizeMm, shape.m_Foot != 0}, options.threads,
+                 holds);
     const std::string id = DomeIdentifier(name);
     // The room is asked for before anything is written, as every format does.
     const std::uint64_t room = DiskSpaceBound(shape, name, format, grids);
@@ -81,6 +94,7 @@ PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const
     });
     report.written = true;
     report.printFile = true;
+    report.foot = shape.m_Foot != 0;
     report.leftOut = job.leftOut();
     return report;
 }

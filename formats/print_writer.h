@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct PrintReport : WriteReport {
     std::uint64_t foldedNearApex = 0;  // of those, in the top tenth of the rows
     std::uint64_t sharedEdges = 0;     // SolidResult::sharedEdges: the outer skin meets itself
     std::uint64_t edgesOnTheBed = 0;   // of every triangle written, counted once for each
+    bool foot = false;                 // written with the solid's foot
 };
 
 // What the builds found, into the report.
@@ -37,6 +39,11 @@ std::string FoldWarning(const PrintReport& report, double thickness);
 // and full stop: the folds, a surface that meets itself, a print that
 // touches the bed at points alone.
 std::vector<std::string> PrintWarnings(const PrintReport& report, double thickness);
+
+// Why the shape's print settings cannot be written, for the command line
+// and the window alike; nothing when they can. The foot is the solid's:
+// the lattice alone has no wall to carry down.
+std::optional<std::string> PrintSettingsProblem(const CDomeShape& shape);
 
 class ByteSink;
 enum class FaceFormat;  // formats/face_format.h
@@ -53,7 +60,8 @@ using PrintContents = std::function<std::uint64_t(PrintJob& job, const std::stri
 // m_Thickness and m_SizeMm, the format's file in the options' folder
 // replaced only when complete, the report. `holds` is the format's rule
 // for its numbers (formats/held_numbers.h): a node it does not hold is
-// left out, counted.
+// left out, counted. Settings PrintSettingsProblem refuses throw
+// std::invalid_argument before anything is written.
 PrintReport WritePrintFile(const CDomeShape& shape, std::string_view name, const WriteOptions& options,
                            const GridPlan& grids, FaceFormat format, NumberRule holds, const PrintContents& contents);
 

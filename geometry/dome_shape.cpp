@@ -39,6 +39,7 @@ CDomeShape::CDomeShape()
       m_WindowIndex(6),
       m_Thickness(0.02),
       m_SizeMm(100.0),
+      m_Foot(0),
       m_Stencil{},
       m_Normal{},
       m_Corner{} {

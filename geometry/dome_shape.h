@@ -65,10 +65,12 @@ public:
     std::int32_t m_BaseIndex;
     std::int32_t m_SlopeIndex;
     std::int32_t m_WindowIndex;
-    // The print formats' solid: its wall in dome units, and the dome's
-    // height in millimetres. Not kept in .DOM files.
+    // The print formats' solid: its wall in dome units, the dome's height
+    // in millimetres, and whether its rim is carried down to a flat foot
+    // (0 or 1). Not kept in .DOM files.
     double m_Thickness;
     double m_SizeMm;
+    std::int32_t m_Foot;
     Point3 m_Stencil[12];  // scratch of the smooth face mesh
     Point3 m_Normal[4];
     Point3 m_Corner[4];  // scratch: the corners of the current cell

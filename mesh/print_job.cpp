@@ -265,13 +265,20 @@ void PrintJob::Count(OrderedSink& progress) {
     if (m_wireGrid) CountWire(true);
     // Scaled and stood on z = 0 by every vertex written, so that what a
     // slicer measures is the height asked for.
-    const double low = std::min(m_faceTally.lowest, m_wireTally.lowest);
+    double low = std::min(m_faceTally.lowest, m_wireTally.lowest);
     const double high = std::max(m_faceTally.highest, m_wireTally.highest);
+    if (m_solid && m_solid->foot() && std::isfinite(low)) {
+        low -= std::fabs(m_settings.thickness);
+        m_faceTally.lowest = low;
+    }
     // A dome without height, or without a writable node, is scaled at
     // heightMm per dome unit.
     m_space.scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
     m_space.floor = std::isfinite(low) ? low : 0;
-    if (!m_holds) return;
+    if (!m_holds) {
+        if (m_solid) m_solid->SetFloor(m_space.floor);
+        return;
+    }
     // At that scale the format's numbers may not hold every node (a dome
     // far wider than high): a mesh with one they do not is counted again
     // without those, at the same scale.
@@ -279,22 +286,24 @@ void PrintJob::Count(OrderedSink& progress) {
     m_wireHeld = HeldNodes{m_holds, m_space, LargestLatticeRadius()};
     if (m_faceGrid && !EveryNodeHeld(m_faceTally, m_faceHeld)) CountFace(false);
     if (m_wireGrid && !EveryNodeHeld(m_wireTally, m_wireHeld)) CountWire(false);
+    if (m_solid) m_solid->SetFloor(m_space.floor);
 }
 
 void PrintJob::CountFace(bool first) {
     // With the normals: the inner skin's heights set the scale.
     const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true, first ? HeldNodes{} : m_faceHeld);
-    m_solid = std::make_unique<SolidMesh>(m_settings.thickness);
+    m_solid = std::make_unique<SolidMesh>(m_settings.thickness, m_settings.foot);
     m_faceTally = MeshTally{};
     m_faceStarts.clear();
     m_faceMostTriangles = 0;
     const std::uint64_t perChunk = ColumnsPerChunk(nodes.rows(), kSolidCellsPerChunk);
+    const std::uint64_t perColumn = 2 * (std::uint64_t{nodes.rows()} + 1) + (m_settings.foot ? 2 : 0);
     CountChunks<ChunkCount>(
         nodes, kSolidCellsPerChunk, m_threads, *m_progress, first,
         // Any start counts alike; this one, as many vertices as the
         // columns before could have, numbers the column before the
         // chunk from 0 up.
-        [&](std::uint32_t index) { return 2 * index * perChunk * (std::uint64_t{nodes.rows()} + 1); },
+        [&](std::uint32_t index) { return index * perChunk * perColumn; },
         [this](const ColumnChunk& chunk, std::uint64_t start) {
             ChunkCount count;
             PieceStream stream = PieceStream::Counting();

@@ -22,11 +22,17 @@ namespace cupolith {
 struct PrintSettings {
     double thickness = 0.02;  // the solid's wall, in dome units
     double heightMm = 100;    // the print's height, from its lowest vertex to its highest
+    bool foot = false;        // the solid stands on a foot (solid_mesh.h)
 };
 
 // The meshes of one dome as the print formats write them: the solid when
 // Face is on, the lattice when Wire is on, both in the print frame (scaled
 // so that their vertices span the height asked for, the lowest on z = 0).
+// With a foot, the solid's rim is carried down to a floor a wall's
+// thickness below every other vertex of both meshes, which is then the
+// lowest: where the rim touches the plane of the lowest point (at a few
+// nodes, as most rims that stand on points do) a floor in that plane would
+// leave walls of no height there, whose triangles have no area.
 // Each mesh takes two walks over its nodes: one to count, one to build.
 // Both cut the columns into chunks whose nodes the job's threads evaluate
 // and build apart, and take them back in order on the caller's thread,

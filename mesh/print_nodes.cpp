@@ -77,6 +77,14 @@ PrintNodes::PrintNodes(const CDomeShape& shape, const NodeGrid& grid, bool norma
     if (grid.columns == 0) throw std::logic_error("a print grid without columns");
     auto zero = std::make_shared<std::vector<PrintNode>>();
     Gather(m_columns, Height(), 0, 1, nullptr, m_held, *zero);
+    // A rim that closes to one point gives column 1 column 0's rim node:
+    // found once, for the builders that hang something under the rim.
+    if (grid.columns > 1) {
+        std::vector<PrintNode> second;
+        Gather(m_columns, Height(), 1, 2, zero.get(), m_held, second);
+        const PrintNode& rim = zero->back();
+        m_rimOnePoint = rim.id != kNoVertex && second.back().id == rim.id;
+    }
     m_zero = std::move(zero);
 }
 
@@ -88,6 +96,7 @@ std::shared_ptr<ColumnChunk> PrintNodes::Chunk(std::uint32_t index, std::uint32_
     chunk->columns = m_grid.columns;
     chunk->rows = m_grid.rows;
     chunk->zero = m_zero;
+    chunk->rimOnePoint = m_rimOnePoint;
     return chunk;
 }
 

@@ -37,6 +37,7 @@ struct ColumnChunk {
     std::uint32_t rows;
     std::vector<PrintNode> nodes;                        // column first - 1 if first > 0, then its own
     std::shared_ptr<const std::vector<PrintNode>> zero;  // column 0
+    bool rimOnePoint = false;                            // the rim row's nodes are one point
 
     // Column i, from first - 1 (when first > 0) to first + count - 1.
     NodeColumn Column(std::uint32_t i) const {
@@ -98,6 +99,7 @@ private:
     NodeColumns m_columns;
     HeldNodes m_held;
     std::shared_ptr<const std::vector<PrintNode>> m_zero;
+    bool m_rimOnePoint = false;
 };
 
 }  // namespace cupolith

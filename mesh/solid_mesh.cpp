@@ -13,13 +13,16 @@ Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c) { return Cr
 
 bool IsZero(const Point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
 
-// A corner of a cell on both skins.
+// A corner of a cell on both skins, and on the foot's floor below a rim
+// corner of a solid with a foot.
 struct Corner {
     const PrintVertex* outer;
     const PrintVertex* inner;
     bool present;
     const Point3* outerAt;  // dome space, for the fold test
     const Point3* innerAt;
+    const PrintVertex* footOuter;
+    const PrintVertex* footInner;
 };
 
 class CellWriter {
@@ -30,17 +33,26 @@ public:
     // The cell's corners 0 to 3 as ComputeCorners has them: (i, j), (i + 1,
     // j), (i + 1, j + 1), (i, j + 1). Outer skin 0 2 1 and 2 0 3 (counter-
     // clockwise seen from the front side), the inner skin the other way.
-    // `nearApex`: the cell lies in the top tenth of the rows.
-    void Cell(const std::array<Corner, 4>& c, bool rim, bool nearApex) {
+    // `nearApex`: the cell lies in the top tenth of the rows. `foot`: the
+    // rim is carried down to the floor rather than closed by a band.
+    void Cell(const std::array<Corner, 4>& c, bool rim, bool nearApex, bool foot) {
         m_nearApex = nearApex;
         Pair(c[0], c[2], c[1]);
         Pair(c[2], c[0], c[3]);
-        if (rim) {
+        if (!rim) return;
+        const bool present = c[2].present && c[3].present;
+        if (!foot) {
             // The band under the rim edge 3 -> 2 of the outer skin and 2 -> 3
             // of the inner one.
-            Triangle(c[2].present && c[3].present, *c[2].outer, *c[3].outer, *c[3].inner);
-            Triangle(c[2].present && c[3].present, *c[3].inner, *c[2].inner, *c[2].outer);
+            Strip(present, c[2].outer, c[3].outer, c[2].inner, c[3].inner);
+            return;
         }
+        // The foot: the band's path from the outer rim to the inner one led
+        // down the outer wall, across the floor and up the inner wall.
+        Strip(present, c[2].outer, c[3].outer, c[2].footOuter, c[3].footOuter);
+        Strip(present, c[2].footOuter, c[3].footOuter, c[2].footInner, c[3].footInner);
+        Strip(present, c[2].footInner, c[3].footInner, c[2].inner, c[3].inner);
+        if (present && m_checkFolds) FloorFold(c[2], c[3]);
     }
 
     // The top's fan: the outer skin's top edges run from a column to the one
@@ -52,6 +64,24 @@ public:
     }
 
 private:
+    // The quad between the edge from p2 to p3 and the one from q2 to q3,
+    // which the neighbouring triangles run q3 -> q2 and p2 -> p3.
+    void Strip(bool present, const PrintVertex* p2, const PrintVertex* p3, const PrintVertex* q2,
+               const PrintVertex* q3) {
+        Triangle(present, *p2, *p3, *q3);
+        Triangle(present, *q3, *q2, *p2);
+    }
+
+    // The floor's inner edge runs against its outer one where the inward
+    // offset of the rim folds over itself (a rim curving more tightly than
+    // the wall is thick): counted with the skins' folds.
+    void FloorFold(const Corner& right, const Corner& left) {
+        const Point3 outerEdge = Minus(left.footOuter->position, right.footOuter->position);
+        if (IsZero(outerEdge)) return;
+        ++m_result.innerFaces;
+        if (Dot(outerEdge, Minus(left.footInner->position, right.footInner->position)) <= 0) ++m_result.folded;
+    }
+
     // The outer triangle a b c and the inner one under it, a c b.
     void Pair(const Corner& a, const Corner& b, const Corner& c) {
         const bool present = a.present && b.present && c.present;
@@ -111,6 +141,24 @@ Point3 SolidMesh::Inner(const PrintNode& node) const {
     return {p.x - m_thickness * n.x, p.y - m_thickness * n.y, p.z - m_thickness * n.z};
 }
 
+std::array<Point3, 2> SolidMesh::FootPoints(const PrintNode& rim) const {
+    const Point3& p = rim.position;
+    // Toward the axis: the rims are outlines round it, met once by each
+    // ray from it, so the inner edge of the floor meets every ray once too
+    // and never turns back over the outer one. Along the rim's own normal
+    // it would, where a cusp or a jump of the window profile tips the
+    // normal along the rim. A rim node on the axis goes against its normal.
+    double ax = p.x;
+    double ay = p.y;
+    if (std::hypot(ax, ay) == 0) {
+        ax = rim.normal.x;
+        ay = rim.normal.y;
+    }
+    const double across = std::hypot(ax, ay);
+    const double step = across > 0 ? m_thickness / across : 0;
+    return {Point3{p.x, p.y, m_floor}, Point3{p.x - step * ax, p.y - step * ay, m_floor}};
+}
+
 namespace {
 
 // The node has a vertex of its own: it is writable, and not one of a row
@@ -121,15 +169,17 @@ bool OwnsVertex(std::uint32_t column, const PrintNode& node, const PrintNode& ze
 
 }  // namespace
 
-std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero) {
+std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero, bool foot,
+                                  bool rimOnePoint) {
     std::uint64_t vertices = 0;
     for (std::size_t j = 0; j < nodes.size(); ++j)
-        if (OwnsVertex(column, nodes[j], zero[j])) vertices += 2;  // outer and inner
+        if (OwnsVertex(column, nodes[j], zero[j])) vertices += 2;             // outer and inner
+    if (foot && !rimOnePoint && nodes.back().id != kNoVertex) vertices += 2;  // the floor's two
     return vertices;
 }
 
-void SolidMesh::TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
-                           const std::uint64_t* firstVertex) const {
+void SolidMesh::TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, bool footed, const Skins* first,
+                           Skins& skins, const std::uint64_t* firstVertex) const {
     const std::size_t count = nodes.size();
     skins.outer.resize(count);
     skins.inner.resize(count);
@@ -153,6 +203,11 @@ void SolidMesh::TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nod
             skins.inner[j] = sink.Vertex(skins.innerAt[j]);
         }
     }
+    skins.footed = footed && nodes.back().id != kNoVertex;
+    if (!skins.footed) return;
+    const std::array<Point3, 2> floor = FootPoints(nodes.back());
+    skins.footOuter = firstVertex ? sink.Listed(listed++, floor[0]) : sink.Vertex(floor[0]);
+    skins.footInner = firstVertex ? sink.Listed(listed++, floor[1]) : sink.Vertex(floor[1]);
 }
 
 // Within this of the axis, in millimetres, an edge's end lies on it.
@@ -197,24 +252,28 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
     Skins previous;
     Skins current;
     const NodeColumn zero = chunk.Zero();
+    // A rim that is one point has no ring to stand on: it keeps its band,
+    // whose triangles all collapse.
+    const bool footed = m_foot && !chunk.rimOnePoint;
     if (chunk.first > 0) {
         // Column 0 and the column before the chunk, as their chunks number them.
         const std::uint64_t start = 0;
-        TakeColumn(sink, 0, zero, nullptr, first, &start);
+        TakeColumn(sink, 0, zero, footed, nullptr, first, &start);
         const std::uint32_t before = chunk.first - 1;
         const NodeColumn nodes = chunk.Column(before);
-        const std::uint64_t from = sink.next() - SolidColumnVertices(before, nodes, zero);
-        TakeColumn(sink, before, nodes, &first, current, &from);
+        const std::uint64_t from = sink.next() - SolidColumnVertices(before, nodes, zero, m_foot, chunk.rimOnePoint);
+        TakeColumn(sink, before, nodes, footed, &first, current, &from);
     }
     auto corner = [](const Skins& s, NodeColumn nodes, std::uint32_t j) {
-        return Corner{&s.outer[j], &s.inner[j], s.present[j], &nodes[j].position, &s.innerAt[j]};
+        return Corner{&s.outer[j],   &s.inner[j],  s.present[j], &nodes[j].position,
+                      &s.innerAt[j], &s.footOuter, &s.footInner};
     };
     // The cells between two neighbouring columns.
     auto pair = [&](const Skins& l, NodeColumn leftNodes, const Skins& r, NodeColumn rightNodes) {
         for (std::uint32_t j = 0; j < rows; ++j)
             cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
                         corner(l, leftNodes, j + 1)},
-                       j + 1 == rows, 10 * std::uint64_t{j} < rows);
+                       j + 1 == rows, 10 * std::uint64_t{j} < rows, footed);
         // A top that is a ring, not one point, is closed by a fan from
         // column 0's node.
         if (l.ids[0] != r.ids[0])
@@ -223,7 +282,7 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
     for (std::uint32_t i = chunk.first; i < chunk.first + chunk.count; ++i) {
         const NodeColumn nodes = chunk.Column(i);
         std::swap(previous, current);
-        TakeColumn(sink, i, nodes, &first, current);
+        TakeColumn(sink, i, nodes, footed, &first, current);
         if (i == 0) first = current;
         if (checkFolds) TakeAxisEdges(current, result);
         if (tally)

@@ -5,6 +5,12 @@
 // top is a ring, by a fan on each). Every edge is
 // shared by exactly two triangles that run it in opposite directions.
 //
+// With a foot, the band gives way to a wall carried down from the rim to a
+// flat floor, so that the print stands on a ring rather than on the rim's
+// lowest points: straight down from the outer skin's rim, across the floor
+// a wall's thickness inward (horizontally, toward the axis), and back up
+// to the inner skin's rim.
+//
 // Where the offset folds over itself (a thickness beyond the surface's
 // radius of curvature, a cusp, a jump of a window profile), an inner
 // triangle turns round against its outer one: those are counted, so the
@@ -95,8 +101,13 @@ struct SolidResult {
 // the chunk carries, the column before it and column 0.
 class SolidMesh {
 public:
-    // `thickness` in dome units.
-    explicit SolidMesh(double thickness) : m_thickness(thickness) {}
+    // `thickness` in dome units; `foot` hangs the foot under the rim, on
+    // the floor SetFloor gives (until then at 0: enough for a count).
+    explicit SolidMesh(double thickness, bool foot = false) : m_thickness(thickness), m_foot(foot) {}
+
+    bool foot() const { return m_foot; }
+    // The foot's floor, in dome space.
+    void SetFloor(double z) { m_floor = z; }
 
     // The chunk's share of the solid, in the order of the whole: the
     // vertices of its own columns, numbered on from sink.next(), each
@@ -113,17 +124,26 @@ private:
         std::vector<bool> present;  // the node is writable
         std::vector<std::uint64_t> ids;
         std::vector<Point3> innerAt;  // the inner skin's points, in dome space
+        bool footed = false;          // the rim node has the foot's two vertices below
+        PrintVertex footOuter{};      // on the floor under the outer rim
+        PrintVertex footInner{};      // on the floor a wall inward of it
     };
 
     // Column `column`'s vertices: listed in the sink, or with `firstVertex`
     // given, those another chunk lists, numbered from there on. `first` is
     // column 0's, whose vertices a row of one node shares.
-    void TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, const Skins* first, Skins& skins,
-                    const std::uint64_t* firstVertex = nullptr) const;
+    // With `footed`, the rim node's floor points follow the column's own.
+    void TakeColumn(ChunkSink& sink, std::uint32_t column, NodeColumn nodes, bool footed, const Skins* first,
+                    Skins& skins, const std::uint64_t* firstVertex = nullptr) const;
     Point3 Inner(const PrintNode& node) const;
+    // The foot's floor points under a rim node: under it, and a wall's
+    // thickness inward of that.
+    std::array<Point3, 2> FootPoints(const PrintNode& rim) const;
     static void TakeAxisEdges(const Skins& column, SolidResult& result);
 
     double m_thickness;
+    bool m_foot;
+    double m_floor = 0;
 };
 
 // The axis edges that lie where another one does: merged by position, as
@@ -132,7 +152,9 @@ private:
 // between its points brings its meridians together on the axis).
 std::uint64_t SharedAxisEdges(std::vector<std::array<float, 6>> edges);
 
-// The vertices column `column` adds to the solid; `zero` is column 0.
-std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero);
+// The vertices column `column` adds to the solid; `zero` is column 0;
+// `foot` as SolidMesh's, with `rimOnePoint` as the chunk's.
+std::uint64_t SolidColumnVertices(std::uint32_t column, NodeColumn nodes, NodeColumn zero, bool foot = false,
+                                  bool rimOnePoint = false);
 
 }  // namespace cupolith

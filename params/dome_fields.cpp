@@ -183,6 +183,12 @@ constexpr DomeField kFields[] = {
      .inBlock = false,
      .numbers = limits::kSizeMm,
      .option = {"--size-mm", "height of the --format stl and 3mf dome, in millimetres", 28}},
+    {.label = "Foot",
+     .kind = K::Switch,
+     .member = &S::m_Foot,
+     .inBlock = false,
+     .option = {"--foot", "carry the --format stl and 3mf solid's rim down to a flat ring to stand on", 29},
+     .offOption = {"--no-foot", "let the --format stl and 3mf solid stand on its rim as it is", 30}},
 };
 
 constexpr std::size_t MemberSize(const FieldMember& member) {

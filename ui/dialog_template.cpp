@@ -59,10 +59,12 @@ constexpr TemplateControl kMainDialog[] = {
     {1033, K::CheckBox, "Wire", {135, 6, 31, 10}, nullptr},
     {1034, K::Button, "Load", {7, 203, 48, 11}, nullptr},
     {1035, K::Button, "Save", {70, 203, 48, 11}, nullptr},
-    // The print formats' wall, on the second row of the Format group (which
-    // ui/face_format_choice.cpp puts around it), off the Tab path.
-    {-1, K::Label, "&Thickness", {150, 244, 36, 8}, "labelThickness"},
-    {1036, K::Field, "", {190, 242, 50, 12}, nullptr, TabPath::Off},
+    // The print formats' wall and foot, on the second row of the Format
+    // group (which ui/face_format_choice.cpp puts around them), off the Tab
+    // path.
+    {-1, K::Label, "&Thickness", {132, 244, 36, 8}, "labelThickness"},
+    {1036, K::Field, "", {170, 242, 44, 12}, nullptr, TabPath::Off},
+    {1037, K::CheckBox, "Foot", {220, 243, 32, 10}, nullptr, TabPath::Off},
 };
 
 }  // namespace

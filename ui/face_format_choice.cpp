@@ -76,6 +76,18 @@ void CGeneratorDlg::CreateFaceFormatChoice() {
         label->raise();
         thickness->raise();
     }
+    // The foot is the print formats' alone: the box is there for them only.
+    if (QWidget* foot = Control(1037)) {
+        foot->setFocusPolicy(Qt::StrongFocus);
+        foot->setToolTip(
+            QStringLiteral("Carries the rim of the STL and 3MF solid straight down to a flat floor, so that the "
+                           "print stands on a ring; Cupolith's settings keep it for the next run, as the wall."));
+        foot->raise();
+        const auto follow = [this, foot] { foot->setEnabled(FaceFormatOf(FaceFormatChoice()).print); };
+        for (QRadioButton* button : group->findChildren<QRadioButton*>())
+            connect(button, &QRadioButton::toggled, this, follow);
+        follow();
+    }
 }
 
 FaceFormat CGeneratorDlg::FaceFormatChoice() const {

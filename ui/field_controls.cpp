@@ -38,6 +38,7 @@ constexpr FieldControl kFieldControls[] = {
     {.label = "Meridian", .control = 1015, .readStep = 7, .spin = kCountSpin},
     {.label = "Parallel", .control = 1017, .readStep = 9, .spin = kCountSpin},
     {.label = "Thickness", .control = 1036, .readStep = 19},
+    {.label = "Foot", .control = 1037, .readStep = 20},
 };
 
 const DomeField* RowLabelled(std::span<const DomeField> rows, std::string_view label) {

@@ -68,7 +68,9 @@ QWidget* CreateControl(const TemplateControl& entry, QWidget* parent) {
 
 }  // namespace
 
-bool IsPrintSetting(const DomeField& field) { return IsCountOrNumber(field.kind) && !field.inBlock && !field.preview; }
+bool IsPrintSetting(const DomeField& field) {
+    return (IsCountOrNumber(field.kind) || field.kind == FieldKind::Switch) && !field.inBlock && !field.preview;
+}
 
 // A print setting stands apart from the template's fields: its message names
 // it. Only a reading that checks it stops at it; any other keeps the last

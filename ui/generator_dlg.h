@@ -34,9 +34,9 @@ class FocusRings;
 class PreviewPane;
 class UserPrompts;
 
-// The rows of the print formats' settings (the wall): numbers that neither
-// the .DOM block keeps nor the dome's shape follows. The user's settings
-// keep them instead.
+// The rows of the print formats' settings (the wall, the foot): numbers and
+// switches that neither the .DOM block keeps nor the dome's shape follows.
+// The user's settings keep them instead.
 bool IsPrintSetting(const DomeField& field);
 
 class CGeneratorDlg : public QDialog {

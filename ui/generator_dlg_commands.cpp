@@ -17,6 +17,7 @@
 
 #include "formats/dome_writer.h"
 #include "formats/include_writer.h"
+#include "formats/print_writer.h"
 #include "io/file_error.h"
 #include "io/free_space.h"
 #include "params/dome_fields.h"
@@ -88,6 +89,14 @@ void CGeneratorDlg::OnOK() {
     const bool print = FaceFormatOf(FaceFormatChoice()).print;
     if (!UpdateData(true, print ? PrintSettings::Checked : PrintSettings::Unchecked)) return;
     CopyDialogToRecord(m_Shape);
+    if (const std::optional<std::string> problem = print ? PrintSettingsProblem(m_Shape) : std::nullopt) {
+        const std::string_view noun = FaceFormatOf(FaceFormatChoice()).noun;
+        ShowError(m_prompts, this,
+                  QStringLiteral("The %1 was not written.")
+                      .arg(QString::fromLatin1(noun.data(), static_cast<qsizetype>(noun.size()))),
+                  QString::fromStdString(*problem) + QLatin1Char('.'));
+        return Control(1037)->setFocus();
+    }
     WriteDome();
 }
 

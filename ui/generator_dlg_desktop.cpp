@@ -3,6 +3,7 @@
 // unsaved values are thrown away, recent files, a window that can grow, and
 // settings kept between runs. The menu bar is in generator_dlg_menus.cpp.
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -114,6 +115,15 @@ void CGeneratorDlg::RestorePrintSettings() {
     for (const ReadField& read : FieldsInReadingOrder()) {
         if (!IsPrintSetting(*read.field)) continue;
         const QString kept = m_settings.PrintSetting(read.field->label);
+        if (auto* box = qobject_cast<QCheckBox*>(Control(read.control))) {
+            // A switch is kept as 1 or 0; anything else is left out.
+            if (kept != QLatin1String("1") && kept != QLatin1String("0")) continue;
+            SetChecked(*read.field, kept == QLatin1String("1"), m_Fields);
+            SetChecked(*read.field, kept == QLatin1String("1"), m_Shape);
+            const QSignalBlocker quiet(box);
+            box->setChecked(kept == QLatin1String("1"));
+            continue;
+        }
         const std::optional<CDomeShape> taken = AcceptedReading(*read.field, kept, m_Fields);
         if (kept.isEmpty() || !taken) continue;
         CopyField(*read.field, *taken, m_Fields);
@@ -126,6 +136,10 @@ void CGeneratorDlg::RestorePrintSettings() {
 void CGeneratorDlg::RememberPrintSettings() {
     for (const ReadField& read : FieldsInReadingOrder()) {
         if (!IsPrintSetting(*read.field)) continue;
+        if (const auto* box = qobject_cast<const QCheckBox*>(Control(read.control))) {
+            m_settings.SetPrintSetting(read.field->label, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            continue;
+        }
         const QString text = static_cast<QLineEdit*>(Control(read.control))->text().trimmed();
         if (AcceptedReading(*read.field, text, m_Fields)) m_settings.SetPrintSetting(read.field->label, text);
     }
@@ -133,7 +147,10 @@ void CGeneratorDlg::RememberPrintSettings() {
 
 void CGeneratorDlg::ConnectPrintSettings() {
     for (const ReadField& read : FieldsInReadingOrder()) {
-        if (IsPrintSetting(*read.field))
+        if (!IsPrintSetting(*read.field)) continue;
+        if (auto* box = qobject_cast<QCheckBox*>(Control(read.control)))
+            connect(box, &QCheckBox::clicked, this, &CGeneratorDlg::RememberPrintSettings);
+        else
             connect(static_cast<QLineEdit*>(Control(read.control)), &QLineEdit::editingFinished, this,
                     &CGeneratorDlg::RememberPrintSettings);
     }

@@ -58,15 +58,18 @@ TEST_F(FormatChoice, AGroupUnderTheTemplateWithTheWindowGrownToHoldIt) {
     EXPECT_EQ(area->size(), units.ToPixels(kWindowWidthUnits, kWindowHeightUnits));
     // It opens at that size, its least: it may grow, not shrink.
     EXPECT_EQ(Dialog().minimumSize(), Dialog().size());
-    // Below every control of the template but the print formats' wall, which
-    // it holds, inside the window.
+    // Below every control of the template but the print formats' wall and
+    // foot, which it holds, inside the window.
     for (const TemplateControl& entry : MainDialogTemplate()) {
         const QRect rect = units.ToPixels(entry.rect);
-        if (entry.id == 1036 || std::string_view(entry.caption) == "&Thickness")
+        if (entry.id == 1036 || entry.id == 1037 || std::string_view(entry.caption) == "&Thickness")
             EXPECT_TRUE(group->geometry().contains(rect)) << entry.id << " " << entry.caption;
         else
             EXPECT_GT(group->geometry().top(), rect.bottom()) << entry.id << " " << entry.caption;
     }
+    // The foot's box beside the wall's field, on its row.
+    EXPECT_FALSE(Check(1037)->geometry().intersects(Field(1036)->geometry()));
+    EXPECT_GT(Check(1037)->geometry().left(), Field(1036)->geometry().right());
     EXPECT_LE(group->geometry().bottom(), area->height() - 1);
     EXPECT_LT(group->geometry().right(), Dialog().Preview()->geometry().left());
     // The preview still reaches down to the bottom margin.
@@ -168,6 +171,7 @@ TEST_F(FormatChoice, EveryFormatOfTheTableHasItsButton) {
         for (const FaceFormatEntry& other : formats.subspan(k + 1))
             EXPECT_FALSE(button->geometry().intersects(Radio(other)->geometry())) << other.name;
         EXPECT_FALSE(button->geometry().translated(group->pos()).intersects(Field(1036)->geometry()));
+        EXPECT_FALSE(button->geometry().translated(group->pos()).intersects(Check(1037)->geometry()));
         // The group's tooltip names the file.
         EXPECT_TRUE(group->toolTip().contains(QStringLiteral("NAME") + Latin1(entry.extension)))
             << group->toolTip().toStdString();

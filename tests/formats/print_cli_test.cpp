@@ -74,6 +74,57 @@ TEST(PrintCli, TheParameterFileKeepsItsBytes) {
     ASSERT_EQ(RunCli(folder, {"--no-include", "--thickness", "0.1", "--size-mm", "250", "--save", "print.DOM"}).status,
               0);
     EXPECT_EQ(ReadWhole(folder / "print.DOM"), ReadWhole(folder / "plain.DOM"));
+    ASSERT_EQ(RunCli(folder, {"--no-include", "--foot", "--save", "foot.DOM"}).status, 0);
+    EXPECT_EQ(ReadWhole(folder / "foot.DOM"), ReadWhole(folder / "plain.DOM"));
+}
+
+TEST(PrintCli, HelpListsTheFootForThePrintFormats) {
+    TempFolder folder;
+    const CliRun help = RunCli(folder, {"--help"});
+    for (const char* option : {"  --foot ", "  --no-foot "}) {
+        const std::size_t at = help.out.find(option);
+        ASSERT_NE(at, std::string::npos) << help.out;
+        const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+        EXPECT_NE(line.find("--format stl and 3mf"), std::string::npos) << line;
+    }
+    EXPECT_NE(help.out.find("--no-foot                 let the --format stl and 3mf solid stand on its rim as it is "
+                            "(the default)"),
+              std::string::npos)
+        << help.out;
+}
+
+// Moscow's rim touches the bed at eight nodes: told so, with the foot
+// offered; with the foot it stands on a ring, and nothing is said.
+TEST(PrintCli, TheFootIsOfferedAndTakesThePointsWarningAway) {
+    TempFolder folder;
+    const CliRun points = RunCli(folder, {"--preset", "Moscow", "--format", "stl", "--thickness", "0.01"});
+    ASSERT_EQ(points.status, 0) << points.err;
+    EXPECT_NE(points.err.find("touches the bed at points only"), std::string::npos) << points.err;
+    EXPECT_NE(points.err.find("turn on Foot (--foot) to stand it on a ring"), std::string::npos) << points.err;
+    const CliRun ring = RunCli(folder, {"--preset", "Moscow", "--format", "stl", "--thickness", "0.01", "--foot"});
+    ASSERT_EQ(ring.status, 0) << ring.err;
+    EXPECT_EQ(ring.err.find("points only"), std::string::npos) << ring.err;
+    const StlFile file = ReadStl(folder / "Moscow.stl");
+    EXPECT_TRUE(CheckClosed(file.triangles).Closed());
+    EXPECT_FLOAT_EQ(Top(file), 100.0f);
+    // --no-foot after it turns it off again.
+    const CliRun off = RunCli(folder, {"--preset", "Moscow", "--format", "3mf", "--foot", "--no-foot"});
+    EXPECT_NE(off.err.find("points only"), std::string::npos) << off.err;
+}
+
+// The lattice alone has no wall to carry down: refused before anything is
+// written, for the print formats only.
+TEST(PrintCli, TheFootWithoutTheFaceIsRefused) {
+    for (const char* format : {"stl", "3mf"}) {
+        TempFolder folder;
+        const CliRun run = RunCli(folder, {"--format", format, "--no-face", "--foot"});
+        EXPECT_EQ(run.status, 2) << format;
+        EXPECT_NE(run.err.find("Foot carries the solid's rim down to the bed and needs Face"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(folder.Entries().empty()) << format;
+    }
+    TempFolder folder;
+    EXPECT_EQ(RunCli(folder, {"--format", "obj", "--no-face", "--foot"}).status, 0);
 }
 
 }  // namespace

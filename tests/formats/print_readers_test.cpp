@@ -7,12 +7,16 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "Model/COM/NMR_DLLInterfaces.h"
 #include "formats/dome_writer.h"
 #include "formats/print_writer.h"
 #include "geometry/dome_shape.h"
+#include "io/memory_sink.h"
+#include "mesh/grid_plan.h"
+#include "mesh/print_job.h"
 #include "params/dome_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/include_test_support.h"
@@ -477,5 +481,224 @@ TEST(PrintReaders, WarningsNameWhereTheTroubleIs) {
         shape.m_Wire = 0;
         const PrintReport solid = Write(shape, folder, FaceFormat::Stl);
         EXPECT_EQ(solid.sharedEdges, EdgesOfMoreThanTwoFaces(ReadStl(solid.path).triangles));
+    }
+}
+
+namespace {
+
+using Flat = std::array<double, 2>;
+
+// The floor of a print that stands on a foot, read from its triangles: the
+// triangles whose corners all lie on z = 0, and the loops round their edge.
+struct FootFloor {
+    std::size_t triangles = 0;
+    std::size_t facingDown = 0;
+    std::vector<std::vector<Flat>> loops;  // each in its order round the floor's edge
+    std::size_t cornersOffTheEdge = 0;     // floor corners not on exactly two edge lines
+    std::size_t outer = 0;                 // the loop that holds the other
+    // The outer loop's corners that a floor edge joins to a corner of the
+    // inner loop `width` toward the axis.
+    std::size_t rungs = 0;
+};
+
+double Area(const std::vector<Flat>& loop) {
+    double twice = 0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Flat& a = loop[i];
+        const Flat& b = loop[(i + 1) % loop.size()];
+        twice += a[0] * b[1] - a[1] * b[0];
+    }
+    return std::fabs(twice) / 2;
+}
+
+FootFloor FloorOf(const std::vector<StlTriangle>& triangles, double width = 0) {
+    FootFloor floor;
+    std::map<std::pair<StlPoint, StlPoint>, int> uses;  // undirected, the smaller corner first
+    for (const StlTriangle& t : triangles) {
+        if (t[0][2] != 0 || t[1][2] != 0 || t[2][2] != 0) continue;
+        ++floor.triangles;
+        const double turn = (double{t[1][0]} - t[0][0]) * (double{t[2][1]} - t[0][1]) -
+                            (double{t[1][1]} - t[0][1]) * (double{t[2][0]} - t[0][0]);
+        if (turn < 0) ++floor.facingDown;
+        for (int k = 0; k < 3; ++k) ++uses[std::minmax(t[k], t[(k + 1) % 3])];
+    }
+    std::map<StlPoint, std::vector<StlPoint>> around;
+    for (const auto& [edge, count] : uses)
+        if (count == 1) {
+            around[edge.first].push_back(edge.second);
+            around[edge.second].push_back(edge.first);
+        }
+    std::map<StlPoint, int> loopOf;
+    for (const auto& [corner, next] : around) {
+        if (next.size() != 2) ++floor.cornersOffTheEdge;
+        if (loopOf.count(corner) || next.size() != 2) continue;
+        const int loop = static_cast<int>(floor.loops.size());
+        floor.loops.emplace_back();
+        StlPoint previous = corner, at = corner;
+        do {
+            loopOf[at] = loop;
+            floor.loops.back().push_back({at[0], at[1]});
+            const std::vector<StlPoint>& two = around[at];
+            const StlPoint step = two[0] != previous || at == corner ? two[0] : two[1];
+            previous = at;
+            at = step;
+        } while (at != corner && !loopOf.count(at) && around[at].size() == 2);
+    }
+    if (floor.loops.size() != 2) return floor;
+    floor.outer = Area(floor.loops[0]) > Area(floor.loops[1]) ? 0 : 1;
+    const auto radius = [](const StlPoint& p) { return std::hypot(double{p[0]}, double{p[1]}); };
+    std::set<StlPoint> joined;
+    for (const auto& [edge, count] : uses) {
+        const auto a = loopOf.find(edge.first), b = loopOf.find(edge.second);
+        if (a == loopOf.end() || b == loopOf.end() || a->second == b->second) continue;
+        const bool firstOut = a->second == static_cast<int>(floor.outer);
+        const StlPoint& out = firstOut ? edge.first : edge.second;
+        const StlPoint& in = firstOut ? edge.second : edge.first;
+        const double length = std::hypot(double{out[0]} - in[0], double{out[1]} - in[1]);
+        if (std::fabs(length - width) <= 1e-3 * width && std::fabs(radius(out) - radius(in) - width) <= 1e-3 * width)
+            joined.insert(out);
+    }
+    floor.rungs = joined.size();
+    return floor;
+}
+
+// Whether two edges of a loop that share no corner cross.
+bool LoopCrossesItself(const std::vector<Flat>& loop) {
+    const auto side = [](const Flat& a, const Flat& b, const Flat& c) {
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    };
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            const Flat &a = loop[i], &b = loop[(i + 1) % n], &c = loop[j], &d = loop[(j + 1) % n];
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+        }
+    return false;
+}
+
+struct FootShape {
+    const char* what;
+    const char* preset;  // or the default dome, changed as below
+    int window;
+    double twist;
+};
+
+// The default dome, the gallery's domes that stand on points and one that
+// stands on its rim, a window profile with jumps, a twisted dome.
+const FootShape kFootShapes[] = {
+    {"the default dome", nullptr, 6, 0},
+    {"Moscow", "Moscow", 0, 0},
+    {"Basil", "Basil", 0, 0},
+    {"Onion", "Onion", 0, 0},
+    {"Etage windows", nullptr, 9, 0},
+    {"a twisted dome", nullptr, 6, 30},
+};
+
+CDomeShape Make(const FootShape& s) {
+    CDomeShape shape;
+    if (s.preset) {
+        LoadDomeFile(std::filesystem::path(CUPOLITH_PRESETS_SOURCE) / (std::string(s.preset) + ".DOM"), shape);
+    } else {
+        shape.m_WindowIndex = s.window;
+        shape.m_Twist = s.twist;
+    }
+    shape.m_Wire = 0;
+    shape.m_Foot = 1;
+    shape.m_Thickness = 0.03;
+    shape.m_SizeMm = 80;
+    shape.SelectFunctions();
+    return shape;
+}
+
+double ScaleOf(const CDomeShape& shape) {
+    PrintJob job(shape, PlanGrids(shape), PrintSettings{shape.m_Thickness, shape.m_SizeMm, true});
+    MemorySink scratch;
+    OrderedSink sink(scratch, {}, 0);
+    job.Count(sink);
+    return job.space().scale;
+}
+
+}  // namespace
+
+// With the foot the solid stays closed, spans the height asked for from
+// z = 0, and stands there on a flat ring as wide as the wall: two loops,
+// neither crossing itself, facing down; nothing says it stands on points.
+TEST(PrintReaders, TheFootStandsTheSolidOnARingAsWideAsTheWall) {
+    for (const FootShape& s : kFootShapes) {
+        SCOPED_TRACE(s.what);
+        TempFolder folder;
+        CDomeShape shape = Make(s);
+        const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+        const StlFile file = ReadStl(report.path);
+        const ClosedCheck check = CheckClosed(file.triangles);
+        EXPECT_TRUE(check.Closed()) << check.badEdges << " edges not once each way, " << check.degenerate
+                                    << " degenerate";
+        EXPECT_GT(check.volume, 0);
+        const auto [low, high] = HeightsOf(file.triangles);
+        EXPECT_EQ(low, 0.0f);
+        EXPECT_FLOAT_EQ(high, 80.0f);
+        const double wall = shape.m_Thickness * ScaleOf(shape);
+        const FootFloor floor = FloorOf(file.triangles, wall);
+        EXPECT_GT(floor.triangles, 0u);
+        EXPECT_EQ(floor.facingDown, floor.triangles);
+        EXPECT_EQ(floor.cornersOffTheEdge, 0u);
+        ASSERT_EQ(floor.loops.size(), 2u);
+        for (const std::vector<Flat>& loop : floor.loops) EXPECT_FALSE(LoopCrossesItself(loop));
+        // Each corner of its outer edge a wall's thickness from the inner
+        // one, toward the axis.
+        EXPECT_GT(floor.loops[floor.outer].size(), 8u);
+        EXPECT_EQ(floor.rungs, floor.loops[floor.outer].size());
+        EXPECT_GT(report.edgesOnTheBed, 0u);
+        EXPECT_FALSE(Mentions(PrintWarnings(report, shape.m_Thickness), "the print touches the bed at points only"));
+    }
+}
+
+// Without the foot the domes that stand on points are told to turn it on.
+TEST(PrintReaders, ThePointsWarningOffersTheFoot) {
+    for (const char* name : {"Moscow", "Basil"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        CDomeShape shape = Preset(name);
+        const PrintReport report = Write(shape, folder, FaceFormat::Stl);
+        EXPECT_TRUE(Mentions(PrintWarnings(report, shape.m_Thickness),
+                             "the print touches the bed at points only, not along an edge: slicers find nothing to "
+                             "lay in the first layer; turn on Foot (--foot) to stand it on a ring, or give it a brim "
+                             "or a raft in the slicer"));
+    }
+}
+
+// The package holds the same one closed mesh as the STL file, foot and all.
+TEST(PrintReaders, Lib3mfReadsTheFootAsTheStlHasIt) {
+    for (const FootShape& s : {kFootShapes[1], kFootShapes[4]}) {
+        SCOPED_TRACE(s.what);
+        TempFolder folder;
+        CDomeShape shape = Make(s);
+        SetGrid(shape, shape.m_Sides, 3, 1, 8, 1);  // lib3mf is slow in the checked build
+        const StlFile stl = ReadStl(Write(shape, folder, FaceFormat::Stl).path);
+        const Read3mf read = Read3mfFile(Write(shape, folder, FaceFormat::ThreeMf).path);
+        EXPECT_EQ(read.warnings, 0u);
+        ASSERT_EQ(read.objects.size(), 1u);
+        const ReadObject& mesh = read.objects[0];
+        EXPECT_TRUE(mesh.manifoldAndOriented);
+        EXPECT_TRUE(CheckClosedIndexed(mesh.indices, mesh.places).Closed());
+        ASSERT_EQ(mesh.triangles.size(), stl.triangles.size());
+        double apart = 0;
+        for (std::size_t t = 0; t < stl.triangles.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c)
+                    apart = std::max(apart,
+                                     static_cast<double>(std::fabs(mesh.triangles[t][k][c] - stl.triangles[t][k][c])));
+        EXPECT_LT(apart, 1e-4);
+        EXPECT_EQ(FloorOf(mesh.triangles).loops.size(), 2u);
+    }
+}
+
+// admesh finds nothing to mend with the foot either.
+TEST(PrintReaders, AdmeshFindsNothingToMendInTheFoot) {
+    for (const FootShape& s : kFootShapes) {
+        SCOPED_TRACE(s.what);
+        CDomeShape shape = Make(s);
+        ExpectAdmeshContent(shape);
     }
 }

@@ -82,6 +82,23 @@ TEST(PrintThreads, TheSolidOfManyChunksIsClosed) {
     EXPECT_GT(check.volume, 0);
 }
 
+// The foot's floor vertices cross the chunks as the skins' do: closed, and
+// the same bytes on every thread count.
+TEST(PrintThreads, TheFootUnderManyChunksIsClosedOnEveryThreadCount) {
+    CDomeShape shape = MakePrintShape(ManyChunks());
+    shape.m_Foot = 1;
+    const std::string expected = BytesWith(shape, 1);
+    for (unsigned threads : {3u, 8u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(BytesWith(shape, threads) == expected);
+    }
+    shape.m_Wire = 0;
+    TempFolder folder;
+    const ClosedCheck check = CheckClosed(ReadStl(WriteWith(shape, folder, 4).path).triangles);
+    EXPECT_TRUE(check.Closed()) << check.badEdges << " bad edges";
+    EXPECT_GT(check.volume, 0);
+}
+
 // A cancel in the count's walk or in the build's, while the workers are
 // busy: the old file stays and nothing else is left behind.
 TEST(PrintThreads, ACancelStopsEveryThreadAndKeepsTheOldFile) {

@@ -36,6 +36,17 @@ const std::vector<BoundCase>& Cases() {
         {"default", [](CDomeShape&) {}},
         {"smooth", [](CDomeShape& s) { s.m_Smooth = 1; }},
         {"faces only", [](CDomeShape& s) { s.m_Wire = 0; }},
+        {"a foot under the faces",
+         [](CDomeShape& s) {
+             s.m_Wire = 0;
+             s.m_Foot = 1;
+         }},
+        {"a foot, twisted, with the wire",
+         [](CDomeShape& s) {
+             SetGrid(s, 12, 7, 3, 9, 2);
+             s.m_Twist = 45;
+             s.m_Foot = 1;
+         }},
         {"wire only with diagonals",
          [](CDomeShape& s) {
              s.m_Face = 0;

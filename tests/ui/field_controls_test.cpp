@@ -28,7 +28,8 @@ TEST(FieldControls, EveryControlBelongsToOneField) {
 TEST(FieldControls, TheWindowReadsInItsOwnOrder) {
     std::string order;
     for (const ReadField& read : FieldsInReadingOrder()) order += std::to_string(read.control) + " ";
-    EXPECT_EQ(order, "1009 1027 1032 1019 1010 1023 1015 1031 1017 1003 1012 1028 1025 1021 1001 1014 1006 1033 1036 ");
+    EXPECT_EQ(order,
+              "1009 1027 1032 1019 1010 1023 1015 1031 1017 1003 1012 1028 1025 1021 1001 1014 1006 1033 1036 1037 ");
 }
 
 TEST(FieldControls, RowsTheWindowDoesNotShowHaveNoControl) {

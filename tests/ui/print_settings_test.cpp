@@ -3,6 +3,7 @@
 // file, and one undoable step like any field.
 #include <QRadioButton>
 
+#include "formats/face_format.h"
 #include "params/dome_file.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/app_settings.h"
@@ -140,6 +141,50 @@ TEST_F(PrintSettings, TheTooltipSaysWhereTheWallIsKept) {
     const QString tip = Field(kThickness)->toolTip();
     EXPECT_TRUE(tip.contains(".DOM file keeps the design")) << tip.toStdString();
     EXPECT_TRUE(tip.contains("settings keep the wall")) << tip.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kFoot = 1037;
+
+// The foot's box stands beside the wall, for the print formats alone; its
+// state reaches the solid written and is kept in the settings, not in the
+// .DOM file.
+TEST_F(PrintSettings, TheFootIsForThePrintFormatsAndKeptInTheSettings) {
+    for (const FaceFormatEntry& entry : FaceFormats()) {
+        Click(Radio(entry.format));
+        EXPECT_EQ(Check(kFoot)->isEnabled(), entry.print) << entry.name;
+    }
+    Click(Radio(FaceFormat::Stl));
+    EXPECT_FALSE(Check(kFoot)->isChecked());
+    Click(Check(kFoot));
+    EXPECT_EQ(AppSettings().PrintSetting("Foot"), "1");
+    EXPECT_FALSE(Dialog().HasUnsavedValues());
+    Click(Button(1));
+    ASSERT_EQ(m_prompts.Texts(), QStringList{"Dome Created"});
+    EXPECT_EQ(Shape().m_Foot, 1);  // the solid was written with it
+    const QString saved = FolderPath("Foot.DOM");
+    m_prompts.answers.push_back(saved);
+    Click(Button(1035));
+    EXPECT_EQ(Contents(saved), QByteArray::fromStdString(EncodeDomeFile(CDomeShape(), "")));
+    Reopen();
+    EXPECT_TRUE(Check(kFoot)->isChecked());
+    EXPECT_EQ(Shape().m_Foot, 1);
+}
+
+// Without Face there is no wall to carry down: Generate says so and
+// writes nothing.
+TEST_F(PrintSettings, TheFootWithoutTheFaceIsRefused) {
+    Click(Radio(FaceFormat::ThreeMf));
+    Click(Check(kFoot));
+    Click(Check(1032));  // Face off
+    m_prompts.shown.clear();
+    Click(Button(1));
+    EXPECT_EQ(m_prompts.Texts(), QStringList{"The 3MF file was not written."});
+    EXPECT_FALSE(QFileInfo::exists(FolderPath("Dome.3mf")));
+    EXPECT_EQ(Dialog().focusWidget(), Check(kFoot));
 }
 
 }  // namespace
