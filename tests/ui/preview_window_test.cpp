@@ -267,7 +267,9 @@ TEST_F(WindowPreview, TemplateControlsKeepTheirPlacesAndTabOrder) {
     // rest of it not at all; its Cancel is on the Tab path only while
     // POV-Ray works, when it shows.
     for (QWidget* child : Pane()->findChildren<QWidget*>()) {
-        if (child == Pane()->CancelButton()) EXPECT_FALSE(child->isVisible());
+        if (child == Pane()->CancelButton()) {
+            EXPECT_FALSE(child->isVisible());
+        }
         EXPECT_EQ(child->focusPolicy(), qobject_cast<QAbstractButton*>(child) ? Qt::TabFocus : Qt::NoFocus)
             << child->metaObject()->className();
     }

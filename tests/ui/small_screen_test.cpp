@@ -34,10 +34,18 @@ protected:
     QScrollArea* Scroller() { return Dialog().findChild<QScrollArea*>(); }
     static QRect OnScreen(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
     QRect Screen() { return Dialog().screen()->geometry(); }
+    static std::string Text(const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    }
     // The part of the page the window shows.
     QRect Shown() { return OnScreen(Scroller() ? Scroller()->viewport() : &Dialog()).intersected(OnScreen(&Dialog())); }
+    // The whole control scrolled into view: ensureWidgetVisible would show
+    // only a field's text cursor.
     void BringIntoView(QWidget* control) {
-        if (Scroller()) Scroller()->ensureWidgetVisible(control, 0, 0);
+        if (!Scroller()) return;
+        const QRect rect(control->mapTo(Page(), QPoint(0, 0)), control->size());
+        Scroller()->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 1, rect.height() / 2 + 1);
     }
     QWidget* Focused() { return QApplication::focusWidget(); }
 
@@ -108,8 +116,8 @@ TEST_F(SmallScreen, EveryControlComesOnScreen) {
         const QRect shown = OnScreen(control);
         const std::string name = (control->objectName().isEmpty() ? control->metaObject()->className()
                                                                   : control->objectName().toStdString());
-        EXPECT_TRUE(Screen().contains(shown)) << name;
-        EXPECT_TRUE(Shown().contains(shown)) << name;
+        EXPECT_TRUE(Screen().contains(shown)) << name << " at " << Text(shown) << " off the screen " << Text(Screen());
+        EXPECT_TRUE(Shown().contains(shown)) << name << " at " << Text(shown) << " outside " << Text(Shown());
     }
 }
 
