@@ -8,13 +8,17 @@ import { Preview } from "./preview.js";
 const PREVIEW_CELLS = 40000;  // the window's budget: larger grids are drawn coarser
 const $ = (id) => document.getElementById(id);
 const started = performance.now();
+// Set by the measurements before the page loads: each drawn frame then
+// waits for the GPU, and page.drawn.timing has the times of its steps.
+const measuring = Boolean(window.cupolithMeasure);
 
 const core = await CupolithModule();
+const coreReady = performance.now();
 const fields = core.fields();
 const formats = core.formats();
 const defaults = Object.fromEntries(fields.map((field) => [field.key, field.value]));
 const undo = new History();
-const preview = new Preview($("preview"));
+const preview = new Preview($("preview"), { measuring, onDrawn: drawnFrame });
 
 let values = structuredClone(defaults);
 let loadedName = null;  // {text, bytes}: a loaded name's own bytes while it is not edited
@@ -60,7 +64,7 @@ function makeField(field) {
   input.setAttribute("aria-describedby", message.id);
   row.append(label, input, message);
   controls.set(field.key, { field, row, input, message });
-  input.addEventListener(field.kind === "switch" || field.kind === "entry" ? "change" : "input", () => edited(field));
+  input.addEventListener(field.kind === "switch" || field.kind === "entry" ? "change" : "input", (event) => edited(field, event));
   return row;
 }
 
@@ -104,6 +108,12 @@ function readControl(field) {
 
 // ---- checks, totals, preview ----
 let previewQueued = false;
+// The times (performance.now()) of the steps from the latest edit to its
+// preview on screen: the input event, its checks done, the frame that
+// builds the mesh, the mesh from the core, the buffers made; the frame
+// drawn adds its start and end.
+const steps = { input: null, checked: null };
+let shown = null;  // the preview waiting for its frame to be drawn
 
 function refresh({ link = true } = {}) {
   const checked = core.check(coreValues());
@@ -126,6 +136,7 @@ function refresh({ link = true } = {}) {
   $("status").textContent = checked.refused ?? (refused ? "A value is refused: see the message beside it." : "");
   if (link) history.replaceState(null, "", toFragment(fields, values));
   if (!refused) queuePreview();
+  steps.checked = performance.now();
 }
 
 function queuePreview() {
@@ -133,19 +144,36 @@ function queuePreview() {
   previewQueued = true;
   requestAnimationFrame(() => {
     previewQueued = false;
+    const frame = performance.now();
     const mesh = core.preview(coreValues(), PREVIEW_CELLS);
+    const built = performance.now();
     preview.show(mesh);
     const notes = [];
     if (mesh.tooLarge) notes.push("The grid is too large to write: nothing to draw.");
     else if (mesh.coarse) notes.push(`Large grid: drawn from a coarser sample (every ${Math.max(mesh.columnStride, mesh.rowStride)}th line).`);
     if (mesh.skipped > 0) notes.push(`${mesh.skipped} points are not finite and left out.`);
     $("preview-note").textContent = notes.join(" ");
-    page.drawn = { triangles: preview.triangles, lines: mesh.lineRanks.length, coarse: mesh.coarse, at: performance.now() };
+    shown = {
+      triangles: preview.triangles,
+      lines: mesh.lineRanks.length,
+      coarse: mesh.coarse,
+      timing: { ...steps, frame, built, buffers: performance.now() },
+    };
   });
 }
 
+function drawnFrame({ start, end }) {
+  if (!shown) return;
+  page.drawn = { ...shown, at: end };
+  Object.assign(page.drawn.timing, { drawStart: start, drawn: end });
+  shown = null;
+  steps.input = null;
+  page.firstDrawn ??= end;
+}
+
 // ---- editing and undo ----
-function edited(field) {
+function edited(field, event) {
+  steps.input = event.timeStamp;
   undo.record(values);
   values[field.key] = readControl(field);
   // At least one of Face and Wire stays on.
@@ -321,7 +349,7 @@ $("about-version").textContent = `Cupolith Version ${core.version()}`;
 $("about-open").addEventListener("click", () => $("about").showModal());
 
 // For the browser tests and the measurements.
-const page = { started, core, fields, preview, values: () => values };
+const page = { started, coreReady, core, fields, preview, values: () => values };
 window.cupolithPage = page;
 
 buildForm();
@@ -329,7 +357,6 @@ openLink();
 showValues();
 buildGallery();
 refresh();
-requestAnimationFrame(() => requestAnimationFrame(() => (page.firstDrawn = performance.now() - started)));
 
 if ("serviceWorker" in navigator && location.protocol !== "file:")
   navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready).then(() => (page.offlineReady = true));

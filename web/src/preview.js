@@ -8,8 +8,13 @@ import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
 const RANK_COLOURS = [0x1f3a93, 0x6b7fd7, 0xc0392b];  // main, secondary, diagonal
 
 export class Preview {
-  constructor(canvas) {
+  // measuring: every frame waits for the GPU to finish (gl.finish), so that
+  // the time it ends is when the picture is there, and onDrawn is told the
+  // frame's start and end.
+  constructor(canvas, { measuring = false, onDrawn = null } = {}) {
     this.canvas = canvas;
+    this.measuring = measuring;
+    this.onDrawn = onDrawn;
     this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
     this.scene = new THREE.Scene();
@@ -107,10 +112,13 @@ export class Preview {
     this.pending = true;
     requestAnimationFrame(() => {
       this.pending = false;
+      const start = performance.now();
       this.scene.background = new THREE.Color(getComputedStyle(document.documentElement).getPropertyValue("--canvas").trim() || "#e9e9ee");
       this.renderer.render(this.scene, this.camera);
+      if (this.measuring) this.renderer.getContext().finish();
       this.frames = (this.frames ?? 0) + 1;
       this.lastDrawn = performance.now();
+      this.onDrawn?.({ start, end: this.lastDrawn });
     });
   }
 }
