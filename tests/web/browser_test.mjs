@@ -119,7 +119,8 @@ function nativeFile(args, fileName) {
 const STEPS = [
   ["checked", "input", "checked"],  // the handler: values checked, messages, link, undo
   ["to the frame", "checked", "frame"],  // waiting for the next animation frame
-  ["mesh", "frame", "built"],  // the module's preview()
+  ["sampled", "frame", "sampled"],  // the module's preview(): the core's sampled mesh
+  ["arrays", "sampled", "built"],  // ... and its arrays for the page
   ["buffers", "built", "buffers"],  // three.js's geometry from the mesh
   ["to the draw", "buffers", "drawStart"],
   ["drawn", "drawStart", "drawn"],  // renderer.render and gl.finish

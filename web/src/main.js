@@ -110,8 +110,8 @@ function readControl(field) {
 let previewQueued = false;
 // The times (performance.now()) of the steps from the latest edit to its
 // preview on screen: the input event, its checks done, the frame that
-// builds the mesh, the mesh from the core, the buffers made; the frame
-// drawn adds its start and end.
+// builds the mesh, the mesh from the core; the frame drawn adds the
+// buffers made, its start and end.
 const steps = { input: null, checked: null };
 let shown = null;  // the preview waiting for its frame to be drawn
 
@@ -146,26 +146,25 @@ function queuePreview() {
     previewQueued = false;
     const frame = performance.now();
     const mesh = core.preview(coreValues(), PREVIEW_CELLS);
-    const built = performance.now();
+    shown = {
+      triangles: mesh.indices.length / 3,
+      lines: mesh.lineRanks.length,
+      coarse: mesh.coarse,
+      timing: { ...steps, frame, sampled: mesh.sampled, built: performance.now() },
+    };
     preview.show(mesh);
     const notes = [];
     if (mesh.tooLarge) notes.push("The grid is too large to write: nothing to draw.");
     else if (mesh.coarse) notes.push(`Large grid: drawn from a coarser sample (every ${Math.max(mesh.columnStride, mesh.rowStride)}th line).`);
     if (mesh.skipped > 0) notes.push(`${mesh.skipped} points are not finite and left out.`);
     $("preview-note").textContent = notes.join(" ");
-    shown = {
-      triangles: preview.triangles,
-      lines: mesh.lineRanks.length,
-      coarse: mesh.coarse,
-      timing: { ...steps, frame, built, buffers: performance.now() },
-    };
   });
 }
 
 function drawnFrame({ start, end }) {
   if (!shown) return;
   page.drawn = { ...shown, at: end };
-  Object.assign(page.drawn.timing, { drawStart: start, drawn: end });
+  Object.assign(page.drawn.timing, { buffers: preview.buffersMade ?? start, drawStart: start, drawn: end });
   shown = null;
   steps.input = null;
   page.firstDrawn ??= end;
