@@ -112,10 +112,11 @@ function nativeFile(args, fileName) {
 }
 
 // What a user waits for, timed by the page itself in a fresh tab (with
-// window.cupolithMeasure set, every frame ends with gl.finish, so that its
-// end is when the picture is there): from a keystroke's input event
-// (event.timeStamp) to the end of the frame that draws the new dome, in its
-// steps. Puppeteer's own round trips are not in it. Prints the medians.
+// window.cupolithMeasure set, every frame ends by reading a pixel back, so
+// that its end is when the picture is there): from a keystroke's input
+// event (event.timeStamp) to the end of the frame that draws the new dome,
+// in its steps, and to the start of the next frame (by then the new dome is
+// on screen). Puppeteer's own round trips are not in it. Prints medians.
 const STEPS = [
   ["checked", "input", "checked"],  // the handler: values checked, messages, link, undo
   ["to the frame", "checked", "frame"],  // waiting for the next animation frame
@@ -123,7 +124,7 @@ const STEPS = [
   ["arrays", "sampled", "built"],  // ... and its arrays for the page
   ["buffers", "built", "buffers"],  // three.js's geometry from the mesh
   ["to the draw", "buffers", "drawStart"],
-  ["drawn", "drawStart", "drawn"],  // renderer.render and gl.finish
+  ["drawn", "drawStart", "drawn"],  // renderer.render and the pixel read back
 ];
 const median = (list) => {
   const sorted = [...list].sort((a, b) => a - b);
@@ -141,20 +142,21 @@ async function keystroke(tab, key, last) {
   }, `field-${key}`);
   await tab.keyboard.type(last);
   await tab.waitForFunction((t) => window.cupolithPage.drawn?.timing.input > t, { timeout: 20000 }, t);
-  const drawnNow = await tab.evaluate(() => window.cupolithPage.drawn);
   await new Promise((r) => setTimeout(r, 100));  // a typist's pause
-  return drawnNow;
+  return tab.evaluate(() => window.cupolithPage.drawn);
 }
 
 async function measureKeystrokes(tab, what, key, lasts, count = 10) {
   const samples = [];
   for (let k = 0; k < count; ++k) samples.push(await keystroke(tab, key, lasts[k % lasts.length]));
   const totals = samples.map((d) => d.timing.drawn - d.timing.input);
+  const onScreen = median(samples.map((d) => d.timing.nextFrame - d.timing.input));
   const parts = STEPS.map(([name, from, to]) => `${name} ${median(samples.map((d) => d.timing[to] - d.timing[from])).toFixed(1)}`);
   const sorted = [...totals].sort((a, b) => a - b);
   console.log(
     `measure: keystroke to drawn preview, ${what} (${samples[0].triangles} triangles${samples[0].coarse ? ", coarse" : ""}): ` +
-      `median ${median(totals).toFixed(1)} ms (${sorted[0].toFixed(1)} to ${sorted[sorted.length - 1].toFixed(1)}, ${count} keystrokes); ` +
+      `median ${median(totals).toFixed(1)} ms (${sorted[0].toFixed(1)} to ${sorted[sorted.length - 1].toFixed(1)}, ${count} keystrokes), ` +
+      `to the next frame ${onScreen.toFixed(1)} ms; ` +
       `medians of the steps: ${parts.join(", ")} ms`,
   );
 }

@@ -168,6 +168,9 @@ function drawnFrame({ start, end }) {
   shown = null;
   steps.input = null;
   page.firstDrawn ??= end;
+  // The frame after: the one that drew the dome is on screen by then.
+  const { timing } = page.drawn;
+  if (measuring) requestAnimationFrame(() => (timing.nextFrame = performance.now()));
 }
 
 // ---- editing and undo ----

@@ -52,9 +52,9 @@ function rankColours(ranks) {
 }
 
 export class Preview {
-  // measuring: every frame waits for the GPU to finish (gl.finish), so that
-  // the time it ends is when the picture is there, and onDrawn is told the
-  // frame's start and end.
+  // measuring: every frame reads a pixel back, which waits for the whole
+  // picture (its samples resolved), so that the time it ends is when the
+  // picture is there; onDrawn is told the frame's start and end.
   constructor(canvas, { measuring = false, onDrawn = null } = {}) {
     this.canvas = canvas;
     this.measuring = measuring;
@@ -170,7 +170,10 @@ export class Preview {
     this.pending = false;
     const start = performance.now();
     this.renderer.render(this.scene, this.camera);
-    if (this.measuring) this.renderer.getContext().finish();
+    if (this.measuring) {
+      const gl = this.renderer.getContext();
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+    }
     this.frames = (this.frames ?? 0) + 1;
     this.lastDrawn = performance.now();
     this.onDrawn?.({ start, end: this.lastDrawn });
