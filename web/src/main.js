@@ -115,25 +115,37 @@ let previewQueued = false;
 const steps = { input: null, checked: null };
 let shown = null;  // the preview waiting for its frame to be drawn
 
+// Only what changes is written: the browser restyles and repaints what is
+// written even when it is the same, in the frame that draws the preview.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+function setProperty(element, name, value) {
+  if (element[name] !== value) element[name] = value;
+}
+function setAttribute(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+
 function refresh({ link = true } = {}) {
   const checked = core.check(coreValues());
   const messages = checked.messages;
   refused = !checked.ok;
   for (const { field, row, message } of controls.values()) {
     const text = messages[field.key] ?? "";
-    message.textContent = text;
-    row.setAttribute("aria-invalid", text ? "true" : "false");
+    setText(message, text);
+    setAttribute(row, "aria-invalid", text ? "true" : "false");
   }
   // With the wire frame on the totals follow the factors, as in the window.
   for (const key of ["meridian", "parallel"]) {
     const control = controls.get(key);
     if (!control) continue;
-    control.input.disabled = Boolean(values.wire);
-    if (values.wire) control.input.value = checked[key];
+    setProperty(control.input, "disabled", Boolean(values.wire));
+    if (values.wire) setProperty(control.input, "value", String(checked[key]));
   }
-  $("generate").disabled = refused;
-  $("save-dom").disabled = refused;
-  $("status").textContent = checked.refused ?? (refused ? "A value is refused: see the message beside it." : "");
+  setProperty($("generate"), "disabled", refused);
+  setProperty($("save-dom"), "disabled", refused);
+  setText($("status"), checked.refused ?? (refused ? "A value is refused: see the message beside it." : ""));
   if (link) history.replaceState(null, "", toFragment(fields, values));
   if (!refused) queuePreview();
   steps.checked = performance.now();
@@ -157,7 +169,7 @@ function queuePreview() {
     if (mesh.tooLarge) notes.push("The grid is too large to write: nothing to draw.");
     else if (mesh.coarse) notes.push(`Large grid: drawn from a coarser sample (every ${Math.max(mesh.columnStride, mesh.rowStride)}th line).`);
     if (mesh.skipped > 0) notes.push(`${mesh.skipped} points are not finite and left out.`);
-    $("preview-note").textContent = notes.join(" ");
+    setText($("preview-note"), notes.join(" "));
   });
 }
 

@@ -59,7 +59,11 @@ export class Preview {
     this.canvas = canvas;
     this.measuring = measuring;
     this.onDrawn = onDrawn;
-    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+    // Multisampling smooths the rods' edges where pixels are large; on a
+    // screen of two device pixels to a CSS pixel or more they are fine
+    // enough without it, and it would cost four times the samples.
+    const antialias = window.devicePixelRatio < 2;
+    this.renderer = new THREE.WebGLRenderer({ canvas, antialias, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(35, 1, 0.01, 100);
@@ -69,11 +73,13 @@ export class Preview {
     const sun = new THREE.DirectionalLight(0xffffff, 1.8);
     sun.position.set(3, 5, 4);
     this.scene.add(sun);
+    // Lambert's diffuse light: the look of a rough surface, at a fraction
+    // of a physically based shader's cost per pixel in software WebGL.
     // Flat faces take their normal from the triangle as it is drawn (the
     // shader's derivatives), so one indexed mesh serves both shadings.
-    const surface = { color: 0xccccff, roughness: 0.8, side: THREE.DoubleSide };
-    this.smoothMaterial = new THREE.MeshStandardMaterial(surface);
-    this.flatMaterial = new THREE.MeshStandardMaterial({ ...surface, flatShading: true });
+    const surface = { color: 0xccccff, side: THREE.DoubleSide };
+    this.smoothMaterial = new THREE.MeshLambertMaterial(surface);
+    this.flatMaterial = new THREE.MeshLambertMaterial({ ...surface, flatShading: true });
     this.lineMaterial = new THREE.LineBasicMaterial({ vertexColors: true });
     // The dome is the whole scene, always in view: nothing to cull, and no
     // bounding sphere to compute at every change.
