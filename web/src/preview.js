@@ -65,6 +65,9 @@ export class Preview {
     const antialias = window.devicePixelRatio < 2;
     this.renderer = new THREE.WebGLRenderer({ canvas, antialias, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio, 2));
+    // The faces, then the rods, as the scene has them: no bounding spheres
+    // to compute for sorting.
+    this.renderer.sortObjects = false;
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(35, 1, 0.01, 100);
     this.controls = new OrbitControls(this.camera, canvas);
@@ -82,7 +85,10 @@ export class Preview {
     this.flatMaterial = new THREE.MeshLambertMaterial({ ...surface, flatShading: true });
     this.lineMaterial = new THREE.LineBasicMaterial({ vertexColors: true });
     // The dome is the whole scene, always in view: nothing to cull, and no
-    // bounding sphere to compute at every change.
+    // bounding sphere to compute at every change. Both objects are visible
+    // from the first mesh on, so that three.js uploads their buffers in the
+    // frame that shows the mesh (the module's arrays are good until its
+    // next call); the Wire frame box hides the rods by their material.
     this.faces = new THREE.Mesh(undefined, this.flatMaterial);
     this.lines = new THREE.LineSegments(undefined, this.lineMaterial);
     for (const object of [this.faces, this.lines]) {
@@ -91,7 +97,6 @@ export class Preview {
       this.scene.add(object);
     }
     this.flat = false;
-    this.showWire = true;
     this.triangles = 0;
     this.framed = false;
     this.followBackground();
@@ -134,32 +139,30 @@ export class Preview {
   }
 
   setWire(show) {
-    this.showWire = show;
-    this.lines.visible = show && this.lines.geometry.getAttribute("position")?.count > 0;
+    this.lineMaterial.visible = show;
     this.draw();
   }
 
   chooseShading() {
-    const smooth = this.mesh?.smooth && !this.flat && this.faces.geometry.getAttribute("normal");
+    const smooth = !this.flat && this.faces.geometry.getAttribute("normal");
     this.faces.material = smooth ? this.smoothMaterial : this.flatMaterial;
   }
 
   // Replaces what is drawn by `mesh` (the module's preview()), and draws it
   // in this frame: the page calls it from an animation frame.
   show(mesh) {
-    this.mesh = mesh;
     this.triangles = mesh.indices.length / 3;
     const normals = mesh.smooth && mesh.normals.length === mesh.positions.length;
     const faceArrays = [["position", mesh.positions], ...(normals ? [["normal", mesh.normals]] : [])];
     this.faces.geometry = filled(this.faces.geometry, faceArrays, mesh.indices);
-    this.faces.visible = this.triangles > 0;
+    this.faces.visible = true;
     this.chooseShading();
     const lineArrays = [
       ["position", mesh.lines],
       ["color", rankColours(mesh.lineRanks)],
     ];
     this.lines.geometry = filled(this.lines.geometry, lineArrays, null);
-    this.lines.visible = this.showWire && mesh.lineRanks.length > 0;
+    this.lines.visible = true;
     this.buffersMade = performance.now();
     this.drawNow();
   }
