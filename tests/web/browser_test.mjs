@@ -161,13 +161,18 @@ async function measureKeystrokes(tab, what, key, lasts, count = 10) {
   );
 }
 
-async function measureThePage() {
+async function measuredTab(deviceScaleFactor) {
   const fresh = await browser.createBrowserContext();
   const tab = await fresh.newPage();
-  await tab.setViewport({ width: 1280, height: 900 });
+  await tab.setViewport({ width: 1280, height: 900, deviceScaleFactor });
   await tab.evaluateOnNewDocument(() => (window.cupolithMeasure = true));
   await tab.goto(url, { waitUntil: "load" });
   await tab.waitForFunction(() => window.cupolithPage?.firstDrawn);
+  return { fresh, tab };
+}
+
+async function measureThePage() {
+  const { fresh, tab } = await measuredTab(1);
   const opened = await tab.evaluate(() => {
     const { started, coreReady, firstDrawn, drawn } = window.cupolithPage;
     return { started, coreReady, firstDrawn, timing: drawn.timing };
@@ -191,6 +196,10 @@ async function measureThePage() {
   });
   await measureKeystrokes(tab, "10^6-cell dome, Secondary parallels 4 and 5", "secondary-parallel", ["4", "5"]);
   await fresh.close();
+  // A screen of two device pixels to a CSS pixel (phones, most laptops).
+  const sharp = await measuredTab(2);
+  await measureKeystrokes(sharp.tab, "default dome, Sides 5 and 6, two device pixels a pixel", "sides", ["6", "5"]);
+  await sharp.fresh.close();
 }
 
 try {
