@@ -153,8 +153,9 @@ async function measureKeystrokes(tab, what, key, lasts, count = 10) {
   const onScreen = median(samples.map((d) => d.timing.nextFrame - d.timing.input));
   const parts = STEPS.map(([name, from, to]) => `${name} ${median(samples.map((d) => d.timing[to] - d.timing[from])).toFixed(1)}`);
   const sorted = [...totals].sort((a, b) => a - b);
+  const triangles = [...new Set(samples.map((d) => d.triangles))].join(" and ");
   console.log(
-    `measure: keystroke to drawn preview, ${what} (${samples[0].triangles} triangles${samples[0].coarse ? ", coarse" : ""}): ` +
+    `measure: keystroke to drawn preview, ${what} (${triangles} triangles${samples[0].coarse ? ", coarse" : ""}): ` +
       `median ${median(totals).toFixed(1)} ms (${sorted[0].toFixed(1)} to ${sorted[sorted.length - 1].toFixed(1)}, ${count} keystrokes), ` +
       `to the next frame ${onScreen.toFixed(1)} ms; ` +
       `medians of the steps: ${parts.join(", ")} ms`,

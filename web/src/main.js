@@ -9,7 +9,8 @@ const PREVIEW_CELLS = 40000;  // the window's budget: larger grids are drawn coa
 const $ = (id) => document.getElementById(id);
 const started = performance.now();
 // Set by the measurements before the page loads: each drawn frame then
-// waits for the GPU, and page.drawn.timing has the times of its steps.
+// waits until its picture is there, and page.drawn.timing has the times of
+// its steps.
 const measuring = Boolean(window.cupolithMeasure);
 
 const core = await CupolithModule();
