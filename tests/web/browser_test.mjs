@@ -111,6 +111,98 @@ function nativeFile(args, fileName) {
   return fs.readFileSync(path.join(folder, fileName));
 }
 
+// What a user waits for, timed by the page itself in a fresh tab (with
+// window.cupolithMeasure set, every frame ends by reading a pixel back, so
+// that its end is when the picture is there): from a keystroke's input
+// event (event.timeStamp) to the end of the frame that draws the new dome,
+// in its steps, and to the start of the next frame (by then the new dome is
+// on screen). Puppeteer's own round trips are not in it. Prints medians.
+const STEPS = [
+  ["checked", "input", "checked"],  // the handler: values checked, messages, link, undo
+  ["to the frame", "checked", "frame"],  // waiting for the next animation frame
+  ["sampled", "frame", "sampled"],  // the module's preview(): the core's sampled mesh
+  ["arrays", "sampled", "built"],  // ... and its arrays for the page
+  ["buffers", "built", "buffers"],  // three.js's geometry from the mesh
+  ["to the draw", "buffers", "drawStart"],
+  ["drawn", "drawStart", "drawn"],  // renderer.render and the pixel read back
+];
+const median = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+// One keystroke: the field's last character replaced by `last`, one input
+// event; the timing of the frame that draws it.
+async function keystroke(tab, key, last) {
+  const t = await tab.evaluate((id) => {
+    const input = document.getElementById(id);
+    input.focus();
+    input.setSelectionRange(input.value.length - 1, input.value.length);
+    return performance.now();
+  }, `field-${key}`);
+  await tab.keyboard.type(last);
+  await tab.waitForFunction((t) => window.cupolithPage.drawn?.timing.input > t, { timeout: 20000 }, t);
+  await new Promise((r) => setTimeout(r, 100));  // a typist's pause
+  return tab.evaluate(() => window.cupolithPage.drawn);
+}
+
+async function measureKeystrokes(tab, what, key, lasts, count = 10) {
+  const samples = [];
+  for (let k = 0; k < count; ++k) samples.push(await keystroke(tab, key, lasts[k % lasts.length]));
+  const totals = samples.map((d) => d.timing.drawn - d.timing.input);
+  const onScreen = median(samples.map((d) => d.timing.nextFrame - d.timing.input));
+  const parts = STEPS.map(([name, from, to]) => `${name} ${median(samples.map((d) => d.timing[to] - d.timing[from])).toFixed(1)}`);
+  const sorted = [...totals].sort((a, b) => a - b);
+  const triangles = [...new Set(samples.map((d) => d.triangles))].join(" and ");
+  console.log(
+    `measure: keystroke to drawn preview, ${what} (${triangles} triangles${samples[0].coarse ? ", coarse" : ""}): ` +
+      `median ${median(totals).toFixed(1)} ms (${sorted[0].toFixed(1)} to ${sorted[sorted.length - 1].toFixed(1)}, ${count} keystrokes), ` +
+      `to the next frame ${onScreen.toFixed(1)} ms; ` +
+      `medians of the steps: ${parts.join(", ")} ms`,
+  );
+}
+
+async function measuredTab(deviceScaleFactor) {
+  const fresh = await browser.createBrowserContext();
+  const tab = await fresh.newPage();
+  await tab.setViewport({ width: 1280, height: 900, deviceScaleFactor });
+  await tab.evaluateOnNewDocument(() => (window.cupolithMeasure = true));
+  await tab.goto(url, { waitUntil: "load" });
+  await tab.waitForFunction(() => window.cupolithPage?.firstDrawn);
+  return { fresh, tab };
+}
+
+async function measureThePage() {
+  const { fresh, tab } = await measuredTab(1);
+  const opened = await tab.evaluate(() => {
+    const { started, coreReady, firstDrawn, drawn } = window.cupolithPage;
+    return { started, coreReady, firstDrawn, timing: drawn.timing };
+  });
+  const at = (time) => time.toFixed(0);
+  const { timing } = opened;
+  console.log(
+    `measure: first drawn dome ${at(opened.firstDrawn)} ms after the page was opened ` +
+      `(its script ran at ${at(opened.started)} ms, the core was ready at ${at(opened.coreReady)}, ` +
+      `the form made and checked at ${at(timing.checked)}, its frame began at ${at(timing.frame)}, ` +
+      `the mesh built at ${at(timing.built)}, its buffers at ${at(timing.buffers)}, its draw began at ${at(timing.drawStart)})`,
+  );
+  await measureKeystrokes(tab, "default dome, Sides 5 and 6", "sides", ["6", "5"]);
+  await measureKeystrokes(tab, "default dome, Height 0.6 and 0.5", "height", ["6", "5"]);
+  await tab.evaluate(() => {
+    for (const [key, value] of [["main-meridian", "200"], ["main-parallel", "250"], ["secondary-parallel", "5"]]) {
+      const input = document.getElementById(`field-${key}`);
+      input.value = value;
+      input.dispatchEvent(new Event("input"));
+    }
+  });
+  await measureKeystrokes(tab, "10^6-cell dome, Secondary parallels 4 and 5", "secondary-parallel", ["4", "5"]);
+  await fresh.close();
+  // A screen of two device pixels to a CSS pixel (phones, most laptops).
+  const sharp = await measuredTab(2);
+  await measureKeystrokes(sharp.tab, "default dome, Sides 5 and 6, two device pixels a pixel", "sides", ["6", "5"]);
+  await sharp.fresh.close();
+}
+
 try {
   await check("the page loads and draws the default dome", async () => {
     await page.goto(url, { waitUntil: "load" });
@@ -236,30 +328,7 @@ try {
     await page.setOfflineMode(false);
   });
 
-  if (measure) {
-    const fresh = await browser.createBrowserContext();
-    const timing = await fresh.newPage();
-    await timing.goto(url, { waitUntil: "load" });
-    await timing.waitForFunction(() => window.cupolithPage?.firstDrawn);
-    console.log(`measure: first drawn dome ${(await timing.evaluate(() => window.cupolithPage.firstDrawn)).toFixed(0)} ms`);
-    const keystroke = [];
-    for (let k = 0; k < 10; ++k) {
-      const t = await now();
-      await typeInto("sides", String(5 + (k % 2)));
-      const d = await waitDrawnAfter(t);
-      keystroke.push(d.at - t);
-    }
-    keystroke.sort((a, b) => a - b);
-    console.log(`measure: keystroke to redrawn preview, default dome, median ${keystroke[5].toFixed(1)} ms`);
-    let t = await now();
-    await typeInto("main-meridian", "200");
-    await typeInto("main-parallel", "250");
-    t = await now();
-    await typeInto("secondary-parallel", "4");
-    const big = await waitDrawnAfter(t);
-    console.log(`measure: 10^6-cell dome (coarse ${big.coarse}) redrawn in ${(big.at - t).toFixed(1)} ms`);
-    await fresh.close();
-  }
+  if (measure) await measureThePage();
 
   if (screenshots) {
     for (const [name, width, height] of [["web-desktop.png", 1280, 900], ["web-phone.png", 390, 844]]) {

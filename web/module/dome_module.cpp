@@ -5,6 +5,7 @@
 // every call: the record is made afresh from them each time, as the window
 // reads its fields.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <sstream>
@@ -62,13 +63,6 @@ val ByteArray(const std::string& bytes) {
     val array = val::global("Uint8Array").new_(bytes.size());
     array.call<void>(
         "set", val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
-    return array;
-}
-
-template <class T>
-val TypedArray(const char* type, const std::vector<T>& values) {
-    val array = val::global(type).new_(values.size());
-    array.call<void>("set", val(emscripten::typed_memory_view(values.size(), values.data())));
     return array;
 }
 
@@ -182,52 +176,93 @@ val Check(const val& values) {
 
 // The sampled mesh in three.js's frame: POV-Ray's (y up, left-handed) with
 // z turned, as the OBJ file has it.
-void PutPoint(std::vector<float>& out, const Point3& p) {
+float* PutPoint(float* out, const Point3& p) {
     const PovVector pov = ToPov(p);
-    out.push_back(static_cast<float>(pov.x));
-    out.push_back(static_cast<float>(pov.y));
-    out.push_back(static_cast<float>(-pov.z));
+    out[0] = static_cast<float>(pov.x);
+    out[1] = static_cast<float>(pov.y);
+    out[2] = static_cast<float>(-pov.z);
+    return out + 3;
 }
 
+// The last preview's arrays, kept from one call to the next so that their
+// memory is reused: the page gets views of them, which it hands to the GPU
+// before it calls the module again (a later call overwrites them, and
+// memory growth detaches the views).
+struct PreviewArrays {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<std::uint32_t> indices;
+    std::vector<float> lines;
+    std::vector<std::uint8_t> lineRanks;  // 0 main meridian/parallel, 1 secondary, 2 diagonal
+};
+
+void FillNodes(const PreviewMesh& mesh, PreviewArrays& arrays) {
+    arrays.positions.resize(mesh.nodes.size() * 3);
+    arrays.normals.resize(mesh.smooth ? mesh.nodes.size() * 3 : 0);
+    float* position = arrays.positions.data();
+    float* normal = arrays.normals.data();
+    for (std::size_t k = 0; k < mesh.nodes.size(); ++k) {
+        position = PutPoint(position, mesh.nodeFinite[k] ? mesh.nodes[k] : Point3{0, 0, 0});
+        if (mesh.smooth) normal = PutPoint(normal, mesh.nodeNormalUsable[k] ? mesh.normals[k] : Point3{0, 0, 0});
+    }
+}
+
+void FillTriangles(const PreviewMesh& mesh, PreviewArrays& arrays) {
+    arrays.indices.resize(mesh.triangles.size() * 3);
+    std::uint32_t* index = arrays.indices.data();
+    for (const PreviewTriangle& t : mesh.triangles) {
+        if (!mesh.nodeFinite[t.a] || !mesh.nodeFinite[t.b] || !mesh.nodeFinite[t.c]) continue;
+        index[0] = t.a;
+        index[1] = t.b;
+        index[2] = t.c;
+        index += 3;
+    }
+    arrays.indices.resize(static_cast<std::size_t>(index - arrays.indices.data()));
+}
+
+void FillLines(const PreviewMesh& mesh, PreviewArrays& arrays) {
+    arrays.lines.resize(mesh.lines.size() * 6);
+    arrays.lineRanks.resize(mesh.lines.size());
+    float* end = arrays.lines.data();
+    std::uint8_t* rank = arrays.lineRanks.data();
+    for (const PreviewLine& line : mesh.lines) {
+        end = PutPoint(PutPoint(end, line.a), line.b);
+        const bool diagonal =
+            line.kind == PreviewLineKind::MainDiagonal || line.kind == PreviewLineKind::SecondaryDiagonal;
+        *rank++ = diagonal ? 2 : line.main ? 0 : 1;
+    }
+}
+
+template <class T>
+val View(const std::vector<T>& values) {
+    return val(emscripten::typed_memory_view(values.size(), values.data()));
+}
+
+// The arrays are views of the module's memory, good until the next call:
+// the page copies them (into the GPU's buffers) at once.
 val Preview(const val& values, double cellBudget) {
     const ReadRecord read = Read(values);
     PreviewOptions options;
     options.cellBudget = static_cast<std::uint64_t>(cellBudget);
     const PreviewMesh mesh = BuildPreviewMesh(read.shape, options);
-    std::vector<float> positions;
-    std::vector<float> normals;
-    positions.reserve(mesh.nodes.size() * 3);
-    for (std::size_t k = 0; k < mesh.nodes.size(); ++k) {
-        PutPoint(positions, mesh.nodeFinite[k] ? mesh.nodes[k] : Point3{0, 0, 0});
-        if (mesh.smooth) PutPoint(normals, mesh.nodeNormalUsable[k] ? mesh.normals[k] : Point3{0, 0, 0});
-    }
-    std::vector<std::uint32_t> indices;
-    indices.reserve(mesh.triangles.size() * 3);
-    for (const PreviewTriangle& t : mesh.triangles) {
-        if (!mesh.nodeFinite[t.a] || !mesh.nodeFinite[t.b] || !mesh.nodeFinite[t.c]) continue;
-        indices.insert(indices.end(), {t.a, t.b, t.c});
-    }
-    std::vector<float> lines;
-    std::vector<std::uint8_t> lineRanks;  // 0 main meridian/parallel, 1 secondary, 2 diagonal
-    for (const PreviewLine& line : mesh.lines) {
-        PutPoint(lines, line.a);
-        PutPoint(lines, line.b);
-        const bool diagonal =
-            line.kind == PreviewLineKind::MainDiagonal || line.kind == PreviewLineKind::SecondaryDiagonal;
-        lineRanks.push_back(diagonal ? 2 : line.main ? 0 : 1);
-    }
+    const double sampled = emscripten_get_now();
+    static PreviewArrays arrays;
+    FillNodes(mesh, arrays);
+    FillTriangles(mesh, arrays);
+    FillLines(mesh, arrays);
     val result = val::object();
-    result.set("positions", TypedArray("Float32Array", positions));
-    result.set("normals", TypedArray("Float32Array", normals));
-    result.set("indices", TypedArray("Uint32Array", indices));
-    result.set("lines", TypedArray("Float32Array", lines));
-    result.set("lineRanks", TypedArray("Uint8Array", lineRanks));
+    result.set("positions", View(arrays.positions));
+    result.set("normals", View(arrays.normals));
+    result.set("indices", View(arrays.indices));
+    result.set("lines", View(arrays.lines));
+    result.set("lineRanks", View(arrays.lineRanks));
     result.set("smooth", mesh.smooth);
     result.set("coarse", mesh.coarse);
     result.set("tooLarge", mesh.tooLarge);
     result.set("skipped", static_cast<double>(mesh.skipped));
     result.set("columnStride", static_cast<double>(mesh.columns.stride));
     result.set("rowStride", static_cast<double>(mesh.rows.stride));
+    result.set("sampled", sampled);  // the clock of performance.now(), for the page's timings
     return result;
 }
 

@@ -8,13 +8,18 @@ import { Preview } from "./preview.js";
 const PREVIEW_CELLS = 40000;  // the window's budget: larger grids are drawn coarser
 const $ = (id) => document.getElementById(id);
 const started = performance.now();
+// Set by the measurements before the page loads: each drawn frame then
+// waits until its picture is there, and page.drawn.timing has the times of
+// its steps.
+const measuring = Boolean(window.cupolithMeasure);
 
 const core = await CupolithModule();
+const coreReady = performance.now();
 const fields = core.fields();
 const formats = core.formats();
 const defaults = Object.fromEntries(fields.map((field) => [field.key, field.value]));
 const undo = new History();
-const preview = new Preview($("preview"));
+const preview = new Preview($("preview"), { measuring, onDrawn: drawnFrame });
 
 let values = structuredClone(defaults);
 let loadedName = null;  // {text, bytes}: a loaded name's own bytes while it is not edited
@@ -60,7 +65,7 @@ function makeField(field) {
   input.setAttribute("aria-describedby", message.id);
   row.append(label, input, message);
   controls.set(field.key, { field, row, input, message });
-  input.addEventListener(field.kind === "switch" || field.kind === "entry" ? "change" : "input", () => edited(field));
+  input.addEventListener(field.kind === "switch" || field.kind === "entry" ? "change" : "input", (event) => edited(field, event));
   return row;
 }
 
@@ -104,6 +109,24 @@ function readControl(field) {
 
 // ---- checks, totals, preview ----
 let previewQueued = false;
+// The times (performance.now()) of the steps from the latest edit to its
+// preview on screen: the input event, its checks done, the frame that
+// builds the mesh, the mesh from the core; the frame drawn adds the
+// buffers made, its start and end.
+const steps = { input: null, checked: null };
+let shown = null;  // the preview waiting for its frame to be drawn
+
+// Only what changes is written: the browser restyles and repaints what is
+// written even when it is the same, in the frame that draws the preview.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+function setProperty(element, name, value) {
+  if (element[name] !== value) element[name] = value;
+}
+function setAttribute(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
 
 function refresh({ link = true } = {}) {
   const checked = core.check(coreValues());
@@ -111,21 +134,22 @@ function refresh({ link = true } = {}) {
   refused = !checked.ok;
   for (const { field, row, message } of controls.values()) {
     const text = messages[field.key] ?? "";
-    message.textContent = text;
-    row.setAttribute("aria-invalid", text ? "true" : "false");
+    setText(message, text);
+    setAttribute(row, "aria-invalid", text ? "true" : "false");
   }
   // With the wire frame on the totals follow the factors, as in the window.
   for (const key of ["meridian", "parallel"]) {
     const control = controls.get(key);
     if (!control) continue;
-    control.input.disabled = Boolean(values.wire);
-    if (values.wire) control.input.value = checked[key];
+    setProperty(control.input, "disabled", Boolean(values.wire));
+    if (values.wire) setProperty(control.input, "value", String(checked[key]));
   }
-  $("generate").disabled = refused;
-  $("save-dom").disabled = refused;
-  $("status").textContent = checked.refused ?? (refused ? "A value is refused: see the message beside it." : "");
+  setProperty($("generate"), "disabled", refused);
+  setProperty($("save-dom"), "disabled", refused);
+  setText($("status"), checked.refused ?? (refused ? "A value is refused: see the message beside it." : ""));
   if (link) history.replaceState(null, "", toFragment(fields, values));
   if (!refused) queuePreview();
+  steps.checked = performance.now();
 }
 
 function queuePreview() {
@@ -133,19 +157,38 @@ function queuePreview() {
   previewQueued = true;
   requestAnimationFrame(() => {
     previewQueued = false;
+    const frame = performance.now();
     const mesh = core.preview(coreValues(), PREVIEW_CELLS);
+    shown = {
+      triangles: mesh.indices.length / 3,
+      lines: mesh.lineRanks.length,
+      coarse: mesh.coarse,
+      timing: { ...steps, frame, sampled: mesh.sampled, built: performance.now() },
+    };
     preview.show(mesh);
     const notes = [];
     if (mesh.tooLarge) notes.push("The grid is too large to write: nothing to draw.");
     else if (mesh.coarse) notes.push(`Large grid: drawn from a coarser sample (every ${Math.max(mesh.columnStride, mesh.rowStride)}th line).`);
     if (mesh.skipped > 0) notes.push(`${mesh.skipped} points are not finite and left out.`);
-    $("preview-note").textContent = notes.join(" ");
-    page.drawn = { triangles: preview.triangles, lines: mesh.lineRanks.length, coarse: mesh.coarse, at: performance.now() };
+    setText($("preview-note"), notes.join(" "));
   });
 }
 
+function drawnFrame({ start, end }) {
+  if (!shown) return;
+  page.drawn = { ...shown, at: end };
+  Object.assign(page.drawn.timing, { buffers: preview.buffersMade ?? start, drawStart: start, drawn: end });
+  shown = null;
+  steps.input = null;
+  page.firstDrawn ??= end;
+  // The frame after: the one that drew the dome is on screen by then.
+  const { timing } = page.drawn;
+  if (measuring) requestAnimationFrame(() => (timing.nextFrame = performance.now()));
+}
+
 // ---- editing and undo ----
-function edited(field) {
+function edited(field, event) {
+  steps.input = event.timeStamp;
   undo.record(values);
   values[field.key] = readControl(field);
   // At least one of Face and Wire stays on.
@@ -321,7 +364,7 @@ $("about-version").textContent = `Cupolith Version ${core.version()}`;
 $("about-open").addEventListener("click", () => $("about").showModal());
 
 // For the browser tests and the measurements.
-const page = { started, core, fields, preview, values: () => values };
+const page = { started, coreReady, core, fields, preview, values: () => values };
 window.cupolithPage = page;
 
 buildForm();
@@ -329,7 +372,6 @@ openLink();
 showValues();
 buildGallery();
 refresh();
-requestAnimationFrame(() => requestAnimationFrame(() => (page.firstDrawn = performance.now() - started)));
 
 if ("serviceWorker" in navigator && location.protocol !== "file:")
   navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready).then(() => (page.offlineReady = true));
