@@ -41,16 +41,17 @@ struct FoldPlace {
 };
 
 // Near the apex a pointed top, at a jump a step of the surface, at a cusp
-// a crease: the offset crosses itself there at any thickness and on any
-// grid, so only the folds where a smooth surface curves more tightly than
-// the wall is thick are offered a cure.
+// a crease: there the offset crosses itself however thin the wall, once
+// the grid is fine enough, and a finer grid only adds folds; only the
+// folds where a smooth surface curves more tightly than the wall is thick
+// are offered a cure.
 constexpr FoldPlace kFoldPlaces[] = {
     {&FoldCounts::nearApex,
      "near the apex, whose pointed top no thinner wall and no finer grid smooths: slicers may find empty layers "
      "near the tip"},
     {&FoldCounts::atJump,
-     "at a jump of the window or slope profile, a step of the surface that no thinner wall and no finer grid "
-     "smooths"},
+     "at a jump of the window profile or the base outline, a step of the surface that no thinner wall and no "
+     "finer grid smooths"},
     {&FoldCounts::atCusp, "at a cusp, a crease of the surface that no thinner wall and no finer grid smooths"},
     {&FoldCounts::curvature,
      "where the surface curves more tightly than the wall is thick: only there may a thinner wall or a finer grid "

@@ -84,8 +84,31 @@ bool CreasesWithin(const SurfaceCurve& curve, double a, double b) {
         Span{a, b}, [&](const Span& s) { return Turn(curve, s); }, kLeastTurn);
 }
 
-FoldCause FoldCauses::Of(std::uint32_t i, std::uint32_t j) const {
+namespace {
+
+// A crease of kCuspDegrees within a cell turns the normals of its corners,
+// each taken across two cells, by about half as much; one in a cell beside
+// it, by less the further it lies: below this the cell is smooth enough.
+constexpr double kSmoothCellDegrees = kCuspDegrees / 4;
+
+// No two of the normals further apart than kSmoothCellDegrees. Normals
+// that are not numbers are not.
+bool TurnLittle(const std::array<const Point3*, 4>& normals) {
+    const double least = std::cos(kSmoothCellDegrees * PI_LITERAL / 180);
+    for (std::size_t a = 0; a < normals.size(); ++a)
+        for (std::size_t b = a + 1; b < normals.size(); ++b)
+            if (!(Dot(*normals[a], *normals[b]) >= least)) return false;
+    return true;
+}
+
+}  // namespace
+
+FoldCause FoldCauses::Of(std::uint32_t i, std::uint32_t j, const std::array<const Point3*, 4>& normals) const {
     if (10 * std::uint64_t{j} < m_grid.rows) return FoldCause::NearApex;
+    // Most folds of a fine grid lie where the surface curves smoothly: the
+    // look at the surface itself, a few hundred points, is kept for cells
+    // whose normals turn.
+    if (TurnLittle(normals)) return FoldCause::Curvature;
     // A corner's normal comes from its neighbours a column and a row
     // either side: what lies between the columns i - 1 and i + 2 and the
     // rows j - 1 and j + 2 reaches the cell's folds. The spans looked at

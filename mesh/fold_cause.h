@@ -11,6 +11,7 @@
 // thick may a thinner wall or a finer grid help.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "geometry/dome_shape.h"
@@ -80,10 +81,10 @@ public:
     FoldCauses(const CDomeShape& shape, const NodeGrid& grid) : m_shape(shape), m_grid(grid) {}
 
     // The cell between columns i and i + 1 and rows j and j + 1 (column
-    // `columns` is column 0 a turn on): near the apex in the top tenth of
-    // the rows; else a jump, a cusp or the curvature, as the surface is
-    // within the reach of the cell's corners' normals.
-    FoldCause Of(std::uint32_t i, std::uint32_t j) const;
+    // `columns` is column 0 a turn on), with its corners' unit normals:
+    // near the apex in the top tenth of the rows; else a jump, a cusp or
+    // the curvature, as the surface is within the reach of those normals.
+    FoldCause Of(std::uint32_t i, std::uint32_t j, const std::array<const Point3*, 4>& normals) const;
 
 private:
     CDomeShape m_shape;

@@ -21,6 +21,7 @@ struct Corner {
     const PrintVertex* inner;
     bool present;
     const Point3* outerAt;  // dome space, for the fold test
+    const Point3* normal;   // the node's, for the fold's cause
     const Point3* innerAt;
     const PrintVertex* footOuter;
     const PrintVertex* footInner;
@@ -38,6 +39,7 @@ public:
     // `foot`: the rim is carried down to the floor rather than closed by a
     // band.
     void Cell(const std::array<Corner, 4>& c, std::uint32_t i, std::uint32_t j, bool rim, bool foot) {
+        m_cell = &c;
         m_column = i;
         m_row = j;
         m_cause.reset();
@@ -89,7 +91,10 @@ private:
     // A folded face of the cell, by the cell's cause, found once for all
     // its faces.
     void TakeFold() {
-        if (!m_cause) m_cause = m_causes.Of(m_column, m_row);
+        if (!m_cause) {
+            const std::array<Corner, 4>& c = *m_cell;
+            m_cause = m_causes.Of(m_column, m_row, {c[0].normal, c[1].normal, c[2].normal, c[3].normal});
+        }
         ++m_result.folded;
         m_result.foldedBy.Take(*m_cause);
     }
@@ -141,6 +146,7 @@ private:
     SolidResult& m_result;
     bool m_checkFolds;
     const FoldCauses& m_causes;
+    const std::array<Corner, 4>* m_cell = nullptr;
     std::uint32_t m_column = 0;
     std::uint32_t m_row = 0;
     std::optional<FoldCause> m_cause;  // the cell's, once a face folds
@@ -278,8 +284,8 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
         TakeColumn(sink, before, nodes, footed, &first, current, &from);
     }
     auto corner = [](const Skins& s, NodeColumn nodes, std::uint32_t j) {
-        return Corner{&s.outer[j],   &s.inner[j],  s.present[j], &nodes[j].position,
-                      &s.innerAt[j], &s.footOuter, &s.footInner};
+        return Corner{&s.outer[j],      &s.inner[j],   s.present[j], &nodes[j].position,
+                      &nodes[j].normal, &s.innerAt[j], &s.footOuter, &s.footInner};
     };
     // The cells between column `left` and the next.
     auto pair = [&](std::uint32_t left, const Skins& l, NodeColumn leftNodes, const Skins& r, NodeColumn rightNodes) {
