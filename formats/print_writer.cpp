@@ -15,7 +15,7 @@ namespace cupolith {
 void TakeSolid(PrintReport& report, const SolidResult& solid) {
     report.innerFaces = solid.innerFaces;
     report.folded = solid.folded;
-    report.foldedNearApex = solid.foldedNearApex;
+    report.foldedBy = solid.foldedBy;
     report.sharedEdges = solid.sharedEdges;
     report.edgesOnTheBed += solid.edgesOnTheBed;
 }
@@ -32,23 +32,44 @@ std::string Shortest(double value) {
 
 }  // namespace
 
-// Folds near the apex come from a pointed top, whose curvature no wall is
-// thin enough for and no grid fine enough to smooth: they are named, not
-// given a cure. Elsewhere a thinner wall helps where the surface curves
-// tightly, not at a cusp or a window's jump.
+namespace {
+
+// What the folds of one cause are, and whether anything cures them.
+struct FoldPlace {
+    std::uint64_t FoldCounts::*count;
+    const char* where;
+};
+
+// Near the apex a pointed top, at a jump a step of the surface, at a cusp
+// a crease: there the offset crosses itself however thin the wall, once
+// the grid is fine enough, and a finer grid only adds folds; only the
+// folds where a smooth surface curves more tightly than the wall is thick
+// are offered a cure.
+constexpr FoldPlace kFoldPlaces[] = {
+    {&FoldCounts::nearApex,
+     "near the apex, whose pointed top no thinner wall and no finer grid smooths: slicers may find empty layers "
+     "near the tip"},
+    {&FoldCounts::atJump,
+     "at a jump of the window profile or the base outline, a step of the surface that no thinner wall and no "
+     "finer grid smooths"},
+    {&FoldCounts::atCusp, "at a cusp, a crease of the surface that no thinner wall and no finer grid smooths"},
+    {&FoldCounts::curvature,
+     "where the surface curves more tightly than the wall is thick: only there may a thinner wall or a finer grid "
+     "help"},
+};
+
+}  // namespace
+
 std::string FoldWarning(const PrintReport& report, double thickness) {
     std::string text = "the wall " + Shortest(thickness) + " thick folds over itself at " +
                        std::to_string(report.folded) + " of " + std::to_string(report.innerFaces) + " inner faces";
-    const std::uint64_t elsewhere = report.folded - report.foldedNearApex;
-    if (report.foldedNearApex > 0)
-        text += ", " + std::to_string(report.foldedNearApex) +
-                " of them near the apex, whose pointed top no thinner wall and no finer grid smooths: "
-                "slicers may find empty layers near the tip";
-    if (elsewhere > 0)
-        text += std::string(report.foldedNearApex > 0 ? "; " : ", ") + std::to_string(elsewhere) +
-                (report.foldedNearApex > 0 ? " of them" : "") +
-                " below the top, at a cusp, at a jump of the window profile, or where the surface curves more "
-                "tightly than the wall is thick: only there may a thinner wall or a finer grid help";
+    const char* separator = ": ";
+    for (const FoldPlace& place : kFoldPlaces) {
+        const std::uint64_t count = report.foldedBy.*place.count;
+        if (count == 0) continue;
+        text += separator + std::to_string(count) + " " + place.where;
+        separator = "; ";
+    }
     return text + "; the solid is closed, but its wall crosses itself";
 }
 

@@ -18,13 +18,13 @@ namespace cupolith {
 // WriteReport, and what the print formats add to it: `elements` counts
 // triangles there.
 struct PrintReport : WriteReport {
-    bool printFile = false;            // an STL or 3MF file, which the counts below describe
-    std::uint64_t innerFaces = 0;      // the solid's inner triangles that could be compared with their outer ones
-    std::uint64_t folded = 0;          // of those, turned round where the wall's offset folds over itself
-    std::uint64_t foldedNearApex = 0;  // of those, in the top tenth of the rows
-    std::uint64_t sharedEdges = 0;     // SolidResult::sharedEdges: the outer skin meets itself
-    std::uint64_t edgesOnTheBed = 0;   // of every triangle written, counted once for each
-    bool foot = false;                 // written with the solid's foot
+    bool printFile = false;           // an STL or 3MF file, which the counts below describe
+    std::uint64_t innerFaces = 0;     // the solid's inner triangles that could be compared with their outer ones
+    std::uint64_t folded = 0;         // of those, turned round where the wall's offset folds over itself
+    FoldCounts foldedBy{};            // the same, by cause
+    std::uint64_t sharedEdges = 0;    // SolidResult::sharedEdges: the outer skin meets itself
+    std::uint64_t edgesOnTheBed = 0;  // of every triangle written, counted once for each
+    bool foot = false;                // written with the solid's foot
 };
 
 // What the builds found, into the report.

@@ -49,7 +49,7 @@ void Add(SolidResult& to, const SolidResult& chunk) {
     to.leftOut += chunk.leftOut;
     to.innerFaces += chunk.innerFaces;
     to.folded += chunk.folded;
-    to.foldedNearApex += chunk.foldedNearApex;
+    to.foldedBy.Add(chunk.foldedBy);
     to.axisEdges.insert(to.axisEdges.end(), chunk.axisEdges.begin(), chunk.axisEdges.end());
     to.edgesOnTheBed += chunk.edgesOnTheBed;
 }
@@ -292,7 +292,8 @@ void PrintJob::Count(OrderedSink& progress) {
 void PrintJob::CountFace(bool first) {
     // With the normals: the inner skin's heights set the scale.
     const PrintNodes nodes(m_shape, NodeGridOf(*m_faceGrid), true, first ? HeldNodes{} : m_faceHeld);
-    m_solid = std::make_unique<SolidMesh>(m_settings.thickness, m_settings.foot);
+    m_solid = std::make_unique<SolidMesh>(m_settings.thickness, m_settings.foot,
+                                          FoldCauses(m_shape, NodeGridOf(*m_faceGrid)));
     m_faceTally = MeshTally{};
     m_faceStarts.clear();
     m_faceMostTriangles = 0;

@@ -1,6 +1,7 @@
 #include "mesh/solid_mesh.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "geometry/point_math.h"
@@ -20,6 +21,7 @@ struct Corner {
     const PrintVertex* inner;
     bool present;
     const Point3* outerAt;  // dome space, for the fold test
+    const Point3* normal;   // the node's, for the fold's cause
     const Point3* innerAt;
     const PrintVertex* footOuter;
     const PrintVertex* footInner;
@@ -27,16 +29,20 @@ struct Corner {
 
 class CellWriter {
 public:
-    CellWriter(MeshSink& sink, SolidResult& result, bool checkFolds)
-        : m_sink(sink), m_result(result), m_checkFolds(checkFolds) {}
+    CellWriter(MeshSink& sink, SolidResult& result, bool checkFolds, const FoldCauses& causes)
+        : m_sink(sink), m_result(result), m_checkFolds(checkFolds), m_causes(causes) {}
 
     // The cell's corners 0 to 3 as ComputeCorners has them: (i, j), (i + 1,
     // j), (i + 1, j + 1), (i, j + 1). Outer skin 0 2 1 and 2 0 3 (counter-
     // clockwise seen from the front side), the inner skin the other way.
-    // `nearApex`: the cell lies in the top tenth of the rows. `foot`: the
-    // rim is carried down to the floor rather than closed by a band.
-    void Cell(const std::array<Corner, 4>& c, bool rim, bool nearApex, bool foot) {
-        m_nearApex = nearApex;
+    // The cell lies between columns i and i + 1 and rows j and j + 1.
+    // `foot`: the rim is carried down to the floor rather than closed by a
+    // band.
+    void Cell(const std::array<Corner, 4>& c, std::uint32_t i, std::uint32_t j, bool rim, bool foot) {
+        m_cell = &c;
+        m_column = i;
+        m_row = j;
+        m_cause.reset();
         Pair(c[0], c[2], c[1]);
         Pair(c[2], c[0], c[3]);
         if (!rim) return;
@@ -79,7 +85,18 @@ private:
         const Point3 outerEdge = Minus(left.footOuter->position, right.footOuter->position);
         if (IsZero(outerEdge)) return;
         ++m_result.innerFaces;
-        if (Dot(outerEdge, Minus(left.footInner->position, right.footInner->position)) <= 0) ++m_result.folded;
+        if (Dot(outerEdge, Minus(left.footInner->position, right.footInner->position)) <= 0) TakeFold();
+    }
+
+    // A folded face of the cell, by the cell's cause, found once for all
+    // its faces.
+    void TakeFold() {
+        if (!m_cause) {
+            const std::array<Corner, 4>& c = *m_cell;
+            m_cause = m_causes.Of(m_column, m_row, {c[0].normal, c[1].normal, c[2].normal, c[3].normal});
+        }
+        ++m_result.folded;
+        m_result.foldedBy.Take(*m_cause);
     }
 
     // The outer triangle a b c and the inner one under it, a c b.
@@ -91,9 +108,7 @@ private:
         const Point3 front = FaceNormal(*a.outerAt, *b.outerAt, *c.outerAt);
         if (IsZero(front)) return;  // no direction to compare with
         ++m_result.innerFaces;
-        if (!Folded(a, b, c, front)) return;
-        ++m_result.folded;
-        if (m_nearApex) ++m_result.foldedNearApex;
+        if (Folded(a, b, c, front)) TakeFold();
     }
 
     // The inner triangle as written faces away from the outer one, and
@@ -130,7 +145,11 @@ private:
     MeshSink& m_sink;
     SolidResult& m_result;
     bool m_checkFolds;
-    bool m_nearApex = false;
+    const FoldCauses& m_causes;
+    const std::array<Corner, 4>* m_cell = nullptr;
+    std::uint32_t m_column = 0;
+    std::uint32_t m_row = 0;
+    std::optional<FoldCause> m_cause;  // the cell's, once a face folds
 };
 
 }  // namespace
@@ -247,7 +266,7 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
     SolidResult result;
     const std::uint32_t rows = chunk.rows;
     if (rows == 0) return result;
-    CellWriter cells(sink, result, checkFolds);
+    CellWriter cells(sink, result, checkFolds, m_causes);
     Skins first;
     Skins previous;
     Skins current;
@@ -265,15 +284,15 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
         TakeColumn(sink, before, nodes, footed, &first, current, &from);
     }
     auto corner = [](const Skins& s, NodeColumn nodes, std::uint32_t j) {
-        return Corner{&s.outer[j],   &s.inner[j],  s.present[j], &nodes[j].position,
-                      &s.innerAt[j], &s.footOuter, &s.footInner};
+        return Corner{&s.outer[j],      &s.inner[j],   s.present[j], &nodes[j].position,
+                      &nodes[j].normal, &s.innerAt[j], &s.footOuter, &s.footInner};
     };
-    // The cells between two neighbouring columns.
-    auto pair = [&](const Skins& l, NodeColumn leftNodes, const Skins& r, NodeColumn rightNodes) {
+    // The cells between column `left` and the next.
+    auto pair = [&](std::uint32_t left, const Skins& l, NodeColumn leftNodes, const Skins& r, NodeColumn rightNodes) {
         for (std::uint32_t j = 0; j < rows; ++j)
             cells.Cell({corner(l, leftNodes, j), corner(r, rightNodes, j), corner(r, rightNodes, j + 1),
                         corner(l, leftNodes, j + 1)},
-                       j + 1 == rows, 10 * std::uint64_t{j} < rows, footed);
+                       left, j, j + 1 == rows, footed);
         // A top that is a ring, not one point, is closed by a fan from
         // column 0's node.
         if (l.ids[0] != r.ids[0])
@@ -292,9 +311,9 @@ SolidResult SolidMesh::Build(const ColumnChunk& chunk, ChunkSink& sink, bool che
                     tally->TakeVertex(nodes[j].position);
                     tally->TakeVertex(current.innerAt[j]);
                 }
-        if (i > 0) pair(previous, chunk.Column(i - 1), current, nodes);
+        if (i > 0) pair(i - 1, previous, chunk.Column(i - 1), current, nodes);
     }
-    if (chunk.Last()) pair(current, chunk.Column(chunk.columns - 1), first, zero);
+    if (chunk.Last()) pair(chunk.columns - 1, current, chunk.Column(chunk.columns - 1), first, zero);
     return result;
 }
 

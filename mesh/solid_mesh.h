@@ -13,8 +13,9 @@
 //
 // Where the offset folds over itself (a thickness beyond the surface's
 // radius of curvature, a cusp, a jump of a window profile), an inner
-// triangle turns round against its outer one: those are counted, so the
-// program can say so instead of writing a silent mess.
+// triangle turns round against its outer one: those are counted, each by
+// its cause (mesh/fold_cause.h), so the program can say so instead of
+// writing a silent mess.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <limits>
 #include <vector>
 
+#include "mesh/fold_cause.h"
 #include "mesh/piece_pipeline.h"
 #include "mesh/print_mesh.h"
 #include "mesh/print_nodes.h"
@@ -85,9 +87,9 @@ inline int EdgesOnTheBed(const PrintVertex& a, const PrintVertex& b, const Print
 struct SolidResult {
     std::uint64_t triangles = 0;
     std::uint64_t leftOut = 0;
-    std::uint64_t innerFaces = 0;      // inner triangles compared with their outer ones
-    std::uint64_t folded = 0;          // of those, turned round by the offset
-    std::uint64_t foldedNearApex = 0;  // of those, in the top tenth of the rows
+    std::uint64_t innerFaces = 0;  // inner triangles compared with their outer ones
+    std::uint64_t folded = 0;      // of those, turned round by the offset
+    FoldCounts foldedBy{};         // the same, by cause
     // The outer skin's meridian edges on the axis, as the floats written
     // (SharedAxisEdges): the surface meets itself where two columns have
     // one there.
@@ -102,8 +104,10 @@ struct SolidResult {
 class SolidMesh {
 public:
     // `thickness` in dome units; `foot` hangs the foot under the rim, on
-    // the floor SetFloor gives (until then at 0: enough for a count).
-    explicit SolidMesh(double thickness, bool foot = false) : m_thickness(thickness), m_foot(foot) {}
+    // the floor SetFloor gives (until then at 0: enough for a count);
+    // `causes` names the folds of the grid's cells.
+    SolidMesh(double thickness, bool foot, const FoldCauses& causes)
+        : m_thickness(thickness), m_foot(foot), m_causes(causes) {}
 
     bool foot() const { return m_foot; }
     // The foot's floor, in dome space.
@@ -143,6 +147,7 @@ private:
 
     double m_thickness;
     bool m_foot;
+    FoldCauses m_causes;
     double m_floor = 0;
 };
 

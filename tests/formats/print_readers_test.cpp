@@ -459,11 +459,14 @@ TEST(PrintReaders, WarningsNameWhereTheTroubleIs) {
         bool curableFolds;
         bool surfaceMeets;
         bool onPoints;
+        bool jumpFolds;
+        bool cuspFolds;
     };
     const Case cases[] = {
-        {"Onion", true, false, false, false},       {"Basil", true, true, false, true},
-        {"Moscow", true, true, false, true},        {"Maltese", true, false, true, false},
-        {"Hemisphere", false, false, false, false},
+        {"Onion", true, false, false, false, false, false},       {"Basil", true, true, false, true, false, false},
+        {"Moscow", true, true, false, true, false, true},         {"Maltese", true, false, true, false, false, false},
+        {"Hemisphere", false, false, false, false, false, false}, {"Templar", true, false, false, false, true, true},
+        {"Lotus", true, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
@@ -474,6 +477,8 @@ TEST(PrintReaders, WarningsNameWhereTheTroubleIs) {
         EXPECT_EQ(Mentions(warnings, "near the apex, whose pointed top no thinner wall and no finer grid smooths"),
                   c.apexFolds);
         EXPECT_EQ(Mentions(warnings, "only there may a thinner wall or a finer grid help"), c.curableFolds);
+        EXPECT_EQ(Mentions(warnings, "at a jump of the window profile or the base outline"), c.jumpFolds);
+        EXPECT_EQ(Mentions(warnings, "at a cusp, a crease of the surface"), c.cuspFolds);
         EXPECT_EQ(Mentions(warnings, "the surface itself touches or crosses itself"), c.surfaceMeets);
         EXPECT_EQ(Mentions(warnings, "the print touches the bed at points only"), c.onPoints);
         // The solid alone, whose count the report gives (the lattice's
@@ -481,6 +486,46 @@ TEST(PrintReaders, WarningsNameWhereTheTroubleIs) {
         shape.m_Wire = 0;
         const PrintReport solid = Write(shape, folder, FaceFormat::Stl);
         EXPECT_EQ(solid.sharedEdges, EdgesOfMoreThanTwoFaces(ReadStl(solid.path).triangles));
+    }
+}
+
+// The fold warning gives each cause its own count, in one order, and the
+// cure to the folds of the curvature alone.
+TEST(PrintReaders, FoldWarningCountsEachCauseApart) {
+    struct Case {
+        FoldCounts by;
+        std::string text;
+    };
+    const char* const apex =
+        " near the apex, whose pointed top no thinner wall and no finer grid smooths: slicers may find empty layers "
+        "near the tip";
+    const char* const jump =
+        " at a jump of the window profile or the base outline, a step of the surface that no thinner wall and no "
+        "finer grid smooths";
+    const char* const cusp = " at a cusp, a crease of the surface that no thinner wall and no finer grid smooths";
+    const char* const curvature =
+        " where the surface curves more tightly than the wall is thick: only there may a thinner wall or a finer "
+        "grid help";
+    const std::string start = "the wall 0.25 thick folds over itself at ";
+    const std::string end = "; the solid is closed, but its wall crosses itself";
+    const std::string s = "; ";
+    const Case cases[] = {
+        {{3, 0, 0, 0}, "3 of 100 inner faces: 3" + std::string(apex)},
+        {{0, 2, 0, 0}, "2 of 100 inner faces: 2" + std::string(jump)},
+        {{0, 0, 5, 0}, "5 of 100 inner faces: 5" + std::string(cusp)},
+        {{0, 0, 0, 7}, "7 of 100 inner faces: 7" + std::string(curvature)},
+        {{3, 2, 5, 7},
+         std::string("17 of 100 inner faces: 3") + apex + s + "2" + jump + s + "5" + cusp + s + "7" + curvature},
+        {{1, 0, 4, 0}, std::string("5 of 100 inner faces: 1") + apex + s + "4" + cusp},
+    };
+    for (const Case& c : cases) {
+        PrintReport report;
+        report.innerFaces = 100;
+        report.foldedBy = c.by;
+        report.folded = c.by.Total();
+        const std::string expected = start + c.text;
+        EXPECT_EQ(FoldWarning(report, 0.25), expected + end);
+        EXPECT_EQ(FoldWarning(report, 0.25).find("may a thinner wall") != std::string::npos, c.by.curvature > 0);
     }
 }
 
