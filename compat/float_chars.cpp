@@ -3,6 +3,12 @@
 #include "compat/whole_chars.h"
 
 #define FMT_HEADER_ONLY
+// WebAssembly has no 64-bit multiply to 128 bits: the compiler's __int128
+// product is a call into its runtime, and {fmt}'s four 32-bit products
+// inline are quicker.
+#if defined(__wasm__)
+#define FMT_USE_INT128 0
+#endif
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -93,7 +99,11 @@ char* PutFixedDigits(char* out, const ShortestDigits& d) {
     if (d.exponent == 0) return whole_chars::WriteDigits(out, d.significand, d.count);
     if (whole > 0) {
         const std::uint64_t scale = whole_chars::kPowersOfTen[-d.exponent];
-        const std::uint64_t wholePart = d.significand / scale;
+        // In 32 bits where they hold it (every float's digits): WebAssembly
+        // divides a 64-bit number by a constant with a division.
+        const std::uint64_t wholePart =
+            d.significand <= UINT32_MAX ? static_cast<std::uint32_t>(d.significand) / static_cast<std::uint32_t>(scale)
+                                        : d.significand / scale;
         out = whole_chars::WriteDigits(out, wholePart, whole);
         *out++ = '.';
         return whole_chars::WriteDigits(out, d.significand - wholePart * scale, -d.exponent);
