@@ -1,6 +1,14 @@
 #include "compat/float_chars.h"
 
+#include "compat/whole_chars.h"
+
 #define FMT_HEADER_ONLY
+// WebAssembly has no 64-bit multiply to 128 bits: the compiler's __int128
+// product is a call into its runtime, and {fmt}'s four 32-bit products
+// inline are quicker.
+#if defined(__wasm__)
+#define FMT_USE_INT128 0
+#endif
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,15 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace cupolith::own_chars {
 
 namespace {
 
-// The shortest digits that read back as the number: `digits` · 10^exponent,
-// without trailing zeros.
+// The shortest digits that read back as the number: significand ·
+// 10^exponent, without trailing zeros, and the significand's digit count.
 struct ShortestDigits {
-    char text[24];
+    std::uint64_t significand = 0;
     int count = 0;
     int exponent = 0;
 };
@@ -27,11 +36,13 @@ struct ShortestDigits {
 template <class T>
 ShortestDigits DigitsOf(T magnitude) {
     const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
-    ShortestDigits digits;
-    const auto end = std::to_chars(digits.text, digits.text + sizeof digits.text, decimal.significand).ptr;
-    digits.count = static_cast<int>(end - digits.text);
-    digits.exponent = decimal.exponent;
-    return digits;
+    return {decimal.significand, whole_chars::DigitCount(decimal.significand), decimal.exponent};
+}
+
+std::string DigitText(const ShortestDigits& d) {
+    std::string text(d.count, '0');
+    whole_chars::WriteDigits(text.data(), d.significand, d.count);
+    return text;
 }
 
 std::to_chars_result TooLong(char* last) { return {last, std::errc::value_too_large}; }
@@ -54,8 +65,9 @@ std::string SpecialText(T value) {
 }
 
 std::string Scientific(const ShortestDigits& d) {
-    std::string text(d.text, 1);
-    if (d.count > 1) text.append(".").append(d.text + 1, d.count - 1);
+    const std::string digits = DigitText(d);
+    std::string text(digits, 0, 1);
+    if (d.count > 1) text.append(".").append(digits, 1);
     const int exponent = d.exponent + d.count - 1;
     char power[16];
     std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
@@ -67,13 +79,8 @@ std::string Printed(double value, char conversion, int precision);
 // A whole number's fixed text is all of its digits, as printf gives them:
 // past the shortest ones they need not be zeros.
 template <class T>
-std::string Fixed(const ShortestDigits& d, T magnitude) {
-    const std::string digits(d.text, d.count);
-    if (d.exponent > 0) return Printed(static_cast<double>(magnitude), 'f', 0);
-    if (d.exponent == 0) return digits;
-    const int whole = d.count + d.exponent;
-    if (whole > 0) return digits.substr(0, whole) + "." + digits.substr(whole);
-    return "0." + std::string(-whole, '0') + digits;
+std::string WholeFixed(T magnitude) {
+    return Printed(static_cast<double>(magnitude), 'f', 0);
 }
 
 std::string Printed(double value, char conversion, int precision) {
@@ -89,22 +96,22 @@ std::string Printed(double value, char conversion, int precision) {
 // not above 0 (no whole number past its shortest digits); returns the end.
 char* PutFixedDigits(char* out, const ShortestDigits& d) {
     const int whole = d.count + d.exponent;
+    if (d.exponent == 0) return whole_chars::WriteDigits(out, d.significand, d.count);
     if (whole > 0) {
-        std::memcpy(out, d.text, whole);
-        out += whole;
-        if (whole < d.count) {
-            *out++ = '.';
-            std::memcpy(out, d.text + whole, d.count - whole);
-            out += d.count - whole;
-        }
-        return out;
+        const std::uint64_t scale = whole_chars::kPowersOfTen[-d.exponent];
+        // In 32 bits where they hold it (every float's digits): WebAssembly
+        // divides a 64-bit number by a constant with a division.
+        const std::uint64_t wholePart =
+            d.significand <= UINT32_MAX ? static_cast<std::uint32_t>(d.significand) / static_cast<std::uint32_t>(scale)
+                                        : d.significand / scale;
+        out = whole_chars::WriteDigits(out, wholePart, whole);
+        *out++ = '.';
+        return whole_chars::WriteDigits(out, d.significand - wholePart * scale, -d.exponent);
     }
     *out++ = '0';
     *out++ = '.';
     std::memset(out, '0', -whole);
-    out += -whole;
-    std::memcpy(out, d.text, d.count);
-    return out + d.count;
+    return whole_chars::WriteDigits(out + -whole, d.significand, d.count);
 }
 
 int FixedLength(const ShortestDigits& d) {
@@ -118,10 +125,6 @@ int ScientificLength(const ShortestDigits& d) {
     return d.count + (d.count > 1 ? 1 : 0) + 2 + (exponent >= 100 ? 3 : 2);
 }
 
-// The longest text of the quick path: a fixed number below 2^53 with all of
-// its zeros after the point (the smallest subnormal's 4.9e-324), signed.
-constexpr std::size_t kQuickRoom = 2 + 330 + 17;
-
 template <class T>
 std::to_chars_result Shortest(char* first, char* last, T value, std::chars_format format) {
     if (!std::isfinite(value) || value == 0) return Put(first, last, SpecialText(value));
@@ -129,17 +132,13 @@ std::to_chars_result Shortest(char* first, char* last, T value, std::chars_forma
     const ShortestDigits digits = DigitsOf(magnitude);
     const bool scientific = format == std::chars_format::scientific ||
                             (format != std::chars_format::fixed && ScientificLength(digits) < FixedLength(digits));
-    const std::string sign = std::signbit(value) ? "-" : "";
-    if (scientific) return Put(first, last, sign + Scientific(digits));
-    if (digits.exponent > 0) return Put(first, last, sign + Fixed(digits, magnitude));
-    char text[kQuickRoom];
-    char* end = text;
-    if (std::signbit(value)) *end++ = '-';
-    end = PutFixedDigits(end, digits);
-    const auto length = static_cast<std::size_t>(end - text);
+    const std::string_view sign = std::signbit(value) ? "-" : "";
+    if (scientific) return Put(first, last, std::string(sign) + Scientific(digits));
+    if (digits.exponent > 0) return Put(first, last, std::string(sign) + WholeFixed(magnitude));
+    const std::size_t length = sign.size() + static_cast<std::size_t>(FixedLength(digits));
     if (length > static_cast<std::size_t>(last - first)) return TooLong(last);
-    std::memcpy(first, text, length);
-    return {first + length, std::errc()};
+    *first = '-';
+    return {PutFixedDigits(first + sign.size(), digits), std::errc()};
 }
 
 char Conversion(std::chars_format format) {

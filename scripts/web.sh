@@ -24,7 +24,7 @@ esac
 # needs in Debian's folder, which a node from elsewhere does not search.
 export NODE_PATH=/usr/share/nodejs
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  emcmake cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+  emcmake cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" >/dev/null
 fi
 jobs=$(nproc)
 ((jobs > 6)) && jobs=6

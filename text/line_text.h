@@ -7,11 +7,11 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "compat/whole_chars.h"
 #include "geometry/dome_shape.h"
 
 namespace cupolith {
@@ -19,6 +19,10 @@ namespace cupolith {
 template <std::size_t Capacity, char* (*WriteNumber)(char*, double)>
 class LineText {
 public:
+    // User-provided, so that `LineText()` leaves the buffer as it is
+    // instead of zeroing its kilobytes for every line.
+    LineText() {}
+
     LineText& Text(std::string_view text) {
         m_end = std::copy(text.begin(), text.end(), m_end);
         return *this;
@@ -28,7 +32,7 @@ public:
         return *this;
     }
     LineText& Index(std::uint64_t index) {
-        m_end = std::to_chars(m_end, m_text + Capacity, index).ptr;
+        m_end = whole_chars::WriteWhole(m_end, index);
         return *this;
     }
     // x, y and z with `separator` between them.

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "compat/float_chars.h"
+#include "compat/whole_chars.h"
+
 namespace cupolith {
 
 // The longest float ("-1.17549435e-38"), and the most bytes written.
@@ -28,6 +30,6 @@ inline char* WriteShortestFloat(char* out, float value) {
 
 // Writes n in decimal at `out`, which has room for kDecimalRoom bytes, and
 // returns the end of its text; no terminating zero.
-inline char* WriteDecimal(char* out, std::uint32_t n) { return std::to_chars(out, out + kDecimalRoom, n).ptr; }
+inline char* WriteDecimal(char* out, std::uint32_t n) { return whole_chars::WriteWhole(out, n); }
 
 }  // namespace cupolith

@@ -3,13 +3,13 @@
 // to zero, and always a point as separator whatever the process's locale.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "compat/bit.h"
+#include "compat/whole_chars.h"
 
 namespace cupolith {
 
@@ -23,49 +23,10 @@ namespace fixed6 {
 // an integer (see WriteFixed6).
 inline constexpr double kQuickLimit = 0x1p51 / 1e6;
 
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809"
-    "10111213141516171819"
-    "20212223242526272829"
-    "30313233343536373839"
-    "40414243444546474849"
-    "50515253545556575859"
-    "60616263646566676869"
-    "70717273747576777879"
-    "80818283848586878889"
-    "90919293949596979899";
-
-inline constexpr std::uint64_t kPowersOfTen[20] = {1ULL,
-                                                   10ULL,
-                                                   100ULL,
-                                                   1000ULL,
-                                                   10000ULL,
-                                                   100000ULL,
-                                                   1000000ULL,
-                                                   10000000ULL,
-                                                   100000000ULL,
-                                                   1000000000ULL,
-                                                   10000000000ULL,
-                                                   100000000000ULL,
-                                                   1000000000000ULL,
-                                                   10000000000000ULL,
-                                                   100000000000000ULL,
-                                                   1000000000000000ULL,
-                                                   10000000000000000ULL,
-                                                   100000000000000000ULL,
-                                                   1000000000000000000ULL,
-                                                   10000000000000000000ULL};
-
-// The decimal digits of n >= 1: bits · log10 2 gives the count or one less.
-inline int DigitCount(std::uint64_t n) {
-    const int guess = (64 - std::countl_zero(n)) * 1233 >> 12;
-    return guess + (n >= kPowersOfTen[guess] ? 1 : 0);
-}
+using whole_chars::kDigitPairs;
 
 // The slow and exact way, for everything else.
 char* WriteExact(char* out, double value);
-// The decimal digits of a whole part of ten or more.
-char* WriteWhole(char* out, std::uint64_t whole);
 
 }  // namespace fixed6
 
@@ -98,7 +59,7 @@ inline char* WriteFixed6(char* out, double value) {
     if (whole < 10) [[likely]] {
         *out++ = static_cast<char>('0' + whole);
     } else {
-        out = fixed6::WriteWhole(out, whole);
+        out = whole_chars::WriteWhole(out, whole);
     }
     *out = '.';
     std::memcpy(out + 1, fixed6::kDigitPairs + 2 * (decimals / 10000), 2);

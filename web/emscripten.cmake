@@ -5,8 +5,12 @@ set(CUPOLITH_BUILD_UI OFF CACHE BOOL "" FORCE)
 set(CUPOLITH_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 # SIMD: node and every current browser run it; the deflater's SSE2 matching
 # compiles to it.
-add_compile_options(-fexceptions -msimd128 -msse2)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB)
+# Exceptions: WebAssembly's own (node 17 and every current browser run
+# them), not emscripten's JavaScript ones, which send every call that may
+# unwind through a JavaScript trampoline. Link-time optimisation inlines
+# across the rooms' libraries, as the writers' loops call into them.
+add_compile_options(-fwasm-exceptions -msimd128 -msse2 -flto)
+add_link_options(-fwasm-exceptions -flto -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB)
 
 # TinyGLTF from Debian's header, compiled here: Debian's library is x86
 # code. Its JSON is nlohmann's, from Debian too; the glTF writer loads no

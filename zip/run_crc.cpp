@@ -13,9 +13,10 @@ namespace {
 
 constexpr std::uint32_t kReflectedPolynomial = 0xEDB88320;
 
-// Eight tables, one a byte of a 64-bit word: the bytes are taken eight at
-// a time ("slicing by eight").
-using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+// Sixteen tables, one a byte of a 16-byte step: the bytes are taken
+// sixteen at a time ("slicing by sixteen"), each table a look-up that
+// depends on no other, in 16 KiB that stay in the first-level cache.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 16>;
 
 constexpr CrcTables MakeCrcTables() {
     CrcTables tables{};
@@ -33,6 +34,10 @@ constexpr CrcTables MakeCrcTables() {
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
 std::uint32_t Byte(const char* p, int k) { return static_cast<unsigned char>(p[k]); }
+
+// The four bytes at p as a little-endian word (one load where the machine
+// is little-endian).
+std::uint32_t Word(const char* p) { return Byte(p, 0) | Byte(p, 1) << 8 | Byte(p, 2) << 16 | Byte(p, 3) << 24; }
 
 // Multiplication of polynomials modulo the CRC's, in the reflected order
 // the CRC keeps its bits in.
@@ -61,11 +66,15 @@ std::uint32_t ShiftByBytes(std::uint64_t bytes) {
 std::uint32_t OwnCrc(const char* bytes, std::size_t size) {
     const auto& t = kCrcTables;
     std::uint32_t c = 0xFFFFFFFFu;
-    for (; size >= 8; bytes += 8, size -= 8) {
-        const std::uint32_t low =
-            c ^ (Byte(bytes, 0) | Byte(bytes, 1) << 8 | Byte(bytes, 2) << 16 | Byte(bytes, 3) << 24);
-        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-            t[3][Byte(bytes, 4)] ^ t[2][Byte(bytes, 5)] ^ t[1][Byte(bytes, 6)] ^ t[0][Byte(bytes, 7)];
+    for (; size >= 16; bytes += 16, size -= 16) {
+        const std::uint32_t w0 = c ^ Word(bytes);
+        const std::uint32_t w1 = Word(bytes + 4);
+        const std::uint32_t w2 = Word(bytes + 8);
+        const std::uint32_t w3 = Word(bytes + 12);
+        c = t[15][w0 & 0xFF] ^ t[14][(w0 >> 8) & 0xFF] ^ t[13][(w0 >> 16) & 0xFF] ^ t[12][w0 >> 24] ^ t[11][w1 & 0xFF] ^
+            t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^ t[7][w2 & 0xFF] ^
+            t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^ t[3][w3 & 0xFF] ^
+            t[2][(w3 >> 8) & 0xFF] ^ t[1][(w3 >> 16) & 0xFF] ^ t[0][w3 >> 24];
     }
     for (; size > 0; ++bytes, --size) c = t[0][(c ^ Byte(bytes, 0)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;

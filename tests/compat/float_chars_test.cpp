@@ -174,5 +174,17 @@ TEST(FloatCharsTest, TooLittleRoomIsTold) {
     EXPECT_EQ(result.ptr, buffer + sizeof buffer);
 }
 
+TEST(FloatCharsTest, RoomOfTheTextsOwnLengthIsEnough) {
+    for (const double value : {-0.5, 0.25, -12.5}) {
+        const std::string text = Text([&](char* a, char* b) { return std::to_chars(a, b, value); });
+        std::string room(text.size(), '?');
+        const std::to_chars_result result = own_chars::to_chars(room.data(), room.data() + room.size(), value);
+        EXPECT_EQ(result.ec, std::errc()) << text;
+        EXPECT_EQ(room, text);
+        EXPECT_EQ(own_chars::to_chars(room.data(), room.data() + room.size() - 1, value).ec, std::errc::value_too_large)
+            << text;
+    }
+}
+
 }  // namespace
 }  // namespace cupolith

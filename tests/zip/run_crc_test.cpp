@@ -1,5 +1,5 @@
 // The program's own CRC-32 (the web edition's) against zlib's, a run at a
-// time and joined, on lengths around its eight-byte steps.
+// time and joined, on lengths around its sixteen-byte steps.
 #include "zip/run_crc.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::string RandomBytes(std::size_t size, std::mt19937& random) {
 
 TEST(RunCrcTest, OwnCrcIsZlibsForEveryLength) {
     std::mt19937 random(5);
-    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 1000u, 65537u}) {
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 1000u, 65537u}) {
         const std::string bytes = RandomBytes(size, random);
         EXPECT_EQ(OwnCrc(bytes.data(), bytes.size()), ZlibCrc(bytes)) << size;
         EXPECT_EQ(RunCrc(bytes.data(), bytes.size()), ZlibCrc(bytes)) << size;
