@@ -14,16 +14,17 @@ if ! (cd "$top" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-r
   echo "sources differ from .clang-format: run clang-format -i on the files above"
   exit 1
 fi
-# The parameter-file reader, the fields' number text and the model lists'
-# deflater are fuzzed for a minute below, side by side, in a clang build of
+# The parameter-file reader, the fields' number text, the writers' number
+# text and the model lists' deflater are fuzzed for a minute below, side by side, in a clang build of
 # their own (a unity build too), which compiles while the tests run: many of
 # them wait on the disk or on POV-Ray. Only a summary is shown; the full
 # logs and any crashing input stay in build-fuzz, never in the source tree.
 fuzz="$top/build-fuzz"
-mkdir -p "$fuzz/corpus" "$fuzz/field-numbers-corpus" "$fuzz/deflate-corpus" "$fuzz/artifacts"
+mkdir -p "$fuzz/corpus" "$fuzz/field-numbers-corpus" "$fuzz/written-numbers-corpus" "$fuzz/deflate-corpus" \
+  "$fuzz/artifacts"
 { cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCUPOLITH_FUZZ=ON -DCUPOLITH_BUILD_TESTS=OFF -DCUPOLITH_BUILD_UI=OFF -DCMAKE_UNITY_BUILD=ON &&
-  nice cmake --build "$fuzz" --target dome_file_fuzzer field_numbers_fuzzer element_deflate_fuzzer -j"$(nproc)"; } \
+  nice cmake --build "$fuzz" --target dome_file_fuzzer field_numbers_fuzzer written_numbers_fuzzer element_deflate_fuzzer -j"$(nproc)"; } \
   >"$fuzz/build.log" 2>&1 &
 fuzz_build=$!
 
@@ -68,14 +69,18 @@ fuzz dome_file_fuzzer "$fuzz/corpus" "$top/tests/fuzz/corpus" &
 dome_fuzz=$!
 fuzz field_numbers_fuzzer "$fuzz/field-numbers-corpus" "$top/tests/fuzz/field_numbers_corpus" &
 number_fuzz=$!
+fuzz written_numbers_fuzzer "$fuzz/written-numbers-corpus" "$top/tests/fuzz/field_numbers_corpus" &
+written_fuzz=$!
 deflate_status=0
 fuzz element_deflate_fuzzer "$fuzz/deflate-corpus" || deflate_status=$?
 dome_status=0
 wait "$dome_fuzz" || dome_status=$?
 number_status=0
 wait "$number_fuzz" || number_status=$?
+written_status=0
+wait "$written_fuzz" || written_status=$?
 for run in "dome_file_fuzzer $dome_status parameter-file reader" "field_numbers_fuzzer $number_status fields' number text" \
-  "element_deflate_fuzzer $deflate_status model lists' deflater"; do
+  "written_numbers_fuzzer $written_status writers' number text" "element_deflate_fuzzer $deflate_status model lists' deflater"; do
   read -r name status what <<<"$run"
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$fuzz/$name.log"
