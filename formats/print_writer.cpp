@@ -1,5 +1,6 @@
 #include "formats/print_writer.h"
 
+#include <cctype>
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,21 @@ std::vector<std::string> PrintWarnings(const PrintReport& report, double thickne
                  ? "a brim, or a raft under it, in the slicer gives it one"
                  : "turn on Foot (--foot) to stand it on a ring, or give it a brim or a raft in the slicer"));
     return warnings;
+}
+
+std::vector<std::string> WrittenNotes(const PrintReport& report, double thickness, std::string_view noun) {
+    std::vector<std::string> notes;
+    if (report.leftOut > 0) {
+        notes.push_back(std::to_string(report.leftOut) + " of " + std::to_string(report.leftOut + report.elements) +
+                        " elements were left out: their points are not finite numbers, or too large for the " +
+                        std::string(noun) + "'s numbers, with these parameters.");
+        if (report.elements == 0) notes.back() += " Everything was left out: the file has nothing to draw.";
+    }
+    for (std::string warning : PrintWarnings(report, thickness)) {
+        warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
+        notes.push_back(warning + ".");
+    }
+    return notes;
 }
 
 std::optional<std::string> PrintSettingsProblem(const CDomeShape& shape) {

@@ -40,6 +40,11 @@ std::string FoldWarning(const PrintReport& report, double thickness);
 // touches the bed at points alone.
 std::vector<std::string> PrintWarnings(const PrintReport& report, double thickness);
 
+// What the window and the page say after a write besides the file's name,
+// a paragraph each, as sentences: the elements left out (`noun` names the
+// file: the format table's noun), then every warning.
+std::vector<std::string> WrittenNotes(const PrintReport& report, double thickness, std::string_view noun);
+
 // Why the shape's print settings cannot be written, for the command line
 // and the window alike; nothing when they can. The foot is the solid's:
 // the lattice alone has no wall to carry down.

@@ -183,21 +183,9 @@ void CGeneratorDlg::WriteDome() {
                                 {}});
     }
     QString detail = FromPath(report.path);
-    if (report.leftOut > 0) {
-        detail += QStringLiteral(
-                      "\n\n%1 of %2 elements were left out: their points are not finite numbers, "
-                      "or too large for the %3's numbers, with these parameters.")
-                      .arg(report.leftOut)
-                      .arg(report.leftOut + report.elements)
-                      .arg(noun);
-        if (report.elements == 0) detail += QStringLiteral(" Everything was left out: the file has nothing to draw.");
-    }
-    const std::vector<std::string> warnings = PrintWarnings(report, m_Shape.m_Thickness);
-    for (std::string warning : warnings) {
-        warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
-        detail += QStringLiteral("\n\n%1.").arg(QString::fromStdString(warning));
-    }
-    const bool warn = report.leftOut > 0 || !warnings.empty();
+    const std::vector<std::string> notes = WrittenNotes(report, m_Shape.m_Thickness, FaceFormatOf(format).noun);
+    for (const std::string& note : notes) detail += QStringLiteral("\n\n%1").arg(QString::fromStdString(note));
+    const bool warn = !notes.empty();
     m_prompts.Show(this, PromptMessage{warn ? PromptMessage::Kind::Warning : PromptMessage::Kind::Plain,
                                        QStringLiteral("Enjoy"), QStringLiteral("Dome Created"), detail});
 }

@@ -104,12 +104,14 @@ async function waitForDownload(fileName) {
   }
   throw new Error(`${fileName} was not downloaded`);
 }
-function nativeFile(args, fileName) {
+function nativeRun(args, fileName) {
   const folder = fs.mkdtempSync(path.join(work, "native-"));
   const result = spawnSync(nativeCli, args, { cwd: folder, encoding: "utf8" });
   if (result.status !== 0) throw new Error(`native cupolith-cli ${args.join(" ")}: ${result.stderr}`);
-  return fs.readFileSync(path.join(folder, fileName));
+  const warnings = result.stderr.split("\n").filter((line) => line.startsWith("cupolith-cli: warning: "));
+  return { bytes: fs.readFileSync(path.join(folder, fileName)), warnings: warnings.map((line) => line.slice(23)) };
 }
+const nativeFile = (args, fileName) => nativeRun(args, fileName).bytes;
 
 // What a user waits for, timed by the page itself in a fresh tab (with
 // window.cupolithMeasure set, every frame ends by reading a pixel back, so
@@ -249,6 +251,25 @@ try {
       expect(!why, why);
     });
   }
+
+  await check("a print's foot and its warnings, from a link, as the command line has them", async () => {
+    for (const old of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, old));
+    await page.goto("about:blank");
+    await page.goto(`${url}#foot=1&slope=3&thickness=0.3`, { waitUntil: "load" });
+    await page.waitForFunction(() => window.cupolithPage?.drawn, { timeout: 30000 });
+    await page.click('input[name=format][value="stl"]');
+    await page.click("#generate");
+    const bytes = await waitForDownload("Dome.stl");
+    const native = nativeRun(["--foot", "--slope", "3", "--thickness", "0.3", "--format", "stl"], "Dome.stl");
+    const why = difference("Dome.stl", native.bytes, bytes);
+    expect(!why, why);
+    expect(native.warnings.length > 0, "the native program gave no warning to compare with");
+    const status = await page.$eval("#status", (e) => e.textContent);
+    for (const warning of native.warnings) {
+      const sentence = warning[0].toUpperCase() + warning.slice(1) + ".";
+      expect(status.includes(sentence), `the status "${status}" lacks "${sentence}"`);
+    }
+  });
 
   await check("a .DOM loads by the file chooser", async () => {
     const input = await page.$("#load-file");

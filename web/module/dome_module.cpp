@@ -287,9 +287,10 @@ val Write(const val& values, const std::string& formatName) {
         const PrintReport report = WriteDome(read.shape, read.name, options, *format);
         result.set("fileName", DomeFilePath(read.name, {}, *format).filename().string());
         result.set("bytes", ByteArray(sink.bytes()));
-        result.set("elements", static_cast<double>(report.elements));
-        result.set("leftOut", static_cast<double>(report.leftOut));
-        if (report.folded > 0) result.set("warning", FoldWarning(report, read.shape.m_Thickness));
+        val notes = val::array();
+        for (const std::string& note : WrittenNotes(report, read.shape.m_Thickness, FaceFormatOf(*format).noun))
+            notes.call<void>("push", note);
+        result.set("notes", notes);
     } catch (const GridTooLarge& error) {
         result.set("error", std::string(error.what()));
     } catch (const FileError& error) {

@@ -246,10 +246,7 @@ $("design").addEventListener("submit", (event) => {
       return notify(written.error);
     }
     download(written.bytes, written.fileName);
-    const notes = [`${written.fileName}: ${written.bytes.length.toLocaleString("en")} bytes.`];
-    if (written.leftOut > 0)
-      notes.push(`Left out ${written.leftOut} of ${written.elements + written.leftOut} elements whose coordinates are not finite.`);
-    if (written.warning) notes.push(`Warning: ${written.warning}`);
+    const notes = [`${written.fileName}: ${written.bytes.length.toLocaleString("en")} bytes.`, ...written.notes];
     $("status").textContent = notes.join(" ");
     page.written = { fileName: written.fileName, bytes: written.bytes.length };
   });
