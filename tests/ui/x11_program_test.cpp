@@ -300,6 +300,21 @@ protected:
         return QDir(m_temporary.path()).entryList({"cupolith-render-*"}, QDir::Dirs | QDir::Hidden);
     }
 
+    // The process id the stand-in POV-Ray writes into its render folder
+    // once it runs; 0 when it never does.
+    int StartedPovray() const {
+        QString started;
+        WaitUntil(
+            [&] {
+                for (const QString& folder : RenderFolders())
+                    started =
+                        QString::fromLatin1(Contents(m_temporary.path() + "/" + folder + "/povray.pid")).trimmed();
+                return !started.isEmpty();
+            },
+            kFileTimeout);
+        return started.toInt();
+    }
+
     QTemporaryDir m_bin;
     QTemporaryDir m_temporary;
     QByteArray m_oldTemporary;
@@ -308,16 +323,9 @@ protected:
 
 TEST_F(ProgramRendering, KillNineLeavesNoPovRayAndTheNextRenderRemovesItsFolder) {
     ASSERT_TRUE(Keys({"alt+r"}));
-    QString started;
-    const bool running = WaitUntil(
-        [&] {
-            for (const QString& folder : RenderFolders())
-                started = QString::fromLatin1(Contents(m_temporary.path() + "/" + folder + "/povray.pid")).trimmed();
-            return !started.isEmpty();
-        },
-        kFileTimeout);
-    ASSERT_TRUE(running) << "the render never started POV-Ray";
-    OtherProcess povray(started.toInt());
+    const int started = StartedPovray();
+    ASSERT_GT(started, 0) << "the render never started POV-Ray";
+    OtherProcess povray(started);
     m_program.kill();
     ASSERT_TRUE(m_program.waitForFinished(30000));
     // A bound far above what a kill takes to land, not a timing.
@@ -336,16 +344,9 @@ TEST_F(ProgramRendering, KillNineLeavesNoPovRayAndTheNextRenderRemovesItsFolder)
 // Escape ends the program as ever.
 TEST_F(ProgramRendering, EscapeStopsTheRenderAndNothingElse) {
     ASSERT_TRUE(Keys({"alt+r"}));
-    QString started;
-    const bool running = WaitUntil(
-        [&] {
-            for (const QString& folder : RenderFolders())
-                started = QString::fromLatin1(Contents(m_temporary.path() + "/" + folder + "/povray.pid")).trimmed();
-            return !started.isEmpty();
-        },
-        kFileTimeout);
-    ASSERT_TRUE(running) << "the render never started POV-Ray";
-    OtherProcess povray(started.toInt());
+    const int started = StartedPovray();
+    ASSERT_GT(started, 0) << "the render never started POV-Ray";
+    OtherProcess povray(started);
     ASSERT_TRUE(Keys({"Escape"}));
     // A bound far above what a stop takes, not a timing.
     EXPECT_TRUE(povray.EndsWithin(std::chrono::seconds(20))) << "Escape did not stop POV-Ray";
