@@ -275,17 +275,16 @@ void PrintJob::Count(OrderedSink& progress) {
     // heightMm per dome unit.
     m_space.scale = high > low && std::isfinite(high - low) ? m_settings.heightMm / (high - low) : m_settings.heightMm;
     m_space.floor = std::isfinite(low) ? low : 0;
-    if (!m_holds) {
-        if (m_solid) m_solid->SetFloor(m_space.floor);
-        return;
+    if (m_holds) {
+        // At that scale the format's numbers may not hold every node (a dome
+        // far wider than high): a mesh with one they do not is counted again
+        // without those, at the same scale.
+        m_faceHeld = HeldNodes{m_holds, m_space, std::fabs(m_settings.thickness)};
+        m_wireHeld = HeldNodes{m_holds, m_space, LargestLatticeRadius()};
+        if (m_faceGrid && !EveryNodeHeld(m_faceTally, m_faceHeld)) CountFace(false);
+        if (m_wireGrid && !EveryNodeHeld(m_wireTally, m_wireHeld)) CountWire(false);
     }
-    // At that scale the format's numbers may not hold every node (a dome
-    // far wider than high): a mesh with one they do not is counted again
-    // without those, at the same scale.
-    m_faceHeld = HeldNodes{m_holds, m_space, std::fabs(m_settings.thickness)};
-    m_wireHeld = HeldNodes{m_holds, m_space, LargestLatticeRadius()};
-    if (m_faceGrid && !EveryNodeHeld(m_faceTally, m_faceHeld)) CountFace(false);
-    if (m_wireGrid && !EveryNodeHeld(m_wireTally, m_wireHeld)) CountWire(false);
+    // Once the counts are final: a count makes the solid anew.
     if (m_solid) m_solid->SetFloor(m_space.floor);
 }
 
